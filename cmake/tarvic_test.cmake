@@ -1,0 +1,16 @@
+include(GoogleTest)
+
+# Every test runs headless and keeps its files out of the user's folders.
+set(TARVIC_TEST_ENV QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
+
+# tarvic_add_test(NAME SOURCES ... LIBS ...): one Google Test binary, each test case a ctest test.
+# A binary that needs a QApplication links tarvic_qt_test_main instead of GTest::gtest_main.
+function(tarvic_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES ENVIRONMENT "${TARVIC_TEST_ENV}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "link/serial_port.h"
+#include "pty_pair.h"
+
+using namespace std::chrono_literals;
+using tarvic::port_duration;
+using tarvic::testing::pty_pair;
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+TEST(SerialPort, ReadReturnsWhatArrivedWhenTheTimeoutRunsOut) {
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path(), {port_duration(0.05), port_duration(0.2)});
+    pty.send({1, 2, 3});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port->read(10), (bytes{1, 2, 3}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
+}
+
+TEST(SerialPort, ReadStopsAsSoonAsAllBytesArrived) {
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path(), {port_duration(5.0), {}});
+    pty.send({7, 8, 9, 10});
+    EXPECT_EQ(port->read(3), (bytes{7, 8, 9}));
+    EXPECT_EQ(port->read(1), (bytes{10}));
+}
+
+TEST(SerialPort, SubMillisecondTimeoutReturnsQuicklyWithNothing) {
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path(), {port_duration(0.0005), {}});
+    EXPECT_TRUE(port->read(4).empty());
+    port->set_read_timeout(port_duration(0.0));
+    EXPECT_TRUE(port->read(4).empty());
+    EXPECT_EQ(port->read_timeout(), port_duration(0.0));
+}
+
+TEST(SerialPort, BytesWaitingCountsReceivedBytes) {
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path(), {port_duration(0.5), {}});
+    EXPECT_EQ(port->bytes_waiting(), 0u);
+    pty.send({1, 2, 3, 4, 5});
+    auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (port->bytes_waiting() < 5 && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_EQ(port->bytes_waiting(), 5u);
+}
+
+TEST(SerialPort, WriteReachesTheFarEnd) {
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path(), {{}, port_duration(0.2)});
+    bytes out{0x51, 0x56, 0x80};
+    EXPECT_EQ(port->write(out), 3u);
+    EXPECT_EQ(pty.receive(3), out);
+}
+
+TEST(SerialPort, FarEndClosingMakesReadAndWritePortErrors) {
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path(), {port_duration(0.05), port_duration(0.05)});
+    pty.close_far_end();
+    EXPECT_THROW(port->read(1), tarvic::port_error);
+    bytes out{1};
+    EXPECT_THROW(port->write(out), tarvic::port_error);
+}
+
+TEST(SerialPort, SecondOpenOfAHeldPortIsAPortError) {
+    pty_pair pty;
+    auto first = tarvic::open_native_port(pty.path());
+    EXPECT_THROW(tarvic::open_native_port(pty.path()), tarvic::port_error);
+    first->close();
+    EXPECT_NO_THROW(tarvic::open_native_port(pty.path()));
+}
+
+TEST(SerialPort, CloseTwiceIsHarmlessAndClosedPortRefusesIo) {
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path());
+    EXPECT_TRUE(port->is_open());
+    EXPECT_EQ(port->name(), pty.path());
+    port->close();
+    port->close();
+    EXPECT_FALSE(port->is_open());
+    EXPECT_THROW(port->read(1), tarvic::port_error);
+}
+
+TEST(SerialPort, MissingDeviceIsAPortError) {
+    EXPECT_THROW(tarvic::open_native_port("/dev/does-not-exist-tarvic"), tarvic::port_error);
+}
+
+TEST(SerialPort, WriteTimeoutErrorIsAPortError) {
+    tarvic::write_timeout_error e("Write timeout");
+    const tarvic::port_error& base = e;
+    EXPECT_STREQ(base.what(), "Write timeout");
+}
+
+}  // namespace
