@@ -1,0 +1,72 @@
+#include "log/console.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace tarvic::console {
+namespace {
+
+struct sink {
+    std::mutex mutex;
+    std::map<int, listener> listeners;
+    int next_id = 1;
+    bool copy_to_stderr = true;
+};
+
+sink& the_sink() {
+    static sink s;
+    return s;
+}
+
+void emit(std::string_view text) {
+    auto& s = the_sink();
+    std::string line(text);
+    std::map<int, listener> listeners;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.copy_to_stderr) {
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fputc('\n', stderr);
+            std::fflush(stderr);
+        }
+        listeners = s.listeners;
+    }
+    // Called outside the lock, so that a listener may print without deadlocking.
+    for (auto& [id, fn] : listeners)
+        fn(line);
+}
+
+}  // namespace
+
+void print(std::string_view text) {
+    emit(text);
+}
+
+void log(std::string_view, level lvl, std::string_view text) {
+    if (lvl < level::info)
+        return;
+    emit(text);
+}
+
+int add_listener(listener fn) {
+    auto& s = the_sink();
+    std::lock_guard lock(s.mutex);
+    int id = s.next_id++;
+    s.listeners.emplace(id, std::move(fn));
+    return id;
+}
+
+void remove_listener(int id) {
+    auto& s = the_sink();
+    std::lock_guard lock(s.mutex);
+    s.listeners.erase(id);
+}
+
+void set_copy_to_stderr(bool on) {
+    auto& s = the_sink();
+    std::lock_guard lock(s.mutex);
+    s.copy_to_stderr = on;
+}
+
+}  // namespace tarvic::console

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "log/console.h"
+
+namespace tc = tarvic::console;
+
+TEST(Console, ListenersGetPrintedAndInfoLinesButNotDebug) {
+    tc::set_copy_to_stderr(false);
+    std::vector<std::string> lines;
+    int id = tc::add_listener([&](const std::string& line) { lines.push_back(line); });
+    tc::print("hello");
+    tc::log("evb7315_connect", tc::level::info, "found");
+    tc::log("evb7315_connect", tc::level::debug, "noise");
+    tc::remove_listener(id);
+    tc::print("after");
+    tc::set_copy_to_stderr(true);
+    EXPECT_EQ(lines, (std::vector<std::string>{"hello", "found"}));
+}
+
+TEST(Console, ConcurrentPrintsArriveWhole) {
+    tc::set_copy_to_stderr(false);
+    std::mutex m;
+    std::vector<std::string> lines;
+    int id = tc::add_listener([&](const std::string& line) {
+        std::lock_guard lock(m);
+        lines.push_back(line);
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 100; ++i)
+                tc::print("thread " + std::to_string(t));
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    tc::remove_listener(id);
+    tc::set_copy_to_stderr(true);
+    ASSERT_EQ(lines.size(), 400u);
+    for (const auto& line : lines)
+        EXPECT_EQ(line.rfind("thread ", 0), 0u);
+}
