@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
+
 namespace tarvic {
 
 // Time-outs are in seconds; sub-millisecond values are meaningful. No time-out means blocking.
@@ -19,15 +21,17 @@ using port_duration = std::chrono::duration<double>;
 using port_timeout = std::optional<port_duration>;
 
 // The port is absent, busy, gone or not permitted.
-class port_error : public std::runtime_error {
+class port_error : public error {
   public:
-    using std::runtime_error::runtime_error;
+    using error::error;
+    TARVIC_ERROR_KIND(port_error)
 };
 
 // A write did not complete within the write time-out.
 class write_timeout_error : public port_error {
   public:
     using port_error::port_error;
+    TARVIC_ERROR_KIND(write_timeout_error)
 };
 
 struct port_timeouts {

@@ -90,10 +90,13 @@ TEST(SerialPort, MissingDeviceIsAPortError) {
     EXPECT_THROW(tarvic::open_native_port("/dev/does-not-exist-tarvic"), tarvic::port_error);
 }
 
-TEST(SerialPort, WriteTimeoutErrorIsAPortError) {
+TEST(SerialPort, WriteTimeoutErrorIsAPortErrorOfItsOwnKind) {
     tarvic::write_timeout_error e("Write timeout");
     const tarvic::port_error& base = e;
     EXPECT_STREQ(base.what(), "Write timeout");
+    auto copy = base.clone();
+    EXPECT_STREQ(copy->kind(), "write_timeout_error");
+    EXPECT_NE(dynamic_cast<const tarvic::write_timeout_error*>(copy.get()), nullptr);
 }
 
 }  // namespace

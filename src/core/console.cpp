@@ -1,4 +1,4 @@
-#include "log/console.h"
+#include "core/console.h"
 
 #include <cstdio>
 #include <map>

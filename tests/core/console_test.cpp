@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "log/console.h"
+#include "core/console.h"
 
 namespace tc = tarvic::console;
 
