@@ -51,6 +51,8 @@ class map_module {
     // Constants, as they were given (whole or real).
     value get_constant(std::string_view name) const;  // lookup_error when missing
     std::map<std::string, value> constants() const;
+    // The same, every value as a real, as the point expressions take them.
+    std::map<std::string, double> real_constants() const { return as_reals(constants()); }
     // Builds the whole new formatter table with the new value aside and commits both together
     // only when every format built; otherwise the old value and formats stay and the error
     // propagates. The value must be a finite number; the sense resistors RSNSI and RSNSB must

@@ -139,6 +139,12 @@ class Tarvic {
     void disable_presets_and_formats() const { module_->disable_presets_and_formats(); }
 
   private:
+    value format_entry(const map_entry& e, const value& v,
+                       const std::optional<std::string>& format_name, bool allow_presets,
+                       const formatter_table& formats) const;
+    static const built_format& find_format(const formatter_table& formats, const std::string& name);
+    static bool is_whole_result(const value& v);
+    static value clamp_unsigned(const value& raw, int bits);
     void print_verbose(const std::string& text) const;
     value read_word(int command_code) const;
     void write_word(int command_code, std::int64_t word) const;

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -48,6 +49,13 @@ class value {
 
 // Numeric equality across kinds (1 == 1.0); false when either side is no number.
 bool numerically_equal(const value& a, const value& b);
+
+// A text that reads as a decimal number: optional sign, digits with an optional point, an
+// optional exponent, blanks around it allowed ("0x10", "inf" and "1,5" are no numbers).
+std::optional<double> parse_decimal(std::string_view text);
+
+// A real that is whole, and small enough for 62 bits, as a whole number; any other as it is.
+value whole_if_integral(double real);
 
 // The text of a value as the system's messages write it: whole numbers in decimal, reals by
 // real_text, texts as they are, error objects by their message, absent as "None".
