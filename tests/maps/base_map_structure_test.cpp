@@ -261,6 +261,31 @@ TEST(BaseMapStructure, PresetsAndFormatsAreConsistent) {
     EXPECT_EQ(with_presets, 99);
 }
 
+TEST(BaseMapStructure, FormatRecordsAsWritten) {
+    const auto& formats = base().formats;
+    EXPECT_EQ(formats.front().name, "iinlim");
+    const format_record& ntc = formats.back().record;
+    EXPECT_EQ(formats.back().name, "NTCS0402E3103FLT");
+    ASSERT_EQ(ntc.points.size(), 22u);
+    EXPECT_EQ(ntc.points.front(),
+              std::make_pair(std::string("(Rm40 + RNTCSER) / (Rm40 + RNTCSER + RNTCBIAS) * "
+                                         "ADCGAIN * VREF"),
+                             std::string("-40")));
+    EXPECT_EQ(ntc.points.back(),
+              std::make_pair(std::string("(R150 + RNTCSER) / (R150 + RNTCSER + RNTCBIAS) * "
+                                         "ADCGAIN * VREF"),
+                             std::string("150")));
+    EXPECT_EQ(ntc.transformed_units, "°C");
+    EXPECT_TRUE(ntc.is_signed);
+    const auto bsr = std::find_if(formats.begin(), formats.end(),
+                                  [](const named_format& f) { return f.name == "bsr_format"; });
+    ASSERT_NE(bsr, formats.end());
+    EXPECT_EQ(bsr->record.transformed_units, "Ω");
+    EXPECT_FALSE(bsr->record.is_signed);
+    EXPECT_EQ(base().constants.front().name, "RSNSI");
+    EXPECT_EQ(base().constants.back().name, "R150");
+}
+
 TEST(BaseMapStructure, StorageOrderIsByCodeThenHighestOffsetWholeRegisterLast) {
     const auto& entries = base().entries;
     for (std::size_t i = 1; i < entries.size(); ++i) {
