@@ -39,8 +39,10 @@ constexpr presets_kind none = presets_kind::none;
 constexpr presets_kind true_false = presets_kind::true_false;
 constexpr presets_kind own_list = presets_kind::own_list;
 
+// One row per entry, kept on one line each so that the table reads like the register table.
 // Ordered by command code; within a code by offset, the whole register last.
 // Name, code, offset, size, access, category, presets, formats.
+// clang-format off
 constexpr row rows[] = {
     {"vbat_lo_alert_limit", 0x01, 0, 16, rw, "usr_alert_limit", none, {"vbat_format"}},
     {"vbat_hi_alert_limit", 0x02, 0, 16, rw, "usr_alert_limit", none, {"vbat_format"}},
@@ -52,22 +54,8 @@ constexpr row rows[] = {
     {"ibat_lo_alert_limit", 0x08, 0, 16, rw, "usr_alert_limit", none, {"ibat_format"}},
     {"die_temp_hi_alert_limit", 0x09, 0, 16, rw, "usr_alert_limit", none, {"die_temp_format"}},
     {"bsr_hi_alert_limit", 0x0A, 0, 16, rw, "usr_alert_limit", none, {"bsr_format"}},
-    {"thermistor_voltage_hi_alert_limit",
-     0x0B,
-     0,
-     16,
-     rw,
-     "usr_alert_limit",
-     none,
-     {"NTCS0402E3103FLT"}},
-    {"thermistor_voltage_lo_alert_limit",
-     0x0C,
-     0,
-     16,
-     rw,
-     "usr_alert_limit",
-     none,
-     {"NTCS0402E3103FLT"}},
+    {"thermistor_voltage_hi_alert_limit", 0x0B, 0, 16, rw, "usr_alert_limit", none, {"NTCS0402E3103FLT"}},
+    {"thermistor_voltage_lo_alert_limit", 0x0C, 0, 16, rw, "usr_alert_limit", none, {"NTCS0402E3103FLT"}},
     {"en_thermistor_voltage_lo_alert", 0x0D, 0, 1, rw, "usr_alert_enables", true_false, {}},
     {"en_thermistor_voltage_hi_alert", 0x0D, 1, 1, rw, "usr_alert_enables", true_false, {}},
     {"en_bsr_hi_alert", 0x0D, 2, 1, rw, "usr_alert_enables", true_false, {}},
@@ -120,14 +108,7 @@ constexpr row rows[] = {
     {"arm_ship_mode", 0x19, 0, 16, rw, "system_settings", own_list, {}},
     {"charge_current_setting", 0x1A, 0, 5, rw, "charger_settings", none, {"icharge"}},
     {"CHARGE_CURRENT_SETTING_REG", 0x1A, 0, 16, rw, "whole_register", none, {}},
-    {"vcharge_setting",
-     0x1B,
-     0,
-     6,
-     rw,
-     "charger_settings",
-     own_list,
-     {"vcharge_liion", "vcharge_life", "vcharge_sla"}},
+    {"vcharge_setting", 0x1B, 0, 6, rw, "charger_settings", own_list, {"vcharge_liion", "vcharge_life", "vcharge_sla"}},
     {"VCHARGE_SETTING_REG", 0x1B, 0, 16, rw, "whole_register", none, {}},
     {"c_over_x_threshold", 0x1C, 0, 16, rw, "charger_settings", own_list, {"ibat_format"}},
     {"max_cv_time", 0x1D, 0, 16, rw, "charger_settings", own_list, {}},
@@ -156,14 +137,7 @@ constexpr row rows[] = {
     {"en_sla_temp_comp", 0x29, 1, 1, rw, "charger_settings", true_false, {}},
     {"en_c_over_x_term", 0x29, 2, 1, rw, "charger_settings", true_false, {}},
     {"CHARGER_CONFIG_BITS_REG", 0x29, 0, 16, rw, "whole_register", none, {}},
-    {"vabsorb_delta",
-     0x2A,
-     0,
-     5,
-     rw,
-     "charger_settings",
-     own_list,
-     {"vabsorb_life_delta", "vabsorb_sla_delta"}},
+    {"vabsorb_delta", 0x2A, 0, 5, rw, "charger_settings", own_list, {"vabsorb_life_delta", "vabsorb_sla_delta"}},
     {"VABSORB_DELTA_REG", 0x2A, 0, 16, rw, "whole_register", none, {}},
     {"max_absorb_time", 0x2B, 0, 16, rw, "charger_settings", own_list, {}},
     {"v_equalize_delta", 0x2C, 0, 6, rw, "charger_settings", none, {"vequalize_sla_delta"}},
@@ -238,14 +212,7 @@ constexpr row rows[] = {
     {"CHEM_CELLS_REG", 0x43, 0, 16, ro, "whole_register", none, {}},
     {"icharge_dac", 0x44, 0, 5, ro, "usr_status", none, {"icharge"}},
     {"ICHARGE_DAC_REG", 0x44, 0, 16, ro, "whole_register", none, {}},
-    {"vcharge_dac",
-     0x45,
-     0,
-     6,
-     ro,
-     "usr_status",
-     none,
-     {"vcharge_sla", "vcharge_liion", "vcharge_life"}},
+    {"vcharge_dac", 0x45, 0, 6, ro, "usr_status", none, {"vcharge_sla", "vcharge_liion", "vcharge_life"}},
     {"VCHARGE_DAC_REG", 0x45, 0, 16, ro, "whole_register", none, {}},
     {"iin_limit_dac", 0x46, 0, 6, ro, "usr_status", none, {"iinlim"}},
     {"IIN_LIMIT_DAC_REG", 0x46, 0, 16, ro, "whole_register", none, {}},
@@ -257,6 +224,7 @@ constexpr row rows[] = {
     {"input_undervoltage_dac", 0x4B, 0, 8, ro, "usr_status", none, {"vin_uvcl"}},
     {"INPUT_UNDERVOLTAGE_DAC_REG", 0x4B, 0, 16, ro, "whole_register", none, {}},
 };
+// clang-format on
 
 struct preset_list {
     std::string_view field;
