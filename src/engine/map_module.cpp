@@ -124,7 +124,7 @@ void map_module::set_constant(const std::string& name, const value& v) {
 std::map<std::string, double> map_module::as_reals(const std::map<std::string, value>& constants) {
     std::map<std::string, double> reals;
     for (const auto& [name, v] : constants)
-        reals[name] = v.is_number() ? v.as_real() : NAN;
+        reals[name] = v.as_real();  // constants are numbers: set_constant takes no other
     return reals;
 }
 
