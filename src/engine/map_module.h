@@ -22,7 +22,7 @@ namespace tarvic {
 
 class map_module {
   public:
-    // Fails with lookup_error on two entries of one name. Formats are built by the first chip
+    // Fails with lookup_error on two entries or two format records of one name. Formats are built by the first chip
     // object (or rebuild_formats), as before that nothing converts.
     explicit map_module(map_data data);
 
