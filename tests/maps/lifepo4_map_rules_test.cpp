@@ -151,6 +151,19 @@ TEST_P(map_rules, signed_formats_serve_sixteen_bit_fields_only) {
     }
 }
 
+TEST_P(map_rules, is_a_subset_of_the_base_map_keeping_place_access_and_category) {
+    static const map_data base = base_map();
+    for (const auto& e : map().entries) {
+        const auto found = std::find_if(base.entries.begin(), base.entries.end(),
+                                        [&](const map_entry& b) { return b.name == e.name; });
+        ASSERT_NE(found, base.entries.end()) << e.name;
+        EXPECT_EQ(e.command_code, found->command_code) << e.name;
+        EXPECT_EQ(e.offset, found->offset) << e.name;
+        EXPECT_EQ(e.writable, found->writable) << e.name;
+        EXPECT_EQ(e.category, found->category) << e.name;
+    }
+}
+
 TEST_P(map_rules, carries_the_thirty_three_constants_with_their_defaults) {
     const auto& constants = map().constants;
     ASSERT_EQ(constants.size(), 33u);

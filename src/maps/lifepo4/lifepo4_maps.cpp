@@ -1,10 +1,8 @@
 // The six LiFePO4 edition modules. All carry the family map; WQ2 and WQ2X carry its WQ2 form. An
 // X edition differs from its plain edition only in its module and chip name.
 
-#include <algorithm>
-#include <stdexcept>
-
 #include "maps/families.h"
+#include "maps/help_text.h"
 #include "maps/lifepo4/lifepo4_family.h"
 
 namespace tarvic::maps {
@@ -13,52 +11,15 @@ namespace lifepo4 {
 
 namespace {
 
-const format_record& format_named(const std::vector<named_format>& formats,
-                                  const std::string& name) {
-    const auto found = std::find_if(formats.begin(), formats.end(),
-                                    [&](const named_format& f) { return f.name == name; });
-    if (found == formats.end()) {
-        throw std::logic_error("map entry names an unknown format: " + name);
-    }
-    return found->record;
-}
-
-bool is_true_false(const std::vector<preset_row>& presets) {
-    return presets.size() == 2 && presets[0].name == "True" && presets[0].value == 1 &&
-           presets[1].name == "False" && presets[1].value == 0;
-}
-
-// Description, size and access, then one line per preset (not for the True/False pair) and one
-// per format.
-std::string help_text(const entry_row& row, const std::vector<named_format>& formats) {
-    if (row.name.ends_with("_REG")) {
-        return row.description;
-    }
-    std::string text = row.description + " (" + std::to_string(row.size) +
-                       (row.size == 1 ? " bit, " : " bits, ") +
-                       (row.mode == access::rw ? "R/W" : "Read Only") + ")";
-    std::vector<std::string> lines;
-    if (!is_true_false(row.presets)) {
-        for (const auto& p : row.presets) {
-            std::string line = "Preset '" + p.name + "': " + std::to_string(p.value);
-            if (!p.description.empty()) {
-                line += "\t " + p.description;
-            }
-            lines.push_back(line);
+// The notes that follow the preset lines in the help text.
+preset_notes notes_of(const std::vector<preset_row>& presets) {
+    preset_notes notes;
+    for (const auto& p : presets) {
+        if (!p.description.empty()) {
+            notes.emplace_back(p.name, p.description);
         }
     }
-    if (!row.format.empty()) {
-        lines.push_back("Format: " + row.format + "\t" +
-                        format_named(formats, row.format).description);
-    }
-    if (lines.empty()) {
-        return text + "\n";
-    }
-    text += "\n";
-    for (const auto& line : lines) {
-        text += "\n" + line;
-    }
-    return text;
+    return notes;
 }
 
 map_entry to_entry(const entry_row& row, const std::vector<named_format>& formats) {
@@ -76,7 +37,7 @@ map_entry to_entry(const entry_row& row, const std::vector<named_format>& format
         entry.active_format = row.format;
     }
     entry.category = row.category;
-    entry.help = help_text(row, formats);
+    entry.help = compose_help(entry, row.description, formats, notes_of(row.presets));
     return entry;
 }
 
@@ -84,7 +45,7 @@ map_entry to_entry(const entry_row& row, const std::vector<named_format>& format
 
 std::vector<entry_row> rows(absorb_form form) {
     std::vector<entry_row> all = alert_setting_rows();
-    for (auto part :
+    for (const auto& part :
          {setting_rows(form), charger_status_rows(), alert_flag_rows(), telemetry_rows()}) {
         all.insert(all.end(), part.begin(), part.end());
     }

@@ -1,14 +1,12 @@
 // Charging and configuration settings of the LiFePO4 map (0x10 to 0x2D), all writable. The WQ2
 // editions differ only in the presets and stated defaults of vabsorb_delta and max_absorb_time.
 
+#include "maps/base_map.h"
 #include "maps/lifepo4/lifepo4_family.h"
 
 namespace tarvic::maps::lifepo4 {
 
 namespace {
-
-// The code that register 0x19 must receive to arm ship mode ("SM" in ASCII).
-constexpr std::int64_t ship_mode_arming_code = 0x534D;
 
 entry_row vabsorb_delta_row(absorb_form form) {
     using enum access;
