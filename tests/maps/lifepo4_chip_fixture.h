@@ -70,6 +70,22 @@ class edition_chip {
     int listener_;
 };
 
+struct read_example {
+    const char* field;
+    std::uint16_t raw;
+    double expected;
+    double tolerance;
+};
+
+// Each field read over its raw value converts to the expected real.
+inline void expect_reads(edition_chip& c, const std::vector<read_example>& examples) {
+    for (const auto& e : examples) {
+        const value v = c.read(e.field, e.raw);
+        ASSERT_TRUE(v.is_real()) << e.field << " " << e.raw << " " << to_text(v);
+        EXPECT_NEAR(v.real(), e.expected, e.tolerance) << e.field << " raw " << e.raw;
+    }
+}
+
 // The message of the engine's exception that `action` raises; empty when it raises none.
 template <class Action>
 std::string api_error_of(Action action) {

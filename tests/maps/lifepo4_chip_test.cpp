@@ -19,21 +19,6 @@ map_data wq2() {
     return lifepo4_maps()[4];
 }
 
-struct read_example {
-    const char* field;
-    std::uint16_t raw;
-    double expected;
-    double tolerance;
-};
-
-void expect_reads(edition_chip& c, const std::vector<read_example>& examples) {
-    for (const auto& e : examples) {
-        const value v = c.read(e.field, e.raw);
-        ASSERT_TRUE(v.is_real()) << e.field << " " << e.raw << " " << to_text(v);
-        EXPECT_NEAR(v.real(), e.expected, e.tolerance) << e.field << " raw " << e.raw;
-    }
-}
-
 TEST(lifepo4_chip, converts_raw_values_at_the_default_constants) {
     edition_chip c(wq0());
     expect_reads(c, {
