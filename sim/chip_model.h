@@ -45,8 +45,12 @@ class chip_model {
     void step(double seconds);
     void run_charger(double seconds);
     void start_cycle();
-    std::uint16_t charger_state_now() const;
+    void charge(double seconds, double ocv, double units);
+    void end_phase_when_due(bool cv);
+    void terminate(std::uint16_t state);
     void publish_telemetry();
+    std::uint16_t vcharge_dac_value() const;
+    void measure_bsr_when_asked(std::uint16_t bsr_counts);
     void raise_alerts();
     void apply_write(std::uint8_t code, std::uint16_t value);
 
@@ -70,7 +74,8 @@ class chip_model {
     double ibat_ = 0;  // amperes, positive while charging
     double iin_ = 0;
     double vin_ = 0;
-    std::uint16_t state_ = 0;   // one-hot charger state
+    std::uint16_t state_ = 0;  // one-hot charger state
+    std::uint16_t terminal_state_ = 0;
     std::uint16_t status_ = 0;  // one-hot charge status
     double elapsed_ = 0;        // seconds since power-up
     bool bsr_done_ = false;

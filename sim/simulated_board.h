@@ -39,25 +39,27 @@ struct transaction {
     std::vector<fault_kind> faults;     // the faults that hit this exchange
 };
 
+struct board_options {
+    std::string edition = "KP0";
+    std::string firmware_version = "1.4.2";
+    // The chip model's time base; a real clock when none is given. Must outlive the board.
+    const board_clock* clock = nullptr;
+    // Real time from a request to its reply.
+    std::chrono::microseconds reply_latency{0};
+    // Extra real time for replies hit by fault_kind::late_reply.
+    std::chrono::microseconds late_reply_delay{250000};
+    // Answers to "i" and "I" in place of the board's own (taken verbatim, not checked).
+    std::optional<std::string> answer_i;
+    std::optional<std::string> answer_I;
+};
+
 class simulated_board {
   public:
     using time_point = std::chrono::steady_clock::time_point;
     static constexpr std::uint16_t smbus_module_id = 32;
     static constexpr const char* board_name = "EVB7315";
 
-    struct options {
-        std::string edition = "KP0";
-        std::string firmware_version = "1.4.2";
-        // The chip model's time base; a real clock when none is given. Must outlive the board.
-        const board_clock* clock = nullptr;
-        // Real time from a request to its reply.
-        std::chrono::microseconds reply_latency{0};
-        // Extra real time for replies hit by fault_kind::late_reply.
-        std::chrono::microseconds late_reply_delay{250000};
-        // Answers to "i" and "I" in place of the board's own (taken verbatim, not checked).
-        std::optional<std::string> answer_i;
-        std::optional<std::string> answer_I;
-    };
+    using options = board_options;
 
     // Throws std::invalid_argument for an unknown edition or identity answers over 50 bytes.
     explicit simulated_board(options opts = {});
