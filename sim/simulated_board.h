@@ -49,8 +49,8 @@ struct board_options {
     // Extra real time for replies hit by fault_kind::late_reply.
     std::chrono::microseconds late_reply_delay{250000};
     // Answers to "i" and "I" in place of the board's own (taken verbatim, not checked).
-    std::optional<std::string> answer_i;
-    std::optional<std::string> answer_I;
+    std::optional<std::string> answer_i{};
+    std::optional<std::string> answer_I{};
 };
 
 class simulated_board {
