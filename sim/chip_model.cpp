@@ -149,6 +149,7 @@ chip_model::chip_model(edition_info edition, const board_clock& clock)
     regs_[chem_cells] = static_cast<std::uint16_t>((edition_.chem << 8) | edition_.cell_count);
     start_cycle();
     step(0);
+    regs_[vbat_filt] = regs_[vbat];
 }
 
 std::optional<std::uint16_t> chip_model::read_word(std::uint8_t code) {
@@ -308,9 +309,10 @@ void chip_model::run_charger(double seconds) {
             state_ = battery_detection;
             ibat_ = 0;
             if (phase_seconds_ >= detection_seconds) {
-                bool absorb = edition_.family == chip_family::lead_acid ||
-                              (edition_.family == chip_family::lifepo4 &&
-                               field(regs_[vabsorb_delta], 0, 5) > 0);
+                // An absorb adder of 0 turns the absorb phase off.
+                int width = edition_.family == chip_family::lead_acid ? 6 : 5;
+                bool absorb = edition_.family != chip_family::li_ion &&
+                              field(regs_[vabsorb_delta], 0, width) > 0;
                 phase_ = absorb ? phase::absorb : phase::cc_cv;
                 phase_seconds_ = 0;
             }

@@ -95,6 +95,7 @@ class simulated_board {
     // --- faults ---
     void inject(fault_kind kind, std::optional<std::uint8_t> command_code = std::nullopt,
                 std::optional<int> times = std::nullopt);
+    // Clears every fault and releases a write stall.
     void clear_faults();
     // While stalled, the host's writes do not complete (adapters honour their write time-out).
     void set_write_stall(bool on);

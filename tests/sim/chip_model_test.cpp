@@ -160,6 +160,22 @@ TEST(ChipModel, LeadAcidRunsAbsorbThenEqualizeThenFloats) {
     EXPECT_EQ(f.reg(0x14) & 1, 0);  // the request clears itself
 }
 
+TEST(ChipModel, AbsorbPhaseRunsOnlyWithAnAdder) {
+    struct row {
+        const char* edition;
+        std::uint16_t adder;
+        std::uint16_t state;
+    };
+    for (auto [edition, adder, state] :
+         {row{"WQ2", 16, absorb_charge}, row{"WQ2", 0, cc_cv_charge}, row{"YR0", 21, absorb_charge},
+          row{"YR0", 0, cc_cv_charge}, row{"KP0", 0, cc_cv_charge}}) {
+        chip_fixture f(edition);
+        f.chip.write_word(0x2A, adder);  // no register on Li-ion: NACKed
+        f.run(5s);
+        EXPECT_EQ(f.reg(0x34), state) << edition << " " << adder;
+    }
+}
+
 TEST(ChipModel, LimitAlertLatchesUntilClearedAndDrivesTheLine) {
     chip_fixture f("KP0");
     EXPECT_FALSE(f.chip.smbalert_active());
