@@ -137,6 +137,7 @@ void pty_board_server::serve(const std::atomic<bool>& stop, clock::time_point un
         // No host holds the terminal: drop what a departed host left behind and wait.
         if (host_attached_) {
             ::tcflush(master_, TCIOFLUSH);
+            board_.read_output(1 << 16, clock::now(), board_.generation());
             pending_.clear();
             host_attached_ = false;
         }
