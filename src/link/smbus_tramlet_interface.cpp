@@ -27,7 +27,7 @@ std::int64_t checked_id(std::optional<std::int64_t> id, const char* text) {
         return std::uniform_int_distribution<std::int64_t>(0x8000, 0xFFFF)(seed);
     }
     if (*id <= 0 || *id >= 65536)
-        throw value_error(text);
+        throw link_value_error(text);
     return *id;
 }
 

@@ -160,8 +160,8 @@ TEST_F(board_fixture, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_THROW(link.read_word(256, 1), assertion_failure);
     EXPECT_EQ(link.tag(), 0u);
     EXPECT_TRUE(requests().empty());
-    EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 0}), value_error);
-    EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 1, .dest_id = 0}), value_error);
+    EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 0}), link_value_error);
+    EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 1, .dest_id = 0}), link_value_error);
     EXPECT_NO_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 65535}));
     auto random = SMBus_Tramlet_interface(wrapper);
     EXPECT_GE(random.src_id(), 0x8000);
