@@ -238,5 +238,34 @@ TEST(SMBusClient, AlertLineReadTakesOnlyItsOwnReply) {
     EXPECT_FALSE(link.read_smbalert());
 }
 
+TEST(SMBusClient, FailedAlertResponsesNameTheReply) {
+    auto port = std::make_shared<testing::fake_port>();
+    SMBus_Tramlet_interface link(port, {.src_id = 0x8001});
+    bytes payload;
+    port->on_write = [&](const bytes&) {
+        port->feed(packet(0x20, 0x8001, std::nullopt, payload, std::nullopt).to_byte_array());
+    };
+    link.set_tag(0x11);
+    // noun, verb, responding_addr7, active, status, pec, timestamp, tag
+    payload = {9, 0, 0x68, 1, 2, 0xAB, 0, 0, 1, 0, 0, 0, 0, 0x11};
+    try {
+        link.alert_response();
+        FAIL();
+    } catch (const PEC_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Reply ID 0x00000011: ARA failed PEC. Got PEC == 0xab at time  0x00000100");
+    }
+    // noun, verb, responding_addr7, active, got_addr7, timestamp, tag
+    payload = {8, 0, 0x68, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0x12};
+    try {
+        link.alert_response(false);
+        FAIL();
+    } catch (const SMBus_Exception& e) {
+        EXPECT_STREQ(e.kind(), "SMBus_Exception");
+        EXPECT_STREQ(e.what(),
+                     "Unexpected got_addr7 value of 2 in reply to ARA read command ID 0x00000012");
+    }
+}
+
 }  // namespace
 }  // namespace tarvic
