@@ -211,6 +211,8 @@ void chip_model::step(double seconds) {
     elapsed_ += seconds;
     battery_.temperature = 25.0 + 1.5 * wave(elapsed_, 600) +
                            4.0 * std::abs(ibat_) * params(edition_.family).resistance;
+    // The thermistor is an input of the charger: JEITA region, pause and open-thermistor fault.
+    regs_[thermistor_voltage] = counts(thermistor_counts(battery_.temperature));
     run_charger(seconds);
     publish_telemetry();
     raise_alerts();
@@ -406,7 +408,6 @@ void chip_model::publish_telemetry() {
     regs_[ibat] = counts(ibat_ * current_scale);
     regs_[iin] = counts(iin_ * current_scale);
     regs_[die_temp] = counts((25.0 + 8.0 * loss + 0.5 * wave(elapsed_, 60) + 264.4) * die_scale);
-    regs_[thermistor_voltage] = counts(thermistor_counts(battery_.temperature));
     regs_[charger_state] = state_;
     regs_[charge_status] = status_;
 
