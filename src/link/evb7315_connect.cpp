@@ -158,6 +158,14 @@ std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_seri
     return port;
 }
 
+std::shared_ptr<serial_port> get_board_connection(board_serial_info& record) {
+    return get_board_connection(native_ports(), record);
+}
+
+robust_serial::connect_function board_connect_function(board_serial_info& record) {
+    return board_connect_function(native_ports(), record);
+}
+
 robust_serial::connect_function board_connect_function(port_system& ports,
                                                        board_serial_info& record) {
     return [&ports, &record](std::shared_ptr<serial_port>) {

@@ -68,9 +68,8 @@ TEST(LinkEndToEnd, ReadsAndWritesTheChipOverAPseudoTerminal) {
     auto path = sim.first_line();
     ASSERT_FALSE(path.empty());
     ::setenv("TARVIC_EXTRA_PORTS", (path + "=1272:8005").c_str(), 1);
-    native_port_system ports;
     board_serial_info record;
-    auto wrapper = std::make_shared<robust_serial>(board_connect_function(ports, record));
+    auto wrapper = std::make_shared<robust_serial>(board_connect_function(record));
     SMBus_Tramlet_interface link(wrapper);
     ::unsetenv("TARVIC_EXTRA_PORTS");
 
