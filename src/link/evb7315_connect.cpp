@@ -64,6 +64,11 @@ port_timeouts seconds(double s) {
     return {port_duration(s), port_duration(s)};
 }
 
+port_system& native_ports() {
+    static native_port_system ports;
+    return ports;
+}
+
 }  // namespace
 
 const std::map<std::string, std::string>& demoboard_variants() {
