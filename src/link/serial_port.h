@@ -35,8 +35,8 @@ class write_timeout_error : public port_error {
 };
 
 struct port_timeouts {
-    port_timeout read;
-    port_timeout write;
+    port_timeout read{};
+    port_timeout write{};
 };
 
 class serial_port {
