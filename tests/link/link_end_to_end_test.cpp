@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "child_program.h"
 #include "link/evb7315_connect.h"
 #include "link/link_errors.h"
 #include "link/robust_serial.h"
@@ -16,56 +17,9 @@
 namespace tarvic {
 namespace {
 
-// Runs the board program; its first line of output is the terminal's path.
-class board_sim_process {
-  public:
-    explicit board_sim_process(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe failed");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            std::vector<char*> argv{const_cast<char*>(TARVIC_BOARD_SIM)};
-            for (const auto& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(TARVIC_BOARD_SIM, argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~board_sim_process() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        ::close(out_);
-    }
-
-    // The first line of output, waiting at most five seconds for it.
-    std::string first_line() {
-        std::string line;
-        char c = 0;
-        while (line.empty() || line.back() != '\n') {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0 || ::read(out_, &c, 1) != 1)
-                break;
-            line += c;
-        }
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        return line;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
-
 TEST(LinkEndToEnd, ReadsAndWritesTheChipOverAPseudoTerminal) {
-    board_sim_process sim({"--edition", "WQ2"});
-    auto path = sim.first_line();
+    testing::child_program sim(TARVIC_BOARD_SIM, {"--edition", "WQ2"});
+    auto path = sim.read_line();
     ASSERT_FALSE(path.empty());
     ::setenv("TARVIC_EXTRA_PORTS", (path + "=1272:8005").c_str(), 1);
     board_serial_info record;

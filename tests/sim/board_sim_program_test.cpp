@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board_exchange.h"
+#include "child_program.h"
 #include "link/serial_port.h"
 
 namespace tarvic::sim {
@@ -21,63 +22,10 @@ namespace {
 using namespace testing;
 
 // The program as a child process whose standard output the test reads line by line.
-class board_program {
+class board_program : public tarvic::testing::child_program {
   public:
-    explicit board_program(std::vector<std::string> args) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe failed");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            std::vector<char*> argv{const_cast<char*>(BOARD_SIM_PROGRAM)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(BOARD_SIM_PROGRAM, argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~board_program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(out_);
-    }
-
-    // The next line of standard output, or empty when none comes within the time-out.
-    std::string read_line(int timeout_ms = 5000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        std::string line;
-        for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return {};
-            char c;
-            if (::read(out_, &c, 1) != 1)
-                return {};
-            if (c == '\n')
-                return line;
-            line += c;
-        }
-    }
-
-    int exit_code() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
+    explicit board_program(std::vector<std::string> args)
+        : child_program(BOARD_SIM_PROGRAM, std::move(args)) {}
 };
 
 std::string identity(serial_port& port) {
