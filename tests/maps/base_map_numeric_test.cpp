@@ -90,12 +90,7 @@ TEST_F(BaseMapChip, UnformatRoundsAndClamps) {
 }
 
 TEST_F(BaseMapChip, PresetsOnRead) {
-    struct example {
-        const char* field;
-        std::uint16_t raw;
-        value expected;
-    };
-    const example examples[] = {
+    const std::vector<value_example> examples = {
         {"en_jeita", 1, "True"},
         {"en_jeita", 0, "False"},
         {"telemetry_speed", 1 << 3, "tel_high_speed"},
@@ -119,9 +114,7 @@ TEST_F(BaseMapChip, PresetsOnRead) {
         {"max_equalize_time", 1234, std::int64_t{1234}},
         {"arm_ship_mode", 0x534D, "arm"},
     };
-    for (const example& e : examples) {
-        EXPECT_EQ(read(e.field, e.raw), e.expected) << e.field << " " << e.raw;
-    }
+    expect_values(*this, examples);
     EXPECT_TRUE(read("thermistor_voltage", 21683).is_real());
     EXPECT_TRUE(read("c_over_x_threshold", 2185).is_real());
     EXPECT_EQ(chip._format("en_jeita", 1, std::nullopt, false), value(std::int64_t{1}));

@@ -87,6 +87,19 @@ inline void expect_reads(map_chip& c, const std::vector<read_example>& examples)
     }
 }
 
+struct value_example {
+    const char* field;
+    std::uint16_t raw;
+    value expected;
+};
+
+// Each field read over its raw value gives the expected value, a preset name or a number.
+inline void expect_values(map_chip& c, const std::vector<value_example>& examples) {
+    for (const auto& e : examples) {
+        EXPECT_EQ(c.read(e.field, e.raw), e.expected) << e.field << " raw " << e.raw;
+    }
+}
+
 // The message of the engine's exception that `action` raises; empty when it raises none.
 template <class Action>
 std::string api_error_of(Action action) {

@@ -100,12 +100,7 @@ TEST(lead_acid_chip, lifepo4_preset_names_are_no_presets_here) {
 
 TEST(lead_acid_chip, reads_the_presets_of_the_family) {
     map_chip c(yr0());
-    struct example {
-        const char* field;
-        std::uint16_t raw;
-        value expected;
-    };
-    const example examples[] = {
+    const std::vector<value_example> examples = {
         {"charger_state", 1024, "equalize_charge"},
         {"charger_state", 64, "cc_cv_charge"},
         {"charger_state", 256, "charger_suspended"},
@@ -132,9 +127,7 @@ TEST(lead_acid_chip, reads_the_presets_of_the_family) {
         {"chem", 0x0900, "Tarvic_YR0"},
         {"chem", 0x0800, "Tarvic_YR1"},
     };
-    for (const auto& e : examples) {
-        EXPECT_EQ(c.read(e.field, e.raw), e.expected) << e.field << " raw " << e.raw;
-    }
+    expect_values(c, examples);
     c.regs->words[0x43] = 6;
     EXPECT_EQ(c.chip.read_bitfield_list({"cell_count"}, false).at("cell_count"), value(6));
 }

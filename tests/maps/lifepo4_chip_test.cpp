@@ -129,12 +129,7 @@ TEST(lifepo4_chip, sense_resistors_rescale_only_their_own_formats) {
 
 TEST(lifepo4_chip, reads_preset_names_where_a_value_has_one) {
     map_chip c(wq0());
-    struct example {
-        const char* field;
-        std::uint16_t raw;
-        value expected;
-    };
-    const example examples[] = {
+    const std::vector<value_example> examples = {
         {"charger_state", 64, "cc_cv_charge"},
         {"charger_state", 4096, "bat_detect_failed_fault"},
         {"charger_state", 1, "bat_short_fault"},
@@ -171,9 +166,7 @@ TEST(lifepo4_chip, reads_preset_names_where_a_value_has_one) {
         {"bsr_questionable", 0x0003, "True"},
         {"telemetry_valid", 0x0003, "True"},
     };
-    for (const auto& e : examples) {
-        EXPECT_EQ(c.read(e.field, e.raw), e.expected) << e.field << " raw " << e.raw;
-    }
+    expect_values(c, examples);
     EXPECT_EQ(c.read("CHEM_CELLS_REG", 0x0604), value(1540));
     EXPECT_EQ(c.chip.get("chem"), value("Tarvic_WQ1"));
     EXPECT_EQ(c.chip.read_bitfield_list({"cell_count"}, false).at("cell_count"), value(4));
