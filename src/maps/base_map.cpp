@@ -388,7 +388,8 @@ struct thermistor_point {
     double ohms;                  // that constant's default value
 };
 
-// The NTCS0402E3103FLT curve, rising in temperature.
+// The NTCS0402E3103FLT curve, rising in temperature. Each resistance constant is named by its
+// temperature; m stands for minus.
 constexpr thermistor_point thermistor_curve[] = {
     {"-40", "Rm40", 214063.67}, {"-34", "Rm34", 152840.3}, {"-28", "Rm28", 110480.73},
     {"-21", "Rm21", 76798.02},  {"-14", "Rm14", 54214.99}, {"-6", "Rm6", 37075.65},
@@ -415,18 +416,6 @@ std::vector<named_format> base_formats() {
     std::vector<named_format> formats = two_point_formats();
     formats.push_back(thermistor_format());
     return formats;
-}
-
-std::vector<named_constant> base_constants() {
-    std::vector<named_constant> constants = {
-        {"RSNSI", 0.01},    {"RSNSB", 0.01},      {"RNTCBIAS", 10000.0}, {"RNTCSER", 0.0},
-        {"VINDIV", 30.0},   {"VOUTDIV", 30.0696}, {"BATDIV", 3.5},       {"AVPROG", 37.5},
-        {"AVCLPROG", 37.5}, {"ADCGAIN", 18191.0}, {"VREF", 1.2},
-    };
-    for (const thermistor_point& point : thermistor_curve) {
-        constants.push_back({std::string(point.resistance), point.ohms});
-    }
-    return constants;
 }
 
 std::vector<preset> presets_of(const row& r) {
@@ -479,6 +468,35 @@ bool stored_before(const map_entry& a, const map_entry& b) {
 }
 
 }  // namespace
+
+std::vector<named_constant> base_constants() {
+    std::vector<named_constant> constants = {
+        {"RSNSI", 0.01},        // input-current sense resistor, CLP to CLN (ohms)
+        {"RSNSB", 0.01},        // battery-current sense resistor, CSP to CSN (ohms)
+        {"RNTCBIAS", 10000.0},  // thermistor bias resistor (ohms)
+        {"RNTCSER", 0.0},       // resistor in series with the thermistor (ohms)
+        {"VINDIV", 30.0},       // input-voltage divider ratio
+        {"VOUTDIV", 30.0696},   // output-voltage divider ratio
+        {"BATDIV", 3.5},        // per-cell battery-voltage divider ratio
+        {"AVPROG", 37.5},       // charge-current amplifier gain
+        {"AVCLPROG", 37.5},     // input-current amplifier gain
+        {"ADCGAIN", 18191.0},   // A/D converter span (counts per volt)
+        {"VREF", 1.2},          // reference voltage (volts)
+    };
+    for (const thermistor_point& point : thermistor_curve) {
+        constants.push_back({std::string(point.resistance), point.ohms});
+    }
+    return constants;
+}
+
+const named_format& base_format(std::string_view format_name) {
+    static const std::vector<named_format> formats = base_formats();
+    const auto found = std::ranges::find(formats, format_name, &named_format::name);
+    if (found == formats.end()) {
+        throw std::out_of_range("no base-map format " + std::string(format_name));
+    }
+    return *found;
+}
 
 map_data base_map() {
     map_data map;

@@ -1,10 +1,13 @@
 #pragma once
-// What the edition families reuse of the base map besides base_map() itself: the description
-// sentences from which its help texts are composed, and the notes of its described presets.
+// What the edition families reuse of the base map besides base_map() itself: its constants, its
+// formats by name, the description sentences from which its help texts are composed, and the
+// notes of its described presets.
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "engine/map_data.h"
 #include "maps/help_text.h"
 
 namespace tarvic::maps {
@@ -12,6 +15,14 @@ namespace tarvic::maps {
 // The code that register 0x19 (arm_ship_mode) must receive to arm ship-and-store mode: the two
 // ASCII letters "SM".
 inline constexpr std::int64_t ship_mode_arming_code = 0x534D;
+
+// The 33 constants with their default values, the same in every map: the board's resistors,
+// dividers and gains, then the thermistor's resistance at each point of its curve.
+std::vector<named_constant> base_constants();
+
+// The base-map format of that name, for a family map that converts the same way. Throws
+// std::out_of_range for a name that the base map does not hold.
+const named_format& base_format(std::string_view format_name);
 
 // The description of a base-map entry: for a bit field the help text before its size-and-access
 // bracket, for a whole register its whole help text. Throws std::out_of_range for a name that

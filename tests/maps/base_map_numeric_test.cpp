@@ -5,43 +5,20 @@
 
 #include <cmath>
 #include <map>
-#include <memory>
 #include <variant>
 #include <vector>
 
-#include "engine/engine_errors.h"
-#include "engine/tarvic.h"
+#include "chip_fixture.h"
 #include "maps/families.h"
 
 namespace tarvic::maps {
 namespace {
 
-// A chip register file that records the bus traffic.
-struct register_file {
-    std::map<int, std::uint16_t> words;
-    std::vector<int> reads;
-    std::vector<std::pair<int, std::uint16_t>> writes;
-};
-
-// A fresh module per test, so constants changed in one test stay there.
-class BaseMapChip : public ::testing::Test {
+// The base map over a register file of its own, a fresh one per test.
+class BaseMapChip : public ::testing::Test, public map_chip {
   protected:
-    std::shared_ptr<map_module> module = std::make_shared<map_module>(base_map());
-    std::shared_ptr<register_file> regs = std::make_shared<register_file>();
-    Tarvic chip{module,
-                [r = regs](int, int code) -> value {
-                    r->reads.push_back(code);
-                    return static_cast<std::int64_t>(r->words[code]);
-                },
-                [r = regs](int, int code, std::uint16_t word) {
-                    r->writes.emplace_back(code, word);
-                    r->words[code] = word;
-                }};
+    BaseMapChip() : map_chip(base_map()) {}
 
-    value read(const std::string& name, std::uint16_t word) {
-        regs->words[module->entry(name)->command_code] = word;
-        return chip.get(name);
-    }
     double read_real(const std::string& name, std::uint16_t word) {
         const value v = read(name, word);
         EXPECT_TRUE(v.is_real()) << name << " " << to_text(v);
@@ -113,12 +90,7 @@ TEST_F(BaseMapChip, UnformatRoundsAndClamps) {
 }
 
 TEST_F(BaseMapChip, PresetsOnRead) {
-    struct example {
-        const char* field;
-        std::uint16_t raw;
-        value expected;
-    };
-    const example examples[] = {
+    const std::vector<value_example> examples = {
         {"en_jeita", 1, "True"},
         {"en_jeita", 0, "False"},
         {"telemetry_speed", 1 << 3, "tel_high_speed"},
@@ -142,9 +114,7 @@ TEST_F(BaseMapChip, PresetsOnRead) {
         {"max_equalize_time", 1234, std::int64_t{1234}},
         {"arm_ship_mode", 0x534D, "arm"},
     };
-    for (const example& e : examples) {
-        EXPECT_EQ(read(e.field, e.raw), e.expected) << e.field << " " << e.raw;
-    }
+    expect_values(*this, examples);
     EXPECT_TRUE(read("thermistor_voltage", 21683).is_real());
     EXPECT_TRUE(read("c_over_x_threshold", 2185).is_real());
     EXPECT_EQ(chip._format("en_jeita", 1, std::nullopt, false), value(std::int64_t{1}));

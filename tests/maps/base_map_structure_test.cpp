@@ -7,8 +7,10 @@
 #include <bit>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
+#include "maps/base_map.h"
 #include "maps/families.h"
 #include "maps/help_text.h"
 
@@ -284,6 +286,18 @@ TEST(BaseMapStructure, FormatRecordsAsWritten) {
     EXPECT_FALSE(bsr->record.is_signed);
     EXPECT_EQ(base().constants.front().name, "RSNSI");
     EXPECT_EQ(base().constants.back().name, "R150");
+}
+
+// The family maps take the formats they share with the base map by name.
+TEST(BaseMapStructure, EachFormatByName) {
+    for (const named_format& f : base().formats) {
+        const format_record& shared = base_format(f.name).record;
+        EXPECT_EQ(shared.points, f.record.points) << f.name;
+        EXPECT_EQ(shared.transformed_units, f.record.transformed_units) << f.name;
+        EXPECT_EQ(shared.description, f.record.description) << f.name;
+        EXPECT_EQ(shared.is_signed, f.record.is_signed) << f.name;
+    }
+    EXPECT_THROW(base_format("vbat_sla_format"), std::out_of_range);
 }
 
 TEST(BaseMapStructure, StorageOrderIsByCodeThenHighestOffsetWholeRegisterLast) {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "lifepo4_chip_fixture.h"
+#include "chip_fixture.h"
 #include "maps/families.h"
 #include "maps/variants.h"
 
@@ -17,7 +17,7 @@ map_data yr0() {
 }
 
 TEST(lead_acid_chip, converts_per_six_volt_unit) {
-    edition_chip c(yr0());
+    map_chip c(yr0());
     expect_reads(c, {
                         {"vcharge_setting", 0, 6.0, 1e-12},
                         {"vcharge_setting", 22, 6.628571, 1e-6},
@@ -41,8 +41,8 @@ TEST(lead_acid_chip, converts_per_six_volt_unit) {
 }
 
 TEST(lead_acid_chip, shared_formats_convert_as_in_the_lifepo4_map) {
-    edition_chip lead(yr0());
-    edition_chip life(lifepo4_maps()[0]);
+    map_chip lead(yr0());
+    map_chip life(lifepo4_maps()[0]);
     for (const char* field :
          {"charge_current_setting", "ibat", "iin", "die_temp", "thermistor_voltage"}) {
         for (std::uint16_t raw : {0, 7, 9000, 0xFFFF}) {
@@ -52,7 +52,7 @@ TEST(lead_acid_chip, shared_formats_convert_as_in_the_lifepo4_map) {
 }
 
 TEST(lead_acid_chip, writes_values_per_unit_and_clamps_with_the_warning) {
-    edition_chip c(yr0());
+    map_chip c(yr0());
     struct example {
         const char* field;
         value given;
@@ -87,7 +87,7 @@ TEST(lead_acid_chip, writes_values_per_unit_and_clamps_with_the_warning) {
 }
 
 TEST(lead_acid_chip, lifepo4_preset_names_are_no_presets_here) {
-    edition_chip c(yr0());
+    map_chip c(yr0());
     for (const auto& [field, name] : std::vector<std::pair<std::string, std::string>>{
              {"vcharge_setting", "vcharge_lifepo4_default"},
              {"vcharge_setting", "vcharge_lifepo4_3p6v"},
@@ -99,13 +99,8 @@ TEST(lead_acid_chip, lifepo4_preset_names_are_no_presets_here) {
 }
 
 TEST(lead_acid_chip, reads_the_presets_of_the_family) {
-    edition_chip c(yr0());
-    struct example {
-        const char* field;
-        std::uint16_t raw;
-        value expected;
-    };
-    const example examples[] = {
+    map_chip c(yr0());
+    const std::vector<value_example> examples = {
         {"charger_state", 1024, "equalize_charge"},
         {"charger_state", 64, "cc_cv_charge"},
         {"charger_state", 256, "charger_suspended"},
@@ -132,15 +127,13 @@ TEST(lead_acid_chip, reads_the_presets_of_the_family) {
         {"chem", 0x0900, "Tarvic_YR0"},
         {"chem", 0x0800, "Tarvic_YR1"},
     };
-    for (const auto& e : examples) {
-        EXPECT_EQ(c.read(e.field, e.raw), e.expected) << e.field << " raw " << e.raw;
-    }
+    expect_values(c, examples);
     c.regs->words[0x43] = 6;
     EXPECT_EQ(c.chip.read_bitfield_list({"cell_count"}, false).at("cell_count"), value(6));
 }
 
 TEST(lead_acid_chip, added_fields_change_their_own_bits) {
-    edition_chip c(yr0());
+    map_chip c(yr0());
     struct example {
         const char* field;
         std::uint16_t before;
@@ -171,7 +164,7 @@ TEST(lead_acid_chip, added_fields_change_their_own_bits) {
 }
 
 TEST(lead_acid_chip, refuses_read_only_and_missing_entries_without_bus_traffic) {
-    edition_chip c(yr0());
+    map_chip c(yr0());
     EXPECT_EQ(api_error_of([&] { c.chip.set("tequalizetimer", 0); }),
               "Write access not allowed to field tequalizetimer");
     EXPECT_EQ(api_error_of([&] { c.chip.set("equalization_charge_alert", "False"); }),

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "lifepo4_chip_fixture.h"
+#include "chip_fixture.h"
 #include "maps/families.h"
 #include "maps/variants.h"
 
@@ -20,7 +20,7 @@ map_data wq2() {
 }
 
 TEST(lifepo4_chip, converts_raw_values_at_the_default_constants) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     expect_reads(c, {
                         {"iin_limit_target", 0, 0.05, 1e-12},
                         {"iin_limit_target", 63, 3.2, 1e-12},
@@ -50,7 +50,7 @@ TEST(lifepo4_chip, converts_raw_values_at_the_default_constants) {
 }
 
 TEST(lifepo4_chip, thermistor_curve_passes_through_its_points_and_falls_with_the_reading) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     // The raw readings of the curve at the default constants, coldest first.
     const std::vector<std::pair<double, int>> points = {
         {20854.959, -40}, {20488.672, -34}, {20017.358, -28}, {19314.258, -21}, {18429.807, -14},
@@ -70,7 +70,7 @@ TEST(lifepo4_chip, thermistor_curve_passes_through_its_points_and_falls_with_the
 }
 
 TEST(lifepo4_chip, writes_values_in_units_as_the_nearest_count) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     struct example {
         const char* field;
         value given;
@@ -95,7 +95,7 @@ TEST(lifepo4_chip, writes_values_in_units_as_the_nearest_count) {
 }
 
 TEST(lifepo4_chip, clamps_a_charge_voltage_beyond_the_field_with_a_warning) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     EXPECT_EQ(c.store("vcharge_setting", 4.2), 31);
     EXPECT_EQ(c.store("vcharge_setting", 3.9), 31);
     EXPECT_EQ(*c.printed,
@@ -106,7 +106,7 @@ TEST(lifepo4_chip, clamps_a_charge_voltage_beyond_the_field_with_a_warning) {
 }
 
 TEST(lifepo4_chip, a_negative_battery_current_limit_is_stored_in_twos_complement) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     const auto stored = c.store("ibat_lo_alert_limit", -0.5);
     EXPECT_GE(stored, 32768);
     const value back = c.chip.get("ibat_lo_alert_limit");
@@ -114,7 +114,7 @@ TEST(lifepo4_chip, a_negative_battery_current_limit_is_stored_in_twos_complement
 }
 
 TEST(lifepo4_chip, sense_resistors_rescale_only_their_own_formats) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     c.chip.set_constant("RSNSB", 0.005);
     expect_reads(c, {
                         {"charge_current_setting", 0, 0.2, 1e-12},
@@ -128,13 +128,8 @@ TEST(lifepo4_chip, sense_resistors_rescale_only_their_own_formats) {
 }
 
 TEST(lifepo4_chip, reads_preset_names_where_a_value_has_one) {
-    edition_chip c(wq0());
-    struct example {
-        const char* field;
-        std::uint16_t raw;
-        value expected;
-    };
-    const example examples[] = {
+    map_chip c(wq0());
+    const std::vector<value_example> examples = {
         {"charger_state", 64, "cc_cv_charge"},
         {"charger_state", 4096, "bat_detect_failed_fault"},
         {"charger_state", 1, "bat_short_fault"},
@@ -171,17 +166,15 @@ TEST(lifepo4_chip, reads_preset_names_where_a_value_has_one) {
         {"bsr_questionable", 0x0003, "True"},
         {"telemetry_valid", 0x0003, "True"},
     };
-    for (const auto& e : examples) {
-        EXPECT_EQ(c.read(e.field, e.raw), e.expected) << e.field << " raw " << e.raw;
-    }
+    expect_values(c, examples);
     EXPECT_EQ(c.read("CHEM_CELLS_REG", 0x0604), value(1540));
     EXPECT_EQ(c.chip.get("chem"), value("Tarvic_WQ1"));
     EXPECT_EQ(c.chip.read_bitfield_list({"cell_count"}, false).at("cell_count"), value(4));
 }
 
 TEST(lifepo4_chip, wq2_absorb_presets_are_its_own) {
-    edition_chip standard(wq0());
-    edition_chip rapid(wq2());
+    map_chip standard(wq0());
+    map_chip rapid(wq2());
     EXPECT_EQ(rapid.read("vabsorb_delta", 0), value("vabsorb_disable"));
     EXPECT_EQ(rapid.read("vabsorb_delta", 16), value("vabsorb_life_default"));
     EXPECT_EQ(rapid.read("max_absorb_time", 900), value("absorb_15mins"));
@@ -193,7 +186,7 @@ TEST(lifepo4_chip, wq2_absorb_presets_are_its_own) {
 }
 
 TEST(lifepo4_chip, alert_enables_change_their_own_bit_and_flags_refuse_writes) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     EXPECT_EQ(c.store("en_vin_hi_alert", "True", 0xA0F5), 1);
     EXPECT_EQ(c.regs->reads, std::vector<int>{0x0D});
     EXPECT_EQ(c.regs->writes, (std::vector<std::pair<int, std::uint16_t>>{{0x0D, 0xA1F5}}));
@@ -205,7 +198,7 @@ TEST(lifepo4_chip, alert_enables_change_their_own_bit_and_flags_refuse_writes) {
     EXPECT_EQ(c.regs->writes, (std::vector<std::pair<int, std::uint16_t>>{{0x0D, 0x3000}}));
     EXPECT_EQ(c.read("LIMIT_ALERTS_REG", 0x3000), value(0x3000));
 
-    edition_chip quiet(wq0());
+    map_chip quiet(wq0());
     EXPECT_EQ(api_error_of([&] { quiet.chip.set("vbat_lo_alert", "False"); }),
               "Write access not allowed to field vbat_lo_alert");
     EXPECT_EQ(api_error_of([&] { quiet.chip.set("CHARGER_STATE_ALERTS_REG", 0); }),
@@ -218,7 +211,7 @@ TEST(lifepo4_chip, alert_enables_change_their_own_bit_and_flags_refuse_writes) {
 }
 
 TEST(lifepo4_chip, configuration_writes_keep_the_other_bits_of_their_register) {
-    edition_chip c(wq0());
+    map_chip c(wq0());
     EXPECT_EQ(c.store("mppt_en", "True", 0xFFC1), 1);
     EXPECT_EQ(c.regs->writes.back(), std::make_pair(0x14, std::uint16_t{0xFFC3}));
     EXPECT_EQ(c.store("vcharge_jeita_5", 3.5, 0xFC60), 7);

@@ -1,29 +1,18 @@
 // Formats of the lead-acid map: nine LiFePO4 formats kept, the four per-cell ones replaced by
 // per-unit ones in their places, and the equalize adder's format added after the absorb adder's.
+// The charge-voltage and adder formats are the base map's SLA ones; only the battery-voltage and
+// battery-resistance ones are the family's own.
 
+#include "maps/base_map.h"
 #include "maps/lead_acid/lead_acid_family.h"
 
 namespace tarvic::maps::lead_acid {
 
 std::vector<named_format> formats() {
     auto list = lifepo4::formats();
-    *find_named(list, "vcharge_life") = {"vcharge_sla",
-                                         {{{"0", "6"}, {"1", "6 + 1. / 35"}},
-                                          "V",
-                                          "Convert from volts to the vcharge_sla setting.",
-                                          false}};
-    *find_named(list, "vabsorb_life_delta") = {
-        "vabsorb_sla_delta",
-        {{{"0", "0"}, {"1", "1. / 35"}},
-         "V",
-         "Convert the vabsorb_delta setting to Volts for SLA cells.",
-         false}};
-    list.insert(find_named(list, "vabsorb_sla_delta") + 1,
-                {"vequalize_sla_delta",
-                 {{{"0", "0"}, {"1", "1. / 35"}},
-                  "V",
-                  "Convert the v_equalize_delta setting to Volts for SLA cells.",
-                  false}});
+    *find_named(list, "vcharge_life") = base_format("vcharge_sla");
+    *find_named(list, "vabsorb_life_delta") = base_format("vabsorb_sla_delta");
+    list.insert(find_named(list, "vabsorb_sla_delta") + 1, base_format("vequalize_sla_delta"));
     *find_named(list, "vbat_format") = {
         "vbat_sla_format",
         {{{"0", "0"}, {"1", "BATDIV / ADCGAIN * 2"}},

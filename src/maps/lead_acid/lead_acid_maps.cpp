@@ -1,6 +1,7 @@
 // The four lead-acid edition modules. All carry the one lead-acid map; an X edition differs from
 // its plain edition only in its module and chip name.
 
+#include "maps/base_map.h"
 #include "maps/families.h"
 #include "maps/lead_acid/lead_acid_family.h"
 
@@ -34,7 +35,7 @@ std::vector<entry_row> rows() {
 std::vector<map_data> lead_acid_maps() {
     const auto rows = lead_acid::rows();
     const auto formats = lead_acid::formats();
-    const auto constants = lifepo4::constants();
+    const auto constants = base_constants();
     std::vector<map_data> maps;
     for (const char* code : {"YR0", "YR0X", "YR1", "YR1X"}) {
         maps.push_back(lifepo4::build_map(std::string("Tarvic_") + code,

@@ -41,7 +41,7 @@ inline const std::vector<preset_row> true_false = {{"True", 1, ""}, {"False", 0,
 // The form of the absorb settings: the WQ2 editions carry presets and defaults of their own.
 enum class absorb_form { standard, wq2 };
 
-std::vector<named_constant> constants();
+// The family's formats, in map order; the constants are the base map's (base_constants()).
 std::vector<named_format> formats();
 
 // Rows by register range, each in map order.

@@ -1,6 +1,7 @@
 // The six LiFePO4 edition modules. All carry the family map; WQ2 and WQ2X carry its WQ2 form. An
 // X edition differs from its plain edition only in its module and chip name.
 
+#include "maps/base_map.h"
 #include "maps/families.h"
 #include "maps/help_text.h"
 #include "maps/lifepo4/lifepo4_family.h"
@@ -78,7 +79,7 @@ std::vector<map_data> lifepo4_maps() {
     for (const auto& edition : editions) {
         maps.push_back(lifepo4::build_map(
             std::string("Tarvic_") + edition.code, std::string("Tarvic-") + edition.code,
-            lifepo4::rows(edition.form), lifepo4::formats(), lifepo4::constants()));
+            lifepo4::rows(edition.form), lifepo4::formats(), base_constants()));
     }
     return maps;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A chip object of one edition map over a register file that records the bus traffic, with the
+// A chip object of one register map over a register file that records the bus traffic, with the
 // lines the engine prints captured. Each fixture builds a module of its own, so constants changed
 // in one test stay there.
 
@@ -18,15 +18,16 @@
 
 namespace tarvic::maps {
 
+// A chip register file that records the bus traffic.
 struct register_file {
     std::map<int, std::uint16_t> words;
     std::vector<int> reads;
     std::vector<std::pair<int, std::uint16_t>> writes;
 };
 
-class edition_chip {
+class map_chip {
   public:
-    explicit edition_chip(map_data data)
+    explicit map_chip(map_data data)
         : module(std::make_shared<map_module>(std::move(data))),
           chip(
               module,
@@ -40,9 +41,9 @@ class edition_chip {
               }),
           listener_(console::add_listener(
               [p = printed](const std::string& line) { p->push_back(line); })) {}
-    ~edition_chip() { console::remove_listener(listener_); }
-    edition_chip(const edition_chip&) = delete;
-    edition_chip& operator=(const edition_chip&) = delete;
+    ~map_chip() { console::remove_listener(listener_); }
+    map_chip(const map_chip&) = delete;
+    map_chip& operator=(const map_chip&) = delete;
 
     // Reads the entry with its register holding `word`.
     value read(const std::string& name, std::uint16_t word) {
@@ -78,11 +79,24 @@ struct read_example {
 };
 
 // Each field read over its raw value converts to the expected real.
-inline void expect_reads(edition_chip& c, const std::vector<read_example>& examples) {
+inline void expect_reads(map_chip& c, const std::vector<read_example>& examples) {
     for (const auto& e : examples) {
         const value v = c.read(e.field, e.raw);
         ASSERT_TRUE(v.is_real()) << e.field << " " << e.raw << " " << to_text(v);
         EXPECT_NEAR(v.real(), e.expected, e.tolerance) << e.field << " raw " << e.raw;
+    }
+}
+
+struct value_example {
+    const char* field;
+    std::uint16_t raw;
+    value expected;
+};
+
+// Each field read over its raw value gives the expected value, a preset name or a number.
+inline void expect_values(map_chip& c, const std::vector<value_example>& examples) {
+    for (const auto& e : examples) {
+        EXPECT_EQ(c.read(e.field, e.raw), e.expected) << e.field << " raw " << e.raw;
     }
 }
 
