@@ -286,7 +286,7 @@ void display_item::setUseReadPresets(bool on) {
     update_display();
 }
 
-void display_item::update_from_dict(const channel_data& data) {
+void display_item::update_from_dict(const channel_data_map& data) {
     const auto found = data.find(get_name());
     if (found == data.end()) {
         return;
@@ -431,7 +431,7 @@ void display_item::print_history() const {
         const std::string prefix = (i == 0 && !full) ? "+" : "";
         const bool newest = i + 1 == history_.size();
         const QDateTime& end = newest ? now : history_[i + 1].time;
-        char id[16];
+        char id[32];
         std::snprintf(id, sizeof id, "%02zu:", i);
         rows.push_back({id, "-" + time_span(record.time.msecsTo(now)),
                         prefix + time_span(record.time.msecsTo(end)) + (newest ? "+" : " "),

@@ -62,7 +62,7 @@ class display_item : public QLabel, public channel_wrapper, public group_member 
     std::string get_name() const override { return channel_wrapper::get_name(); }
     std::string get_category() const override { return channel_wrapper::get_category(); }
     bool is_heading() const override { return false; }
-    void update_from_dict(const channel_data& data) override;
+    void update_from_dict(const channel_data_map& data) override;
     void save(data_store& parent) const override;
     void load(const data_store& parent) override;
     void setFlash(bool on) override { flash_on_change_ = on; }

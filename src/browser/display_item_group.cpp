@@ -148,7 +148,7 @@ void display_item_group::write_channel_list(const write_list& pairs) {
     emit request_write_channel_list(pairs);
 }
 
-void display_item_group::update_items(const channel_data& data) {
+void display_item_group::update_items(const channel_data_map& data) {
     for (group_member* m : items_) {
         m->update_from_dict(data);
         if (!m->displayed() || m->column() >= static_cast<int>(column_widths_.size())) {
@@ -162,7 +162,7 @@ void display_item_group::update_items(const channel_data& data) {
     }
 }
 
-void display_item_group::receive_channel_data(const channel_data& data) {
+void display_item_group::receive_channel_data(const channel_data_map& data) {
     update_items(data);
     expecting_data_ = false;
     if (!continuous_read_) {
@@ -178,7 +178,7 @@ void display_item_group::receive_channel_data(const channel_data& data) {
     }
 }
 
-void display_item_group::receive_passive_channel_data(const channel_data& data) {
+void display_item_group::receive_passive_channel_data(const channel_data_map& data) {
     update_items(data);
 }
 

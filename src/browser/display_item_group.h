@@ -39,7 +39,7 @@ class display_category : public QLabel, public group_member {
     std::string get_name() const override { return ""; }
     std::string get_category() const override { return category_; }
     bool is_heading() const override { return true; }
-    void update_from_dict(const channel_data&) override {}
+    void update_from_dict(const channel_data_map&) override {}
     void save(data_store&) const override {}
     void load(const data_store&) override {}
     void setFlash(bool) override {}
@@ -67,8 +67,8 @@ class display_item_group : public QWidget {
 
     void read_channel_list(const read_list& names);
     void write_channel_list(const write_list& pairs);
-    void receive_channel_data(const channel_data& data);
-    void receive_passive_channel_data(const channel_data& data);
+    void receive_channel_data(const channel_data_map& data);
+    void receive_passive_channel_data(const channel_data_map& data);
 
     void request_read_all();
     void set_continuous_read(bool on);
@@ -105,7 +105,7 @@ class display_item_group : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    void update_items(const channel_data& data);
+    void update_items(const channel_data_map& data);
     void apply_font();
 
     std::vector<group_member*> items_;

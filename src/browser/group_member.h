@@ -25,7 +25,7 @@ class group_member {
     void set_column(int column) { column_ = column; }
     int column() const { return column_; }
 
-    virtual void update_from_dict(const channel_data& data) = 0;
+    virtual void update_from_dict(const channel_data_map& data) = 0;
     virtual void save(data_store& parent) const = 0;
     virtual void load(const data_store& parent) = 0;
     virtual void setFlash(bool on) = 0;

@@ -100,11 +100,11 @@ void tab_group::active_changed(int index) {
     connect_tab(_active_tab);
 }
 
-void tab_group::receive_passive_channel_data(std::deque<channel_data>& queue) {
+void tab_group::receive_passive_channel_data(std::deque<channel_data_map>& queue) {
     if (queue.empty()) {
         return;
     }
-    const channel_data data = std::move(queue.front());
+    const channel_data_map data = std::move(queue.front());
     queue.pop_front();
     emit passive_observer_data(data);
 }

@@ -36,9 +36,9 @@ class tab_group : public QTabWidget {
 
     void read_channel_list(const read_list& names) { emit request_read_channel_list(names); }
     void write_channel_list(const write_list& pairs) { emit request_write_channel_list(pairs); }
-    void receive_channel_data(const channel_data& data) { emit channel_data_ready(data); }
+    void receive_channel_data(const channel_data_map& data) { emit channel_data_ready(data); }
     // Takes one map from the queue, if there is one, and hands it to every view.
-    void receive_passive_channel_data(std::deque<channel_data>& queue);
+    void receive_passive_channel_data(std::deque<channel_data_map>& queue);
     void emit_use_write_presets(bool on) { emit tab_use_write_presets(on); }
     void emit_use_read_presets(bool on) { emit tab_use_read_presets(on); }
     void emit_flash_on_change(bool on) { emit tab_flash_on_change(on); }
@@ -51,8 +51,8 @@ class tab_group : public QTabWidget {
   signals:
     void request_read_channel_list(const tarvic::read_list& names);
     void request_write_channel_list(const tarvic::write_list& pairs);
-    void channel_data_ready(const tarvic::channel_data& data);
-    void passive_observer_data(const tarvic::channel_data& data);
+    void channel_data_ready(const tarvic::channel_data_map& data);
+    void passive_observer_data(const tarvic::channel_data_map& data);
     void tab_use_write_presets(bool on);
     void tab_use_read_presets(bool on);
     void tab_flash_on_change(bool on);

@@ -66,8 +66,8 @@ class tab_view : public QWidget {
 
     void read_channel_list(const read_list& names) { emit request_read_channel_list(names); }
     void write_channel_list(const write_list& pairs) { emit request_write_channel_list(pairs); }
-    void receive_channel_data(const channel_data& data) { emit channel_data_ready(data); }
-    void receive_passive_channel_data(const channel_data& data) {
+    void receive_channel_data(const channel_data_map& data) { emit channel_data_ready(data); }
+    void receive_passive_channel_data(const channel_data_map& data) {
         emit passive_observer_data(data);
     }
     void wake();
@@ -82,8 +82,8 @@ class tab_view : public QWidget {
   signals:
     void request_read_channel_list(const tarvic::read_list& names);
     void request_write_channel_list(const tarvic::write_list& pairs);
-    void channel_data_ready(const tarvic::channel_data& data);
-    void passive_observer_data(const tarvic::channel_data& data);
+    void channel_data_ready(const tarvic::channel_data_map& data);
+    void passive_observer_data(const tarvic::channel_data_map& data);
     void resize_main_window();
     void nameChanged(tarvic::tab_view* view);
 
