@@ -50,6 +50,7 @@ class chip_relay : public QObject {
     void read_channel_list(const read_list& names) {
         ++reads;
         QTimer::singleShot(0, this, [this, names] {
+            ++answered;
             emit channel_data_ready(chip_.read_bitfield_list(names, false));
         });
     }
@@ -60,6 +61,7 @@ class chip_relay : public QObject {
     }
 
     int reads = 0;
+    int answered = 0;
 
   signals:
     void channel_data_ready(const tarvic::channel_data_map& data);
