@@ -305,10 +305,10 @@ void display_item::update_from_dict(const channel_data_map& data) {
         ++history_.back().count;
     }
     apply_filter(v);
-    if (data_changed_ && print_on_change_) {
-        browser_log::info(get_name() + " changed to " + format_data_into_string());
-    }
     update_display();
+    if (data_changed_ && print_on_change_) {
+        browser_log::info(text().toStdString());
+    }
 }
 
 void display_item::apply_filter(const value& v) {
@@ -352,15 +352,17 @@ void display_item::apply_filter(const value& v) {
     }
 }
 
-void display_item::update_display() {
-    std::string text;
+std::string display_item::value_text_or_failure(const value& raw) const {
     try {
-        text = format_data_into_string();
+        return format_data_into_string(raw);
     } catch (const std::exception& e) {
         // A value that the field's rules cannot show: say so in place of the value.
-        text = e.what();
+        return e.what();
     }
-    setText(q(get_name() + ": " + text));
+}
+
+void display_item::update_display() {
+    setText(q(get_name() + ": " + value_text_or_failure(current_)));
     if (data_changed_ && flash_on_change_) {
         flash_->stop();
         flash_->start();
@@ -414,7 +416,7 @@ void display_item::write(const write_list& list) {
 }
 
 void display_item::copy_clipboard() const {
-    QApplication::clipboard()->setText(q(format_data_into_string()));
+    QApplication::clipboard()->setText(q(value_text_or_failure(current_)));
 }
 
 void display_item::print_history() const {
@@ -435,7 +437,7 @@ void display_item::print_history() const {
         std::snprintf(id, sizeof id, "%02zu:", i);
         rows.push_back({id, "-" + time_span(record.time.msecsTo(now)),
                         prefix + time_span(record.time.msecsTo(end)) + (newest ? "+" : " "),
-                        format_data_into_string(record.raw), to_text(record.raw),
+                        value_text_or_failure(record.raw), to_text(record.raw),
                         std::to_string(record.count)});
     }
     browser_log::info(get_name() + " change history at " + utc_stamp(now));
@@ -475,7 +477,11 @@ void display_item::display_write_dialog() {
     }
     if (fresh || !write_dialog_->isVisible()) {
         write_dialog_->update_format(format_);
-        write_dialog_->set_value(format(current_, format_, use_presets_read_));
+        try {
+            write_dialog_->set_value(format(current_, format_, use_presets_read_));
+        } catch (const std::exception&) {
+            write_dialog_->set_value(current_);  // the raw value when its format fails
+        }
     }
     write_dialog_->show();
     write_dialog_->activateWindow();

@@ -113,6 +113,7 @@ class display_item : public QLabel, public channel_wrapper, public group_member 
 
   private:
     QString build_tooltip() const;
+    std::string value_text_or_failure(const value& raw) const;
     void apply_filter(const value& v);
     void make_write_dialog();
     void add_format_menu(QMenu& menu);
