@@ -1,0 +1,78 @@
+#include "engine/value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tarvic {
+namespace {
+
+TEST(value_text, reals_use_twelve_digits_and_keep_a_point) {
+    const std::pair<double, const char*> cases[] = {
+        {3.0, "3.0"},
+        {0.1 + 0.2, "0.3"},
+        {-2.5, "-2.5"},
+        {1e16, "1e+16"},
+        {1e-5, "1e-05"},
+        {0.0001, "0.0001"},
+        {123456789012.0, "123456789012.0"},
+        {1234567890123.0, "1.23456789012e+12"},
+        {-0.000192390742675, "-0.000192390742675"},
+        {INFINITY, "inf"},
+    };
+    for (const auto& [real, text] : cases)
+        EXPECT_EQ(real_text(real), text) << real;
+}
+
+TEST(value_text, values_of_every_kind) {
+    EXPECT_EQ(to_text(value()), "None");
+    EXPECT_EQ(to_text(42), "42");
+    EXPECT_EQ(to_text(42.0), "42.0");
+    EXPECT_EQ(to_text("6V Battery"), "6V Battery");
+}
+
+TEST(value_text, hexadecimal_and_binary_forms) {
+    EXPECT_EQ(hex_text(4), "0x4");
+    EXPECT_EQ(hex_text(65536), "0x10000");
+    EXPECT_EQ(hex_text(-1), "-0x1");
+    EXPECT_EQ(binary_text(5), "0b101");
+    EXPECT_EQ(binary_text(0), "0b0");
+    EXPECT_EQ(binary_text(0xCF, 18), "0b0000000011001111");
+    EXPECT_EQ(binary_text(-5, 18), "-0b000000000000101");  // the sign counts in the width
+    EXPECT_EQ(binary_digits(6), "110");
+}
+
+TEST(value_kinds, whole_and_real_stay_distinct) {
+    EXPECT_NE(value(1), value(1.0));
+    EXPECT_TRUE(numerically_equal(1, 1.0));
+    EXPECT_FALSE(numerically_equal(1, "1"));
+    EXPECT_TRUE(value(1).is_whole());
+    EXPECT_TRUE(value(1.0).is_real());
+}
+
+TEST(value_parse, decimal_texts_only) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1", 1.0},
+        {" -2.5 ", -2.5},
+        {"1.", 1.0},
+        {".5", 0.5},
+        {"1e3", 1e3},
+        {"+4E-1", 0.4},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"", std::nullopt},
+        {"1,5", std::nullopt},
+        {"True", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parse_decimal(text), expected) << text;
+}
+
+TEST(value_parse, whole_reals_become_whole_numbers) {
+    EXPECT_EQ(whole_if_integral(3.0), value(3));
+    EXPECT_EQ(whole_if_integral(3.5), value(3.5));
+    EXPECT_EQ(whole_if_integral(1e300), value(1e300));
+}
+
+}  // namespace
+}  // namespace tarvic
