@@ -1,0 +1,31 @@
+// tarvic-gui: the evaluation application. No command-line options; TARVIC_HOME moves every file
+// it reads or writes below one folder.
+
+#include <QApplication>
+
+#include "core/console.h"
+#include "link/serial_port.h"
+#include "maps/variants.h"
+#include "shell/app_paths.h"
+#include "shell/tarvic_demo.h"
+
+int main(int argc, char* argv[]) {
+    QApplication qt(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // each pass ends its own event loop
+
+    tarvic::native_port_system ports;
+    tarvic::startup_config config;
+    config.paths = tarvic::AppPaths::for_machine(qEnvironmentVariable("TARVIC_HOME"),
+                                                 qEnvironmentVariable("HOMEPATH"),
+                                                 qEnvironmentVariable("USERPROFILE"));
+    config.ports = &ports;
+    config.select_module = [](const std::string& edition) {
+        return tarvic::variants::module_for_edition(edition);
+    };
+    try {
+        return tarvic::Tarvic_demo(std::move(config)).run();
+    } catch (const std::exception& failure) {
+        tarvic::console::print(std::string("tarvic-gui failed: ") + failure.what());
+        return 1;
+    }
+}

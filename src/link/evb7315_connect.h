@@ -1,0 +1,62 @@
+#pragma once
+// The board finder: finds the EVB7315 demo board among the USB serial ports, learns the chip
+// edition and firmware version from the board, and opens the board's port. What it learns goes
+// into the board record.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "link/robust_serial.h"
+#include "link/serial_port.h"
+
+namespace tarvic {
+
+namespace evb7315 {
+inline constexpr const char* device_name = "Tarvic";
+inline constexpr std::uint16_t VID = 0x1272;
+inline constexpr std::uint16_t PID = 0x8005;
+// The finder's probes and the port it opens wait this long at most for one read or write.
+inline constexpr double probe_timeout_s = 0.3;
+inline constexpr double board_port_timeout_s = 1.0;
+}  // namespace evb7315
+
+// Edition code to board letter ("KP0" -> "A").
+const std::map<std::string, std::string>& demoboard_variants();
+
+// The board record: the open board port (null until a board was found; it keeps the last board
+// found), the edition code and the firmware version. Written by the finder on whichever thread
+// scans and read on any other: every accessor copies under a lock.
+class board_serial_info {
+  public:
+    struct contents {
+        std::shared_ptr<serial_port> port;
+        std::string edition_code;
+        std::string firmware_version;
+    };
+
+    contents get() const;
+    std::shared_ptr<serial_port> port() const;
+    std::string edition_code() const;
+    std::string firmware_version() const;
+
+    void set_identity(const std::string& edition_code, const std::string& firmware_version);
+    void set_port(std::shared_ptr<serial_port> port);
+
+  private:
+    mutable std::mutex mutex_;
+    contents contents_;
+};
+
+// One scan: probes every port with the board's USB ids, opens the last accepted board, records
+// it and returns its port; null when no board was accepted. A port that fails during the probe
+// does not hide the others; its port_error is raised only when no board was accepted.
+std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record);
+
+// The finder as the port wrapper's connect function. Both arguments must outlive the wrapper.
+robust_serial::connect_function board_connect_function(port_system& ports,
+                                                       board_serial_info& record);
+
+}  // namespace tarvic

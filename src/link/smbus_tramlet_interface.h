@@ -1,0 +1,86 @@
+#pragma once
+// The SMBus client over the Tramlet packet protocol: the link object through which the chip
+// object reads and writes registers.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/error.h"
+#include "link/serial_port.h"
+#include "link/smbus_interface.h"
+#include "link/tramlet_serial_interface.h"
+
+namespace tarvic {
+
+// Per command code of a list read: the 16-bit word, or the error object of a failed code.
+using word_or_error = std::variant<int, error_ptr>;
+using word_list = std::map<int, word_or_error>;
+
+struct smbus_options {
+    bool PEC = true;
+    std::optional<std::int64_t> src_id;  // empty: drawn at random from 0x8000 to 0xFFFF
+    std::int64_t dest_id = 32;           // the board's SMBus module
+    std::vector<port_duration> read_timeout_sequence{port_duration(0.1), port_duration(0.1),
+                                                     port_duration(0.1)};
+    std::vector<port_duration> write_timeout_sequence{port_duration(0.2)};
+    bool debug = false;
+};
+
+class SMBus_Tramlet_interface : public SMBus_interface {
+  public:
+    // Bad ids fail with value_error, empty time-out sequences with assertion_failure.
+    explicit SMBus_Tramlet_interface(std::shared_ptr<serial_port> port, smbus_options options = {});
+
+    void set_pec(bool PEC);
+
+    // The register's 16-bit value; raises receive_timeout, i2c_error, PEC_error,
+    // command_not_implemented or SMBus_Exception (an unknown status).
+    int read_word(int addr_7bit, int command_code, std::optional<bool> use_PEC = {}) override;
+    // Returns the reply's data16; raises timeout, or the errors of read_word for a failed status.
+    int write_word(int addr_7bit, int command_code, int data16,
+                   std::optional<bool> use_PEC = {}) override;
+    // One exchange for every distinct code (0 to 255, repeats allowed); a failed code maps to an
+    // i2c_error object. Raises receive_timeout when no reply came.
+    word_list read_word_list(int addr_7bit, const std::vector<int>& command_code_list,
+                             std::optional<bool> use_PEC = {});
+    // The address of the device that answered the Alert Response Address, or empty.
+    std::optional<int> alert_response(std::optional<bool> use_PEC = {}) override;
+    // True while the board's SMBALERT line is asserted.
+    bool read_smbalert() override;
+    // Write Byte and Send Byte exist only without PEC.
+    int write_byte(int addr_7bit, int command_code, int data8,
+                   std::optional<bool> use_PEC = {}) override;
+    bool send_byte(int addr_7bit, int data8, std::optional<bool> use_PEC = {}) override;
+
+    // Held by each operation; a caller that needs several operations in one piece (a
+    // read-modify-write) holds it across them. Any thread may take it.
+    std::recursive_mutex& transaction_lock() { return transaction_mutex_; }
+
+    std::int64_t src_id() const { return src_id_; }
+    std::int64_t dest_id() const { return dest_id_; }
+    std::uint32_t tag() const;
+    void set_tag(std::uint64_t value);  // stored modulo 2^32
+
+  private:
+    bool pec_for(std::optional<bool> use_PEC) const;
+    std::uint32_t take_tag();
+    std::optional<structtuple> exchange(const structtuple& request, const structtuple_class& reply,
+                                        const match_template& match_values, bool is_write);
+
+    std::shared_ptr<serial_port> serial_port_;
+    std::int64_t src_id_;
+    std::int64_t dest_id_;
+    Tramlet_serial_interface intf_;
+    bool use_PEC_by_default_ = true;
+    Tramlet_serial_interface::ask_options read_options_;
+    Tramlet_serial_interface::ask_options write_options_;
+    std::uint32_t tag_ = 0;
+    mutable std::recursive_mutex transaction_mutex_;
+};
+
+}  // namespace tarvic
