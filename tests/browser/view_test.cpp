@@ -1,10 +1,14 @@
 #include "browser/tab_group.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,41 @@ TEST_F(browser_on_board, read_all_reads_the_shown_items_only) {
     EXPECT_EQ(group().find_item("icharge_jeita_3")->text().toStdString(), "icharge_jeita_3: None");
     EXPECT_NE(group().find_item("charge_current_setting")->text().toStdString(),
               "charge_current_setting: None");
+}
+
+TEST_F(browser_on_board, the_wheel_scrolls_sideways_and_with_control_changes_the_font) {
+    view().selector()->select_all(true);
+    auto* area = view().findChild<QScrollArea*>();
+    QScrollBar* bar = area->horizontalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000);
+    const QPoint inside(5, 5);
+    // Returns whether the receiver took the turn; the user's own events travel on to the
+    // parents while not taken, events sent here stop at the receiver.
+    const auto turn = [&](QWidget* receiver, int delta, Qt::KeyboardModifiers keys) {
+        QWheelEvent wheel(inside, receiver->mapToGlobal(inside), {}, {0, delta}, Qt::NoButton, keys,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(receiver, &wheel);
+        return wheel.isAccepted();
+    };
+    const int points = group().font_size();
+    EXPECT_FALSE(turn(&group(), -120, Qt::NoModifier));
+    EXPECT_TRUE(turn(area->viewport(), -120, Qt::NoModifier));
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    EXPECT_EQ(group().font_size(), points);
+
+    EXPECT_TRUE(turn(&group(), 120, Qt::ControlModifier));
+    EXPECT_EQ(group().font_size(), points + 1);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+}
+
+TEST_F(browser_on_board, control_r_reads_all) {
+    check("usr_status");
+    QSignalSpy requests(&group(), &display_item_group::request_read_channel_list);
+    tabs.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
+    group().setFocus();
+    QTest::keyClick(&group(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(requests.size(), 1);
 }
 
 TEST_F(browser_on_board, continuous_read_repeats_until_switched_off) {
