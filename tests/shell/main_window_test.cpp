@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 
 #include "engine/tarvic.h"
 #include "maps/variants.h"
+#include "shell/board_settings.h"
 #include "shell/gui_application.h"
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
@@ -22,17 +24,7 @@ namespace tarvic {
 namespace {
 
 using testing::console_capture;
-
-// An error object of a given exact kind, as the board link puts in results.
-class kind_error : public error {
-  public:
-    explicit kind_error(const char* kind) : error("test fault"), kind_(kind) {}
-    const char* kind() const noexcept override { return kind_; }
-    error_ptr clone() const override { return std::make_shared<kind_error>(*this); }
-
-  private:
-    const char* kind_;
-};
+using testing::kind_error;
 
 // A window of one pass over a chip whose bus answers zeros; the board record names a port of the
 // simulated board and the edition `edition`.
@@ -207,6 +199,30 @@ TEST_F(MainWindow, TypedValuesOfShownFieldsBecomeOnePairWriteLists) {
     EXPECT_EQ(list[0].first, "vin");
     EXPECT_EQ(list[0].second, window.display_item("vin")->unformat("2.0", false));
     EXPECT_TRUE(console.contains("cannot write \"two volts\" to vin"));
+}
+
+TEST_F(MainWindow, TheBoardSettingsFileGivesTheSenseResistorsToTheChip) {
+    write_board_settings(AppPaths::for_machine(home.path(), {}, {}).board_settings_file(),
+                         {20.0, 5.0});
+    start();
+    EXPECT_EQ(chip->get_constant("RSNSI"), value(0.02));
+    EXPECT_EQ(chip->get_constant("RSNSB"), value(0.005));
+    EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 20.0);
+    app.reset();
+    write_board_settings(AppPaths::for_machine(home.path(), {}, {}).board_settings_file(),
+                         {10.0, 10.0});
+    start();  // the map module is shared: put the defaults back for the other tests
+}
+
+TEST_F(MainWindow, ABadBoardSettingsFileIsReportedAndTheValuesStay) {
+    const QString file = AppPaths::for_machine(home.path(), {}, {}).board_settings_file();
+    write_board_settings(file, {10.0, 10.0});
+    QFile(file).resize(8);  // "RSNSI,10" without its second row
+    start(false);
+    EXPECT_TRUE(
+        console.contains("row 2 is missing; the sense resistors stay at 10.0 and 10.0 "
+                         "milliohms."));
+    EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
 }
 
 }  // namespace

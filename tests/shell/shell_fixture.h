@@ -39,6 +39,17 @@ class console_capture {
     int id_;
 };
 
+// An error object of a given exact kind, as the board link puts in results.
+class kind_error : public error {
+  public:
+    explicit kind_error(const char* kind) : error("test fault"), kind_(kind) {}
+    const char* kind() const noexcept override { return kind_; }
+    error_ptr clone() const override { return std::make_shared<kind_error>(*this); }
+
+  private:
+    const char* kind_;
+};
+
 // A Dashboard with one label per field; it records what the main window gives it.
 class test_dashboard : public dashboard_page {
   public:
