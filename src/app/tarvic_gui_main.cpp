@@ -7,6 +7,7 @@
 #include "link/serial_port.h"
 #include "maps/variants.h"
 #include "shell/app_paths.h"
+#include "shell/register_browser_tab.h"
 #include "shell/tarvic_demo.h"
 
 int main(int argc, char* argv[]) {
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     config.select_module = [](const std::string& edition) {
         return tarvic::variants::module_for_edition(edition);
     };
+    config.pages.engineering = tarvic::register_browser_tab;
     try {
         return tarvic::Tarvic_demo(std::move(config)).run();
     } catch (const std::exception& failure) {
