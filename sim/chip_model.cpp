@@ -149,6 +149,7 @@ chip_model::chip_model(edition_info edition, const board_clock& clock)
     regs_[chem_cells] = static_cast<std::uint16_t>((edition_.chem << 8) | edition_.cell_count);
     start_cycle();
     step(0);
+    regs_[vbat_filt] = regs_[vbat];
 }
 
 std::optional<std::uint16_t> chip_model::read_word(std::uint8_t code) {
@@ -211,6 +212,8 @@ void chip_model::step(double seconds) {
     elapsed_ += seconds;
     battery_.temperature = 25.0 + 1.5 * wave(elapsed_, 600) +
                            4.0 * std::abs(ibat_) * params(edition_.family).resistance;
+    // The thermistor is an input of the charger: JEITA region, pause and open-thermistor fault.
+    regs_[thermistor_voltage] = counts(thermistor_counts(battery_.temperature));
     run_charger(seconds);
     publish_telemetry();
     raise_alerts();
@@ -306,9 +309,10 @@ void chip_model::run_charger(double seconds) {
             state_ = battery_detection;
             ibat_ = 0;
             if (phase_seconds_ >= detection_seconds) {
-                bool absorb = edition_.family == chip_family::lead_acid ||
-                              (edition_.family == chip_family::lifepo4 &&
-                               field(regs_[vabsorb_delta], 0, 5) > 0);
+                // An absorb adder of 0 turns the absorb phase off.
+                int width = edition_.family == chip_family::lead_acid ? 6 : 5;
+                bool absorb = edition_.family != chip_family::li_ion &&
+                              field(regs_[vabsorb_delta], 0, width) > 0;
                 phase_ = absorb ? phase::absorb : phase::cc_cv;
                 phase_seconds_ = 0;
             }
@@ -406,7 +410,6 @@ void chip_model::publish_telemetry() {
     regs_[ibat] = counts(ibat_ * current_scale);
     regs_[iin] = counts(iin_ * current_scale);
     regs_[die_temp] = counts((25.0 + 8.0 * loss + 0.5 * wave(elapsed_, 60) + 264.4) * die_scale);
-    regs_[thermistor_voltage] = counts(thermistor_counts(battery_.temperature));
     regs_[charger_state] = state_;
     regs_[charge_status] = status_;
 

@@ -17,6 +17,8 @@ constexpr std::size_t max_identity_answer = 50;
 constexpr std::size_t max_payload = 512;
 // A packet that stops arriving for this long is abandoned, so that the next one is read.
 constexpr auto stale_input = std::chrono::milliseconds(100);
+// A board that serves for days keeps only its recent exchanges.
+constexpr std::size_t max_log = 10000;
 // Stray bytes that fault_kind::garbage_before puts in front of a reply; the lone "Q" makes a
 // reader resynchronise on the start marker.
 constexpr std::uint8_t garbage[] = {0x00, 0xFF, 0x51, 0x13, 0x37, 0x51};
@@ -84,6 +86,7 @@ struct simulated_board::impl {
     bool stalled = false;
 
     void parse_input();
+    void record(transaction t);
     void answer_identity(std::uint8_t query);
     void answer_packet(const tramlet_packet& packet);
     applied_faults take_faults(const std::vector<std::uint8_t>& codes, bool identity);
@@ -140,7 +143,7 @@ void simulated_board::impl::answer_identity(std::uint8_t query) {
     transaction t{transaction::type::identity, 0, {query}, {text.begin(), text.end()}, {}};
     for (const auto& r : faults.rules)
         t.faults.push_back(r.kind);
-    log.push_back(t);
+    record(std::move(t));
     send({text.begin(), text.end()}, faults);
 }
 
@@ -156,13 +159,21 @@ void simulated_board::impl::answer_packet(const tramlet_packet& packet) {
                   {}};
     for (const auto& r : faults.rules)
         t.faults.push_back(r.kind);
-    log.push_back(t);
+    record(std::move(t));
     if (!reply)
         return;
     auto frame = encode_frame({smbus_module_id, packet.src_id, *reply});
     if (faults.has(fault_kind::corrupt_crc))
         frame.back() ^= 0xFF;
     send(std::move(frame), faults);
+}
+
+void simulated_board::impl::record(transaction t) {
+    if (opts.on_transaction)
+        opts.on_transaction(t);
+    if (log.size() >= max_log)
+        log.erase(log.begin(), log.begin() + max_log / 2);
+    log.push_back(std::move(t));
 }
 
 applied_faults simulated_board::impl::take_faults(const std::vector<std::uint8_t>& codes,

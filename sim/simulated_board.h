@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,8 +50,11 @@ struct board_options {
     // Extra real time for replies hit by fault_kind::late_reply.
     std::chrono::microseconds late_reply_delay{250000};
     // Answers to "i" and "I" in place of the board's own (taken verbatim, not checked).
-    std::optional<std::string> answer_i;
-    std::optional<std::string> answer_I;
+    std::optional<std::string> answer_i{};
+    std::optional<std::string> answer_I{};
+    // Called with each exchange as it is logged, under the board's lock: it must not call back
+    // into the board.
+    std::function<void(const transaction&)> on_transaction{};
 };
 
 class simulated_board {
@@ -91,6 +95,7 @@ class simulated_board {
     // --- faults ---
     void inject(fault_kind kind, std::optional<std::uint8_t> command_code = std::nullopt,
                 std::optional<int> times = std::nullopt);
+    // Clears every fault and releases a write stall.
     void clear_faults();
     // While stalled, the host's writes do not complete (adapters honour their write time-out).
     void set_write_stall(bool on);
@@ -100,6 +105,7 @@ class simulated_board {
     void set_reply_latency(std::chrono::microseconds latency);
 
     // --- inspection ---
+    // The exchanges so far (a long-running board keeps at least the last 5000).
     std::vector<transaction> transactions() const;
     void clear_transactions();
     // Register access as over the bus, bypassing the wire (nothing for a NACK).

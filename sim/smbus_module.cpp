@@ -261,7 +261,7 @@ bool recognised(request_span req) {
 
 bool applied_faults::has(fault_kind kind, std::optional<std::uint8_t> code) const {
     return std::any_of(rules.begin(), rules.end(), [&](const fault_rule& r) {
-        return r.kind == kind && (!r.command_code || r.command_code == code);
+        return r.kind == kind && (!code || !r.command_code || r.command_code == code);
     });
 }
 

@@ -26,6 +26,7 @@ inline constexpr std::uint8_t alert_response_address = 12;
 // The faults that hit one transaction: each either for every code or for one command code.
 struct applied_faults {
     std::vector<fault_rule> rules;
+    // Whether a fault of this kind hit the transaction; with a code, whether it hit that code.
     bool has(fault_kind kind, std::optional<std::uint8_t> code = std::nullopt) const;
 };
 

@@ -38,8 +38,10 @@ map_module::map_module(map_data data)
         names_.push_back(e.name);
         entries_.push_back(std::make_shared<const map_entry>(std::move(e)));
     }
-    for (std::size_t i = 0; i < xml_formats_.size(); ++i)
-        xml_index_.emplace(xml_formats_[i].name, i);
+    for (std::size_t i = 0; i < xml_formats_.size(); ++i) {
+        if (!xml_index_.emplace(xml_formats_[i].name, i).second)
+            throw lookup_error("Duplicate format record: " + xml_formats_[i].name);
+    }
     for (const auto& c : data.constants)
         constants_[c.name] = c.value;
 }
@@ -122,7 +124,7 @@ void map_module::set_constant(const std::string& name, const value& v) {
 std::map<std::string, double> map_module::as_reals(const std::map<std::string, value>& constants) {
     std::map<std::string, double> reals;
     for (const auto& [name, v] : constants)
-        reals[name] = v.is_number() ? v.as_real() : NAN;
+        reals[name] = v.as_real();  // constants are numbers: set_constant takes no other
     return reals;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/tarvic.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "core/console.h"
@@ -10,52 +9,52 @@ namespace tarvic {
 namespace {
 
 // Names of the chip object's operations and tables: an assignment to one of them is refused.
-constexpr std::array operation_names{"ARA",
-                                     "SMBALERT",
-                                     "get",
-                                     "set",
-                                     "get_name",
-                                     "_read_bf",
-                                     "read_bitfield_list",
-                                     "_read_cc_list",
-                                     "unformatted_bf_write",
-                                     "_write_bf",
-                                     "_extract",
-                                     "_pack",
-                                     "get_status",
-                                     "print_status",
-                                     "set_device_address",
-                                     "_error",
-                                     "_format",
-                                     "_unformat",
-                                     "_reformat",
-                                     "_signedToTwosComplement",
-                                     "_twosComplementToSigned",
-                                     "_update_xml_formatters",
-                                     "_transform_from_points",
-                                     "set_constant",
-                                     "get_constant",
-                                     "list_constants",
-                                     "create_format",
-                                     "get_formats",
-                                     "get_units",
-                                     "get_units_for_format",
-                                     "get_active_format",
-                                     "set_active_format",
-                                     "enable_read_presets",
-                                     "disable_read_presets",
-                                     "disable_binary_read_presets",
-                                     "disable_presets_and_formats",
-                                     "_register_map",
-                                     "_xml_formats",
-                                     "_constants",
-                                     "_formatters",
-                                     "word_size",
-                                     "keys",
-                                     "help"};
+constexpr std::string_view operation_names[] = {"ARA",
+                                                "SMBALERT",
+                                                "get",
+                                                "set",
+                                                "get_name",
+                                                "_read_bf",
+                                                "read_bitfield_list",
+                                                "_read_cc_list",
+                                                "unformatted_bf_write",
+                                                "_write_bf",
+                                                "_extract",
+                                                "_pack",
+                                                "get_status",
+                                                "print_status",
+                                                "set_device_address",
+                                                "_error",
+                                                "_format",
+                                                "_unformat",
+                                                "_reformat",
+                                                "_signedToTwosComplement",
+                                                "_twosComplementToSigned",
+                                                "_update_xml_formatters",
+                                                "_transform_from_points",
+                                                "set_constant",
+                                                "get_constant",
+                                                "list_constants",
+                                                "create_format",
+                                                "get_formats",
+                                                "get_units",
+                                                "get_units_for_format",
+                                                "get_active_format",
+                                                "set_active_format",
+                                                "enable_read_presets",
+                                                "disable_read_presets",
+                                                "disable_binary_read_presets",
+                                                "disable_presets_and_formats",
+                                                "_register_map",
+                                                "_xml_formats",
+                                                "_constants",
+                                                "_formatters",
+                                                "word_size",
+                                                "keys",
+                                                "help"};
 
 bool is_operation(std::string_view name) {
-    return std::find(operation_names.begin(), operation_names.end(), name) != operation_names.end();
+    return std::ranges::find(operation_names, name) != std::end(operation_names);
 }
 
 bool is_whole_register(const map_entry& e) {

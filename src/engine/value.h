@@ -19,6 +19,7 @@ class value {
     value() = default;
     template <std::integral T>
     requires(!std::same_as<T, bool>) value(T whole) : data_(static_cast<std::int64_t>(whole)) {}
+    value(bool) = delete;  // a flag is no number: say 0 or 1
     value(double real) : data_(real) {}
     value(std::string text) : data_(std::move(text)) {}
     value(const char* text) : data_(std::string(text)) {}

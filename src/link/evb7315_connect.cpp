@@ -64,6 +64,11 @@ port_timeouts seconds(double s) {
     return {port_duration(s), port_duration(s)};
 }
 
+port_system& native_ports() {
+    static native_port_system ports;
+    return ports;
+}
+
 }  // namespace
 
 const std::map<std::string, std::string>& demoboard_variants() {
@@ -156,6 +161,14 @@ std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_seri
     record.set_identity(chosen.edition_code, chosen.firmware_version);
     record.set_port(port);
     return port;
+}
+
+std::shared_ptr<serial_port> get_board_connection(board_serial_info& record) {
+    return get_board_connection(native_ports(), record);
+}
+
+robust_serial::connect_function board_connect_function(board_serial_info& record) {
+    return board_connect_function(native_ports(), record);
 }
 
 robust_serial::connect_function board_connect_function(port_system& ports,

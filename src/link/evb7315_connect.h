@@ -55,8 +55,13 @@ class board_serial_info {
 // does not hide the others; its port_error is raised only when no board was accepted.
 std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record);
 
-// The finder as the port wrapper's connect function. Both arguments must outlive the wrapper.
+// The same scan over this machine's serial ports.
+std::shared_ptr<serial_port> get_board_connection(board_serial_info& record);
+
+// The finder as the port wrapper's connect function. The arguments must outlive the wrapper;
+// without a port system it scans this machine's serial ports.
 robust_serial::connect_function board_connect_function(port_system& ports,
                                                        board_serial_info& record);
+robust_serial::connect_function board_connect_function(board_serial_info& record);
 
 }  // namespace tarvic

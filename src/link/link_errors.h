@@ -14,11 +14,12 @@ class assertion_failure : public error {
     TARVIC_ERROR_KIND(assertion_failure)
 };
 
-// A value that cannot be used: a bad packet id, a bad record format, a value too big for a field.
-class value_error : public error {
+// A value that the link cannot use: a bad packet id, a bad record format, a value too big for
+// its field.
+class link_value_error : public error {
   public:
     using error::error;
-    TARVIC_ERROR_KIND(value_error)
+    TARVIC_ERROR_KIND(link_value_error)
 };
 
 // A position outside the valid bytes of a receive window.

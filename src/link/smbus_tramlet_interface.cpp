@@ -27,7 +27,7 @@ std::int64_t checked_id(std::optional<std::int64_t> id, const char* text) {
         return std::uniform_int_distribution<std::int64_t>(0x8000, 0xFFFF)(seed);
     }
     if (*id <= 0 || *id >= 65536)
-        throw value_error(text);
+        throw link_value_error(text);
     return *id;
 }
 
@@ -232,20 +232,24 @@ std::optional<int> SMBus_Tramlet_interface::alert_response(std::optional<bool> u
     if (!reply)
         throw receive_timeout(no_reply_text);
     auto reply_tag = tag_text(reply->integer("tag"));
-    auto addr = reply->integer("responding_addr7");
     auto stamp = tag_text(reply->integer("timestamp"));
-    bool answered =
-        pec ? reply->integer("status") != status_code::I2C_ERR : reply->integer("got_addr7") == 1;
-    if (pec && reply->integer("status") == status_code::PEC_ERR) {
-        auto text = "Reply ID " + reply_tag + ": ARA failed PEC. Got PEC == 0x" +
-                    link_text::hex(reply->integer("pec"), 2) + " at time  " + stamp;
-        console::log(logger, console::level::debug, text);
-        throw PEC_error(text);
-    }
-    if (!pec && !answered && reply->integer("got_addr7") != 0) {
-        throw SMBus_Exception("Unexpected got_addr7 value of " +
-                              std::to_string(reply->integer("got_addr7")) +
-                              " in reply to ARA read command ID " + reply_tag);
+    bool answered = true;
+    if (pec) {
+        auto status = reply->integer("status");
+        if (status == status_code::PEC_ERR) {
+            auto text = "Reply ID " + reply_tag + ": ARA failed PEC. Got PEC == 0x" +
+                        link_text::hex(reply->integer("pec"), 2) + " at time  " + stamp;
+            console::log(logger, console::level::debug, text);
+            throw PEC_error(text);
+        }
+        answered = status != status_code::I2C_ERR;
+    } else {
+        auto got_addr7 = reply->integer("got_addr7");
+        if (got_addr7 > 1) {
+            throw SMBus_Exception("Unexpected got_addr7 value of " + std::to_string(got_addr7) +
+                                  " in reply to ARA read command ID " + reply_tag);
+        }
+        answered = got_addr7 == 1;
     }
     if (!answered) {
         console::log(logger, console::level::debug,
@@ -253,6 +257,7 @@ std::optional<int> SMBus_Tramlet_interface::alert_response(std::optional<bool> u
                          ": No response to ARA (SMBus read byte to Alert Response Address)");
         return std::nullopt;
     }
+    auto addr = reply->integer("responding_addr7");
     console::log(logger, console::level::debug,
                  "Reply to cmd ID " + reply_tag + ": ARA reads 0x" + link_text::hex(addr, 2) +
                      " at time  " + stamp);

@@ -130,8 +130,8 @@ structtuple_class_ptr make_structtuple_class(std::string struct_name, std::strin
         } else if (auto n = string_size(code)) {
             l = {structtuple_class::kind::string, cls->fmt_length_, *n};
         } else if (code != "B") {
-            throw value_error("In field '" + f.name + "', '" + code +
-                              "' is not a valid struct format string.");
+            throw link_value_error("In field '" + f.name + "', '" + code +
+                                   "' is not a valid struct format string.");
         }
         cls->layout_.push_back(l);
         cls->fmt_length_ += l.size;
@@ -146,13 +146,13 @@ std::size_t structtuple_class::index_of(std::string_view field_name) const {
         if (fields_[i].name == field_name)
             return i;
     }
-    throw value_error("'" + name_ + "' has no field '" + std::string(field_name) + "'");
+    throw link_value_error("'" + name_ + "' has no field '" + std::string(field_name) + "'");
 }
 
 structtuple structtuple_class::make(std::vector<field_value> values) const {
     if (values.size() != fields_.size()) {
-        throw value_error(name_ + " takes " + std::to_string(fields_.size()) + " values, got " +
-                          std::to_string(values.size()));
+        throw link_value_error(name_ + " takes " + std::to_string(fields_.size()) +
+                               " values, got " + std::to_string(values.size()));
     }
     return structtuple(shared_from_this(), std::move(values));
 }
@@ -178,16 +178,17 @@ void structtuple_class::pack_field(std::size_t i, const field_value& value,
     if (l.k == kind::string) {
         auto* bytes = std::get_if<byte_string>(&value);
         if (!bytes)
-            throw value_error("argument for field '" + field_name + "' must be bytes");
+            throw link_value_error("argument for field '" + field_name + "' must be bytes");
         std::copy_n(bytes->begin(), std::min(bytes->size(), l.size), p);
         return;
     }
     auto* n = std::get_if<std::int64_t>(&value);
     if (!n)
-        throw value_error("required argument for field '" + field_name + "' is not an integer");
+        throw link_value_error("required argument for field '" + field_name +
+                               "' is not an integer");
     if (*n < 0 || static_cast<std::uint64_t>(*n) >> (8 * l.size)) {
-        throw value_error("argument out of range for field '" + field_name + "' ('" +
-                          *fields_[i].format + "')");
+        throw link_value_error("argument out of range for field '" + field_name + "' ('" +
+                               *fields_[i].format + "')");
     }
     auto v = static_cast<std::uint64_t>(*n);
     for (std::size_t b = 0; b < l.size; ++b) {
@@ -234,14 +235,14 @@ const field_value& structtuple::get(std::string_view field_name) const {
 std::int64_t structtuple::integer(std::string_view field_name) const {
     auto* n = std::get_if<std::int64_t>(&get(field_name));
     if (!n)
-        throw value_error("field '" + std::string(field_name) + "' does not hold an integer");
+        throw link_value_error("field '" + std::string(field_name) + "' does not hold an integer");
     return *n;
 }
 
 const byte_string& structtuple::bytes(std::string_view field_name) const {
     auto* b = std::get_if<byte_string>(&get(field_name));
     if (!b)
-        throw value_error("field '" + std::string(field_name) + "' does not hold bytes");
+        throw link_value_error("field '" + std::string(field_name) + "' does not hold bytes");
     return *b;
 }
 
@@ -258,8 +259,8 @@ byte_string structtuple::to_bytes() const {
     if (!cls_->catchall_field_name_.empty()) {
         tail = std::get_if<byte_string>(&values_.back());
         if (!tail) {
-            throw value_error("catch-all field '" + cls_->catchall_field_name_ +
-                              "' must hold bytes");
+            throw link_value_error("catch-all field '" + cls_->catchall_field_name_ +
+                                   "' must hold bytes");
         }
     }
     byte_string out(cls_->fmt_length_ + (tail ? tail->size() : 0), 0);

@@ -93,7 +93,7 @@ class structtuple_class : public std::enable_shared_from_this<structtuple_class>
     std::size_t fmt_length() const { return fmt_length_; }
     // The catch-all field's name, or empty.
     const std::string& catchall_field_name() const { return catchall_field_name_; }
-    // The position of a field; value_error for a name the class does not have.
+    // The position of a field; link_value_error for a name the class does not have.
     std::size_t index_of(std::string_view field_name) const;
 
     // A record with one value per field, in field order.
@@ -128,7 +128,7 @@ class structtuple_class : public std::enable_shared_from_this<structtuple_class>
 };
 
 // Makes a record class. Endianness: ">" or "!" (big-endian) or "<" (little-endian).
-// Bad arguments fail with assertion_failure, unknown format codes with value_error.
+// Bad arguments fail with assertion_failure, unknown format codes with link_value_error.
 structtuple_class_ptr make_structtuple_class(std::string struct_name,
                                              std::string_view endianness = ">",
                                              std::vector<field_def> fieldlist = {
@@ -141,7 +141,7 @@ class structtuple {
     std::size_t size() const { return values_.size(); }
     const field_value& operator[](std::size_t i) const { return values_.at(i); }
     const field_value& get(std::string_view field_name) const;
-    // The field as an integer or as bytes; value_error when it holds the other kind.
+    // The field as an integer or as bytes; link_value_error when it holds the other kind.
     std::int64_t integer(std::string_view field_name) const;
     const byte_string& bytes(std::string_view field_name) const;
     // A copy with the named fields replaced.
@@ -149,7 +149,7 @@ class structtuple {
         std::initializer_list<std::pair<std::string_view, field_value>> changes) const;
 
     // The fixed fields packed in the class's byte order, then the catch-all bytes. A value that
-    // does not fit its field fails with value_error.
+    // does not fit its field fails with link_value_error.
     byte_string to_bytes() const;
     // "name(field=value, ...)".
     std::string to_string() const;

@@ -27,6 +27,8 @@ class fake_port : public serial_port {
     std::string name() const override { return device; }
     std::vector<std::uint8_t> read(std::size_t n) override {
         ++read_calls;
+        if (gone)
+            throw port_error("port " + device + " is gone");
         if (incoming.size() < n && !later.empty()) {
             feed(later.front());
             later.pop_front();
@@ -38,6 +40,12 @@ class fake_port : public serial_port {
     }
     std::size_t write(std::span<const std::uint8_t> b) override {
         ++write_calls;
+        if (gone)
+            throw port_error("port " + device + " is gone");
+        if (write_timeouts > 0) {
+            --write_timeouts;
+            throw write_timeout_error("Write timeout on " + device);
+        }
         writes.emplace_back(b.begin(), b.end());
         if (on_write)
             on_write(writes.back());
@@ -58,6 +66,8 @@ class fake_port : public serial_port {
     std::string device = "fake0";
     bool open = true;
     bool accept_writes = true;
+    bool gone = false;       // every read and write fails with port_error
+    int write_timeouts = 0;  // so many writes fail with write_timeout_error
     std::deque<std::uint8_t> incoming;
     std::deque<bytes> later;
     std::vector<bytes> writes;

@@ -124,14 +124,14 @@ TEST(Structtuple, BadDefinitionsAndValuesAreRefused) {
     try {
         make_structtuple_class("x", ">", {{"a", "Q"}});
         FAIL();
-    } catch (const value_error& e) {
+    } catch (const link_value_error& e) {
         EXPECT_STREQ(e.what(), "In field 'a', 'Q' is not a valid struct format string.");
     }
     auto cls = make_structtuple_class("x", ">", {{"b", "B"}, {"h", "H"}, {"l", "L"}});
-    EXPECT_THROW(cls->make({256, 0, 0}).to_bytes(), value_error);
-    EXPECT_THROW(cls->make({0, 65536, 0}).to_bytes(), value_error);
-    EXPECT_THROW(cls->make({0, 0, std::int64_t{1} << 32}).to_bytes(), value_error);
-    EXPECT_THROW(cls->make({-1, 0, 0}).to_bytes(), value_error);
+    EXPECT_THROW(cls->make({256, 0, 0}).to_bytes(), link_value_error);
+    EXPECT_THROW(cls->make({0, 65536, 0}).to_bytes(), link_value_error);
+    EXPECT_THROW(cls->make({0, 0, std::int64_t{1} << 32}).to_bytes(), link_value_error);
+    EXPECT_THROW(cls->make({-1, 0, 0}).to_bytes(), link_value_error);
     EXPECT_EQ(cls->make({255, 65535, 4294967295}).to_bytes(),
               (bytes{255, 255, 255, 255, 255, 255, 255}));
 }

@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "link/link_errors.h"
 #include "link/serial_port.h"
+#include "shell_fixture.h"
 
 namespace tarvic {
 namespace {
@@ -54,20 +55,7 @@ struct fake_chip {
     }
 };
 
-// Collects what the console receives while it lives.
-struct console_capture {
-    std::mutex mutex;
-    std::string text;
-    int id = console::add_listener([this](const std::string& line) {
-        std::lock_guard lock(mutex);
-        text += line + "\n";
-    });
-    ~console_capture() { console::remove_listener(id); }
-    std::string all() {
-        std::lock_guard lock(mutex);
-        return text;
-    }
-};
+using testing::console_capture;
 
 TEST(BackgroundWorker, PostingWhileStoppedNeverBlocksAndKeepsEveryWriteInOrder) {
     fake_chip chip;
@@ -190,7 +178,7 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         worker.read_channel_list({"vin"});
         ASSERT_TRUE(answers.wait(5000));
         EXPECT_EQ(chip.history(), (std::vector<std::string>{"write first=1", "read vin"}));
-        EXPECT_NE(console.all().find(c.advice), std::string::npos) << console.all();
+        EXPECT_TRUE(console.contains(c.advice)) << console.all();
     }
 }
 

@@ -1,0 +1,123 @@
+// tarvic-board-sim: a simulated EVB7315 board on a pseudo-terminal, for the demo and for
+// end-to-end tests. The first line of standard output is the terminal's path.
+#include <csignal>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/console.h"
+#include "sim/board_sim_options.h"
+#include "sim/pty_board_server.h"
+
+namespace {
+
+using namespace tarvic::sim;
+using clock = std::chrono::steady_clock;
+
+std::atomic<bool> stop_requested{false};
+
+void request_stop(int) {
+    stop_requested = true;
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+    std::ostringstream out;
+    for (auto b : bytes)
+        out << std::hex << std::setw(2) << std::setfill('0') << int(b) << ' ';
+    return out.str();
+}
+
+void print_transaction(const transaction& t) {
+    std::string line = (t.kind == transaction::type::identity ? "identity " : "smbus ") +
+                       hex(t.request) + "-> " + hex(t.reply);
+    for (auto f : t.faults)
+        line += "[" + std::string(fault_name(f)) + "] ";
+    tarvic::console::print(line);
+}
+
+void print_path(const std::string& path) {
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+}
+
+// One timed action of the run: a stall starting or ending, the unplug, the replug.
+struct event {
+    clock::time_point at;
+    std::function<void()> act;
+};
+
+std::vector<event> schedule(const board_sim_options& o, pty_board_server& server,
+                            clock::time_point start) {
+    std::vector<event> events;
+    if (o.stall) {
+        events.push_back({start + o.stall->first, [&server] { server.set_stalled(true); }});
+        events.push_back(
+            {start + o.stall->first + o.stall->second, [&server] { server.set_stalled(false); }});
+    }
+    if (o.unplug_after) {
+        auto unplug_at = start + *o.unplug_after;
+        events.push_back({unplug_at, [&server] {
+                              server.unplug();
+                              tarvic::console::print("tarvic-board-sim: board unplugged");
+                          }});
+        if (o.replug_after) {
+            events.push_back({unplug_at + *o.replug_after, [&server, edition = o.replug_edition] {
+                                  print_path(server.replug(edition));
+                              }});
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const event& a, const event& b) { return a.at < b.at; });
+    return events;
+}
+
+int run(const board_sim_options& o) {
+    board_options board_opts{.edition = o.edition,
+                             .firmware_version = o.firmware_version,
+                             .reply_latency = o.latency,
+                             .late_reply_delay = o.late_delay};
+    if (o.log)
+        board_opts.on_transaction = print_transaction;
+    simulated_board board(board_opts);
+    for (const auto& f : o.faults)
+        board.inject(f.kind, f.command_code, f.remaining);
+    pty_board_server server(board, o.link);
+    print_path(server.path());
+
+    std::signal(SIGINT, request_stop);
+    std::signal(SIGTERM, request_stop);
+    std::signal(SIGPIPE, SIG_IGN);
+    auto events = schedule(o, server, clock::now());
+    for (const auto& e : events) {
+        server.serve(stop_requested, e.at);
+        if (stop_requested)
+            return 0;
+        e.act();
+    }
+    server.serve(stop_requested, clock::time_point::max());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = parse_board_sim_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (std::holds_alternative<help_request>(parsed)) {
+        std::fputs(board_sim_usage().c_str(), stdout);
+        return 0;
+    }
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        tarvic::console::print("tarvic-board-sim: " + *error + "\nTry 'tarvic-board-sim --help'.");
+        return 2;
+    }
+    try {
+        return run(std::get<board_sim_options>(parsed));
+    } catch (const std::invalid_argument& e) {
+        tarvic::console::print(std::string("tarvic-board-sim: ") + e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        tarvic::console::print(std::string("tarvic-board-sim: ") + e.what());
+        return 1;
+    }
+}

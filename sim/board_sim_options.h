@@ -1,0 +1,38 @@
+#pragma once
+// Command-line options of the tarvic-board-sim program.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sim/fault.h"
+
+namespace tarvic::sim {
+
+struct board_sim_options {
+    std::string edition = "KP0";
+    std::string firmware_version = "1.4.2";
+    std::optional<std::string> link;
+    std::chrono::milliseconds latency{1};
+    std::chrono::milliseconds late_delay{250};
+    std::vector<fault_rule> faults;
+    // Stop reading the host's bytes from `at` for `length` (seconds after start).
+    std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> stall;
+    std::optional<std::chrono::milliseconds> unplug_after;  // after start
+    std::optional<std::chrono::milliseconds> replug_after;  // after the unplug
+    std::optional<std::string> replug_edition;
+    bool log = false;
+};
+
+struct help_request {};
+
+// The options, a request for help, or the error message for bad options.
+using parse_result = std::variant<board_sim_options, help_request, std::string>;
+
+parse_result parse_board_sim_options(const std::vector<std::string>& args);
+
+std::string board_sim_usage();
+
+}  // namespace tarvic::sim

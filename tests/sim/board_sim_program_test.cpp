@@ -1,0 +1,134 @@
+// tarvic-board-sim over its pseudo-terminal, reached through the native serial port.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board_exchange.h"
+#include "link/serial_port.h"
+
+namespace tarvic::sim {
+namespace {
+
+using namespace testing;
+
+// The program as a child process whose standard output the test reads line by line.
+class board_program {
+  public:
+    explicit board_program(std::vector<std::string> args) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            std::vector<char*> argv{const_cast<char*>(BOARD_SIM_PROGRAM)};
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(BOARD_SIM_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~board_program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+    }
+
+    // The next line of standard output, or empty when none comes within the time-out.
+    std::string read_line(int timeout_ms = 5000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        std::string line;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{out_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return {};
+            char c;
+            if (::read(out_, &c, 1) != 1)
+                return {};
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+    }
+
+    int exit_code() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+std::string identity(serial_port& port) {
+    std::uint8_t q = 'i';
+    port.write(std::span(&q, 1));
+    auto answer = port.read(50);
+    return {answer.begin(), answer.end()};
+}
+
+const port_timeouts finder_timeouts{port_duration(0.3), port_duration(0.3)};
+
+TEST(BoardSimProgram, AnswersIdentityAndSmbusOverItsTerminal) {
+    board_program program({"--edition", "WQ1", "--latency", "0"});
+    auto path = program.read_line();
+    ASSERT_FALSE(path.empty());
+    auto port = open_native_port(path, finder_timeouts);
+    EXPECT_EQ(identity(*port), "USBSPI,EVB7315,Tramlet SMBus,WQ1,1.4.2,");
+
+    port->write(frame(read_list(11, {0x43}, 42)));
+    auto reply = unframe(port->read(10 + 43 + 2 + 32));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(u32_at(*reply, 35), 42U);
+    EXPECT_EQ(u16_at(*reply, 43), 0x0604);  // LiFePO4 3.6 V edition, 4 cells
+}
+
+TEST(BoardSimProgram, ReplugKeepsTheLinkPointingAtTheBoard) {
+    auto link =
+        std::filesystem::temp_directory_path() / ("tarvic-board-" + std::to_string(::getpid()));
+    board_program program({"--link", link.string(), "--unplug-after", "1", "--replug-after", "0.2",
+                           "--replug-edition", "YR0"});
+    auto first = program.read_line();
+    ASSERT_FALSE(first.empty());
+    auto port = open_native_port(link.string(), finder_timeouts);
+    EXPECT_EQ(identity(*port).substr(29, 4), "KP0,");
+
+    auto second = program.read_line();  // printed once the board is plugged in again
+    ASSERT_FALSE(second.empty());
+    EXPECT_THROW(identity(*port), port_error);
+    port = open_native_port(link.string(), finder_timeouts);
+    EXPECT_EQ(identity(*port).substr(29, 4), "YR0,");
+}
+
+TEST(BoardSimProgram, BadOptionsExitWithCode2) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--edition", "ZZ9"},
+                                          {"--fault", "nack:0x300"},
+                                          {"--latency"},
+                                          {"--frobnicate"}}) {
+        board_program program(args);
+        EXPECT_EQ(program.exit_code(), 2) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace tarvic::sim

@@ -1,0 +1,242 @@
+#include "sim/chip_model.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace tarvic::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One-hot charger states and charge status values of the chip.
+constexpr std::uint16_t battery_detection = 2048, absorb_charge = 512, cc_cv_charge = 64,
+                        timer_term = 16, equalize_charge = 1024, charger_suspended = 256;
+constexpr std::uint16_t constant_voltage = 1, constant_current = 2;
+
+struct chip_fixture {
+    explicit chip_fixture(const char* edition) : chip(find_edition(edition), clock) {}
+    std::uint16_t reg(std::uint8_t code) { return chip.read_word(code).value(); }
+    std::int16_t signed_reg(std::uint8_t code) { return static_cast<std::int16_t>(reg(code)); }
+    void run(std::chrono::seconds s) { clock.advance(s); }
+    manual_clock clock;
+    chip_model chip;
+};
+
+TEST(ChipModel, EachFamilyHoldsItsOwnRegisters) {
+    struct row {
+        const char* edition;
+        std::uint8_t code;
+        bool present;
+    };
+    for (auto [edition, code, present] : {
+             row{"KP0", 0x1F, true},
+             row{"KP0", 0x2A, false},
+             row{"KP0", 0x2E, false},
+             row{"KP0", 0x12, false},
+             row{"WQ0", 0x2E, true},
+             row{"WQ0", 0x2C, false},
+             row{"WQ0", 0x32, true},
+             row{"YR0", 0x1F, false},
+             row{"YR0", 0x2C, true},
+             row{"YR0", 0x33, true},
+             row{"YR0", 0x42, false},
+             row{"YR0", 0x4C, false},
+         }) {
+        chip_fixture f(edition);
+        EXPECT_EQ(f.chip.read_word(code).has_value(), present) << edition << " " << int(code);
+        EXPECT_EQ(f.chip.write_word(code, 1), present) << edition << " " << int(code);
+    }
+}
+
+TEST(ChipModel, ChemistryAndCellCountMatchTheEdition) {
+    struct row {
+        const char* edition;
+        std::uint16_t chem_cells;
+    };
+    for (auto [edition, word] :
+         {row{"KP0", 0x0002}, row{"KP1X", 0x0302}, row{"KP3", 0x0102}, row{"WQ0", 0x0404},
+          row{"WQ2", 0x0504}, row{"YR0", 0x0904}, row{"YR1X", 0x0804}}) {
+        EXPECT_EQ(chip_fixture(edition).reg(0x43), word) << edition;
+    }
+}
+
+TEST(ChipModel, ResetValues) {
+    struct row {
+        const char* edition;
+        std::uint8_t code;
+        std::uint16_t value;
+    };
+    for (auto [edition, code, value] : {
+             row{"KP0", 0x1F, 16117},
+             row{"KP0", 0x24, 4970},
+             row{"KP0", 0x10, 17897},
+             row{"KP0", 0x11, 18130},
+             row{"KP0", 0x1D, 14400},
+             row{"KP0", 0x1B, 31},
+             row{"KP1", 0x26, (7 << 10) | (15 << 5) | 15},
+             row{"KP1", 0x25, (3 << 5) | 7},
+             row{"WQ1", 0x2E, 17424},
+             row{"WQ1", 0x1D, 3600},
+             row{"WQ1", 0x1E, 0},
+             row{"WQ2", 0x2A, 16},
+             row{"WQ2", 0x2B, 900},
+             row{"YR0", 0x1B, 21},
+             row{"YR0", 0x2A, 21},
+             row{"YR0", 0x2B, 5400},
+             row{"YR0", 0x2C, 42},
+             row{"KP0", 0x1C, 2184},
+             row{"KP0", 0x29, 1},
+         }) {
+        EXPECT_EQ(chip_fixture(edition).reg(code), value) << edition << " " << int(code);
+    }
+}
+
+TEST(ChipModel, SettingsAreKeptAsWrittenAndReadOnlyWritesIgnored) {
+    chip_fixture f("KP0");
+    EXPECT_TRUE(f.chip.write_word(0x1F, 0xFFFF));
+    EXPECT_EQ(f.reg(0x1F), 0xFFFF);
+    auto vbat = f.reg(0x3A);
+    EXPECT_TRUE(f.chip.write_word(0x3A, vbat ^ 0x1234));
+    EXPECT_EQ(f.reg(0x3A), vbat);
+    EXPECT_TRUE(f.chip.write_word(0x43, 0));
+    EXPECT_EQ(f.reg(0x43), 0x0002);
+}
+
+TEST(ChipModel, ChargeCycleMovesTelemetryPlausibly) {
+    chip_fixture f("KP0");
+    EXPECT_EQ(f.reg(0x34), battery_detection);
+    f.run(5s);
+    EXPECT_EQ(f.reg(0x34), cc_cv_charge);
+    EXPECT_EQ(f.reg(0x35), constant_current);
+    EXPECT_NEAR(f.signed_reg(0x3D) / 6821.6, 3.2, 0.01);        // ibat at the 3.2 A setting
+    EXPECT_NEAR(f.signed_reg(0x3B) * 30.0 / 18191, 12.0, 0.5);  // vin
+    double die = f.signed_reg(0x3F) / 46.557 - 264.4;
+    EXPECT_GT(die, 20);
+    EXPECT_LT(die, 80);
+    EXPECT_EQ(f.reg(0x39) & 0x107, 0x107);  // charging, vin above vbat and lockouts
+    auto vbat_before = f.signed_reg(0x3A);
+    f.run(60s);
+    EXPECT_GT(f.signed_reg(0x3A), vbat_before);
+    f.run(600s);
+    EXPECT_EQ(f.reg(0x35), constant_voltage);
+    EXPECT_NEAR(f.signed_reg(0x3A) * 3.5 / 18191, 4.2, 0.01);  // held at the charge voltage
+    EXPECT_GT(f.reg(0x31), 0);                                 // tcvtimer counts in the CV phase
+}
+
+TEST(ChipModel, CvTimerEndsTheCycle) {
+    chip_fixture f("KP0");
+    f.chip.write_word(0x1D, 30);  // max_cv_time 30 s
+    f.run(1200s);
+    EXPECT_EQ(f.reg(0x34), timer_term);
+    EXPECT_EQ(f.reg(0x35), 0);
+    EXPECT_EQ(f.reg(0x31), 30);
+    EXPECT_LT(f.signed_reg(0x3D), 0);  // the load now drains the battery
+}
+
+TEST(ChipModel, SuspendStopsCharging) {
+    chip_fixture f("WQ0");
+    f.run(10s);
+    f.chip.write_word(0x14, 1U << 5);
+    f.run(1s);
+    EXPECT_EQ(f.reg(0x34), charger_suspended);
+    EXPECT_EQ(f.reg(0x39) & 0x100, 0);
+}
+
+TEST(ChipModel, LeadAcidRunsAbsorbThenEqualizeThenFloats) {
+    chip_fixture f("YR0");
+    f.chip.write_word(0x2B, 20);  // max_absorb_time
+    f.chip.write_word(0x2D, 10);  // max_equalize_time
+    f.chip.write_word(0x14, 1);   // equalize_req
+    f.run(5s);
+    EXPECT_EQ(f.reg(0x34), absorb_charge);
+    f.run(10s);
+    EXPECT_GE(f.reg(0x32), 9);
+    f.run(15s);
+    EXPECT_EQ(f.reg(0x34), equalize_charge);
+    f.run(15s);
+    EXPECT_EQ(f.reg(0x34), cc_cv_charge);
+    EXPECT_EQ(f.reg(0x33), 10);
+    EXPECT_EQ(f.reg(0x14) & 1, 0);  // the request clears itself
+}
+
+TEST(ChipModel, AbsorbPhaseRunsOnlyWithAnAdder) {
+    struct row {
+        const char* edition;
+        std::uint16_t adder;
+        std::uint16_t state;
+    };
+    for (auto [edition, adder, state] :
+         {row{"WQ2", 16, absorb_charge}, row{"WQ2", 0, cc_cv_charge}, row{"YR0", 21, absorb_charge},
+          row{"YR0", 0, cc_cv_charge}, row{"KP0", 0, cc_cv_charge}}) {
+        chip_fixture f(edition);
+        f.chip.write_word(0x2A, adder);  // no register on Li-ion: NACKed
+        f.run(5s);
+        EXPECT_EQ(f.reg(0x34), state) << edition << " " << adder;
+    }
+}
+
+TEST(ChipModel, LimitAlertLatchesUntilClearedAndDrivesTheLine) {
+    chip_fixture f("KP0");
+    EXPECT_FALSE(f.chip.smbalert_active());
+    f.chip.write_word(0x04, 0);        // vin_hi_alert_limit 0 V
+    f.chip.write_word(0x0D, 1U << 8);  // en_vin_hi_alert
+    EXPECT_EQ(f.reg(0x36), 1U << 8);
+    EXPECT_TRUE(f.chip.smbalert_active());
+
+    f.chip.write_word(0x04, 0x7FFF);  // the condition passes, the flag stays
+    f.run(1s);
+    EXPECT_EQ(f.reg(0x36), 1U << 8);
+    f.chip.write_word(0x36, 0xFEFF);  // a 0 written to the flag clears it
+    EXPECT_EQ(f.reg(0x36), 0);
+    EXPECT_FALSE(f.chip.smbalert_active());
+}
+
+TEST(ChipModel, DisablingAnAlertClearsItsFlag) {
+    chip_fixture f("KP0");
+    f.chip.write_word(0x04, 0);
+    f.chip.write_word(0x0D, 1U << 8);
+    f.chip.write_word(0x0D, 0);
+    EXPECT_EQ(f.reg(0x36), 0);
+    f.chip.write_word(0x0D, 1U << 8);  // armed again while vin is above the limit
+    EXPECT_EQ(f.reg(0x36), 1U << 8);
+}
+
+TEST(ChipModel, ChargerStateAlertAndAlertResponse) {
+    chip_fixture f("KP0");
+    EXPECT_FALSE(f.chip.alert_response());
+    f.chip.write_word(0x0E, cc_cv_charge);  // en_cc_cv_charge_alert
+    f.chip.write_word(0x0F, constant_current);
+    EXPECT_EQ(f.reg(0x37), 0);
+    f.run(3s);
+    EXPECT_EQ(f.reg(0x37), cc_cv_charge);
+    EXPECT_EQ(f.reg(0x38), constant_current);
+    EXPECT_EQ(f.chip.alert_response(), chip_model::address);
+    EXPECT_FALSE(f.chip.smbalert_active());
+    EXPECT_FALSE(f.chip.alert_response());
+    EXPECT_EQ(f.reg(0x37), cc_cv_charge);  // the flags stay set
+}
+
+TEST(ChipModel, BsrMeasurementRunsOnRequestAndRaisesItsEvent) {
+    chip_fixture f("KP0");
+    f.chip.write_word(0x0D, 1U << 14);  // en_bsr_done_alert
+    f.run(5s);
+    f.chip.write_word(0x14, 1U << 4);  // run_bsr
+    f.run(1s);
+    EXPECT_EQ(f.reg(0x14) & (1U << 4), 0);
+    EXPECT_NEAR(f.reg(0x41) * 0.01 * 37.5 * 3.5 / 65536, 0.06, 0.001);
+    EXPECT_EQ(f.reg(0x36), 1U << 14);
+}
+
+TEST(ChipModel, JeitaRegionFollowsTheThermistor) {
+    chip_fixture f("KP0");
+    EXPECT_EQ(f.reg(0x42), 3);  // about 25 C lies between T2 (10 C) and T3 (40 C)
+    for (std::uint8_t t = 0x1F; t <= 0x24; ++t)
+        f.chip.write_word(t, 0x7FFF);  // every threshold colder than the battery
+    f.run(1s);
+    EXPECT_EQ(f.reg(0x42), 7);
+    EXPECT_EQ(f.reg(0x34), 32);  // ntc_pause
+}
+
+}  // namespace
+}  // namespace tarvic::sim
