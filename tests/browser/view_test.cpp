@@ -176,6 +176,17 @@ TEST_F(browser_on_board, a_second_tab_takes_the_answers_and_the_first_can_be_clo
     EXPECT_EQ(first.group()->find_item("vbat")->text().toStdString(), "vbat: None");
     EXPECT_NE(second.group()->find_item("vbat")->text().toStdString(), "vbat: None");
 
+    tabs.emit_use_read_presets(false);  // a tab-wide command reaches the current tab only
+    EXPECT_FALSE(second.group()->find_item("vbat")->use_read_presets());
+    EXPECT_TRUE(first.group()->find_item("vbat")->use_read_presets());
+
+    std::deque<channel_data_map> passive{{{"vbat", 7}}};
+    tabs.receive_passive_channel_data(passive);  // every view sees a passive map
+    EXPECT_TRUE(passive.empty());
+    EXPECT_EQ(first.group()->find_item("vbat")->current_value(), value(7));
+    EXPECT_EQ(second.group()->find_item("vbat")->current_value(), value(7));
+    tabs.receive_passive_channel_data(passive);
+
     tabs.remove_tab(0);
     EXPECT_EQ(tabs.count(), 1);
     EXPECT_EQ(tabs.active_tab(), &second);
