@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/stop_signals.h"
 #include "core/console.h"
 #include "link/serial_port.h"
 #include "maps/variants.h"
@@ -25,7 +26,9 @@ int main(int argc, char* argv[]) {
     };
     config.pages.engineering = tarvic::register_browser_tab;
     try {
-        return tarvic::Tarvic_demo(std::move(config)).run();
+        tarvic::Tarvic_demo loop(std::move(config));
+        tarvic::on_stop_signals([&loop] { loop.request_stop(); });
+        return loop.run();
     } catch (const std::exception& failure) {
         tarvic::console::print(std::string("tarvic-gui failed: ") + failure.what());
         return 1;

@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "engine/tarvic.h"
+#include "link/link_errors.h"
 #include "link/serial_port.h"
 
 namespace tarvic {
@@ -210,7 +211,6 @@ void background_worker::report_failure(const worker_request& request,
                                        const std::exception& failure) {
     const std::string repr = printed_form(failure);
     const auto* known = dynamic_cast<const error*>(&failure);
-    const std::string kind = known ? known->kind() : "";
     const char* what = kind_text(request.what);
     if (dynamic_cast<const write_timeout_error*>(&failure)) {
         log_info("No connection to QLV/NVQ demoboard.");
@@ -220,7 +220,8 @@ void background_worker::report_failure(const worker_request& request,
         log_info(
             "    For best reliability, connect the demoboard directly to computer WITHOUT going "
             "through any external hubs.");
-    } else if (dynamic_cast<const port_error*>(&failure) || kind == "no_serial_object") {
+    } else if (dynamic_cast<const port_error*>(&failure) ||
+               dynamic_cast<const no_serial_object*>(&failure)) {
         if (repr.find("Access is denied") != std::string::npos) {
             log_info(
                 "Another program (e.g. another GUI instance?) is already connected to the "

@@ -51,11 +51,18 @@ Tarvic_demo::~Tarvic_demo() {
 
 int Tarvic_demo::run() {
     int status = 1;
-    while (status != 0) {
+    while (status != 0 && !stop_requested_) {
         status = run_pass();
         QThread::msleep(static_cast<unsigned long>(config_.pass_pause.count()));
     }
-    return status;
+    return 0;
+}
+
+void Tarvic_demo::request_stop() {
+    stop_requested_ = true;
+    if (GUI_Application* app = GUI_Application::getInstance()) {
+        app->end_event_loop(0);
+    }
 }
 
 int Tarvic_demo::run_pass() {

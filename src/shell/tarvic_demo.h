@@ -36,8 +36,11 @@ class Tarvic_demo {
     explicit Tarvic_demo(startup_config config);
     ~Tarvic_demo();
 
-    // Runs passes until one ends with status 0.
+    // Runs passes until one ends with status 0, or until a stop was requested.
     int run();
+    // An orderly stop from outside the windows (an interrupt or termination signal): ends the
+    // current pass with status 0 and starts no further pass. GUI thread only.
+    void request_stop();
     // One pass: scan, build, run the event loop, release; returns the event loop's status.
     int run_pass();
 
@@ -51,6 +54,7 @@ class Tarvic_demo {
     void release_link();
 
     startup_config config_;
+    bool stop_requested_ = false;
 };
 
 }  // namespace tarvic
