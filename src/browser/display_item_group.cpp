@@ -55,6 +55,9 @@ display_item_group::display_item_group(const Tarvic& chip, QWidget* parent)
     build_interface();
 }
 
+// Every item is built on the chip object and the entry's name. The shared register map is left
+// as it is: its entries carry their names already, and a chip reference stored there would
+// outlive the chip object of the pass.
 void display_item_group::populate_from_channel_group(const Tarvic& chip) {
     std::vector<std::string> categories;
     for (const std::string& name : chip.keys()) {
