@@ -1,0 +1,36 @@
+// tarvic-gui: the evaluation application. No command-line options; TARVIC_HOME moves every file
+// it reads or writes below one folder.
+
+#include <QApplication>
+
+#include "app/stop_signals.h"
+#include "core/console.h"
+#include "link/serial_port.h"
+#include "maps/variants.h"
+#include "shell/app_paths.h"
+#include "shell/register_browser_tab.h"
+#include "shell/tarvic_demo.h"
+
+int main(int argc, char* argv[]) {
+    QApplication qt(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // each pass ends its own event loop
+
+    tarvic::native_port_system ports;
+    tarvic::startup_config config;
+    config.paths = tarvic::AppPaths::for_machine(qEnvironmentVariable("TARVIC_HOME"),
+                                                 qEnvironmentVariable("HOMEPATH"),
+                                                 qEnvironmentVariable("USERPROFILE"));
+    config.ports = &ports;
+    config.select_module = [](const std::string& edition) {
+        return tarvic::variants::module_for_edition(edition);
+    };
+    config.pages.engineering = tarvic::register_browser_tab;
+    try {
+        tarvic::Tarvic_demo loop(std::move(config));
+        tarvic::on_stop_signals([&loop] { loop.request_stop(); });
+        return loop.run();
+    } catch (const std::exception& failure) {
+        tarvic::console::print(std::string("tarvic-gui failed: ") + failure.what());
+        return 1;
+    }
+}

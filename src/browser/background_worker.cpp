@@ -1,0 +1,281 @@
+#include "browser/background_worker.h"
+
+#include <QMutexLocker>
+#include <set>
+
+#include "core/console.h"
+#include "engine/tarvic.h"
+#include "link/link_errors.h"
+#include "link/serial_port.h"
+
+namespace tarvic {
+
+namespace {
+
+constexpr const char* logger_name = "board_io.customer_lab_gui";
+
+std::unique_ptr<background_worker>& single_instance() {
+    static std::unique_ptr<background_worker> instance;
+    return instance;
+}
+
+std::set<std::string> name_set(const read_list& names) {
+    return {names.begin(), names.end()};
+}
+
+// The error as the system prints it: its kind and its text.
+std::string printed_form(const std::exception& failure) {
+    const auto* known = dynamic_cast<const error*>(&failure);
+    std::string kind = known ? known->kind() : "exception";
+    return kind + "('" + failure.what() + "')";
+}
+
+void log_info(const std::string& text) {
+    console::log(logger_name, console::level::info, text);
+}
+
+}  // namespace
+
+worker_traffic traffic_of(const Tarvic& chip) {
+    return {
+        [&chip](const read_list& names) { return chip.read_bitfield_list(names, false); },
+        [&chip](const std::string& name, const value& raw) {
+            chip.unformatted_bf_write(name, raw);
+        },
+    };
+}
+
+const char* kind_text(worker_request::kind k) {
+    switch (k) {
+        case worker_request::kind::read:
+            return "read";
+        case worker_request::kind::write:
+            return "write";
+        case worker_request::kind::dump:
+            return "dump";
+        case worker_request::kind::call:
+            return "call";
+    }
+    return "unknown";
+}
+
+background_worker::background_worker(worker_traffic traffic, QObject* parent)
+    : QThread(parent), traffic_(std::move(traffic)) {
+    qRegisterMetaType<read_list>();
+    qRegisterMetaType<write_list>();
+    qRegisterMetaType<channel_data_map>();
+    qRegisterMetaType<background_operation>();
+}
+
+background_worker::~background_worker() {
+    close();
+}
+
+background_worker* background_worker::getInstance(const Tarvic& chip) {
+    auto& instance = single_instance();
+    if (!instance) {
+        instance = std::make_unique<background_worker>(traffic_of(chip));
+    }
+    return instance.get();
+}
+
+void background_worker::releaseInstance() {
+    single_instance().reset();
+}
+
+void background_worker::stop() {
+    QMutexLocker lock(&mutex_);
+    running_ = false;
+}
+
+void background_worker::restart() {
+    {
+        QMutexLocker lock(&mutex_);
+        if (closing_) {
+            return;
+        }
+        running_ = true;
+        wake_.wakeAll();
+    }
+    start();  // no effect while the thread runs; the loop sees running_ again
+}
+
+bool background_worker::running() const {
+    QMutexLocker lock(&mutex_);
+    return running_;
+}
+
+void background_worker::close() {
+    {
+        QMutexLocker lock(&mutex_);
+        closing_ = true;
+        wake_.wakeAll();
+    }
+    wait();
+}
+
+std::size_t background_worker::waiting() const {
+    QMutexLocker lock(&mutex_);
+    return queue_.size();
+}
+
+void background_worker::read_channel_list(const read_list& names) {
+    QMutexLocker lock(&mutex_);
+    const auto wanted = name_set(names);
+    // An equal waiting read answers this one too, unless a write or call waits between them:
+    // the answer must show what they changed.
+    for (auto request = queue_.rbegin(); request != queue_.rend(); ++request) {
+        if (request->what == worker_request::kind::write ||
+            request->what == worker_request::kind::call) {
+            break;
+        }
+        if (request->what == worker_request::kind::read && name_set(request->names) == wanted) {
+            return;
+        }
+    }
+    queue_.push_back({worker_request::kind::read, names, {}, {}});
+    wake_.wakeAll();
+}
+
+void background_worker::write_channel_list(const write_list& writes) {
+    post({worker_request::kind::write, {}, writes, {}});
+}
+
+void background_worker::dump_channel_list(const read_list& names) {
+    post({worker_request::kind::dump, names, {}, {}});
+}
+
+void background_worker::background_call(const background_operation& op) {
+    post({worker_request::kind::call, {}, {}, op});
+}
+
+void background_worker::post(worker_request request) {
+    QMutexLocker lock(&mutex_);
+    queue_.push_back(std::move(request));
+    wake_.wakeAll();
+}
+
+// Waits for the next request while running; false once the worker closes with nothing left.
+bool background_worker::take(worker_request& request) {
+    QMutexLocker lock(&mutex_);
+    while (!closing_ && (!running_ || queue_.empty())) {
+        wake_.wait(&mutex_);
+    }
+    if (queue_.empty()) {
+        return false;
+    }
+    request = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
+}
+
+void background_worker::run() {
+    worker_request request;
+    while (take(request)) {
+        bool closing = false;
+        {
+            QMutexLocker lock(&mutex_);
+            closing = closing_;
+        }
+        try {
+            perform(request, closing);
+        } catch (const std::exception& failure) {
+            report_failure(request, failure);
+        }
+    }
+}
+
+void background_worker::perform(const worker_request& request, bool closing) {
+    switch (request.what) {
+        case worker_request::kind::read:
+        case worker_request::kind::dump:
+            if (!closing) {
+                read_and_answer(request.names, request.what == worker_request::kind::dump);
+            }
+            return;
+        case worker_request::kind::write:
+            write_in_order(request.writes);
+            return;
+        case worker_request::kind::call:
+            if (request.op) {
+                request.op();
+            }
+            return;
+    }
+    console::log(logger_name, console::level::warning, "background worker broken");
+}
+
+// Port faults become advice for the user; anything else is reported as unexpected. A failed
+// read still gets its answer: every name maps to the error.
+void background_worker::report_failure(const worker_request& request,
+                                       const std::exception& failure) {
+    const std::string repr = printed_form(failure);
+    const auto* known = dynamic_cast<const error*>(&failure);
+    const char* what = kind_text(request.what);
+    if (dynamic_cast<const write_timeout_error*>(&failure)) {
+        log_info("No connection to QLV/NVQ demoboard.");
+        log_info(
+            "    If you're sure that a board is connected, try unplugging and replugging the USB "
+            "cable to the demoboard.");
+        log_info(
+            "    For best reliability, connect the demoboard directly to computer WITHOUT going "
+            "through any external hubs.");
+    } else if (dynamic_cast<const port_error*>(&failure) ||
+               dynamic_cast<const no_serial_object*>(&failure)) {
+        if (repr.find("Access is denied") != std::string::npos) {
+            log_info(
+                "Another program (e.g. another GUI instance?) is already connected to the "
+                "demoboard.\n    Please exit that program and retry your " +
+                std::string(what));
+        } else {
+            log_info(
+                "I don't see any QLV/NVQ demoboards connected right now. \n    Please plug one in "
+                "and retry your " +
+                std::string(what) + ".");
+        }
+        return;
+    } else {
+        console::print("Unexpected exception in background_worker.run():\n  " + repr);
+    }
+    console::log(logger_name, console::level::debug, repr);
+    if (request.what == worker_request::kind::read && known) {
+        channel_data_map answer;
+        const error_ptr shared = known->clone();
+        for (const auto& name : request.names) {
+            answer[name] = shared;
+        }
+        emit channel_data_ready(answer);
+    }
+}
+
+void background_worker::read_and_answer(const read_list& names, bool dump) {
+    channel_data_map answer;
+    try {
+        answer = traffic_.read_raw(names);
+    } catch (const error& failure) {
+        const error_ptr shared = failure.clone();
+        for (const auto& name : names) {
+            answer[name] = shared;
+        }
+    }
+    if (dump) {
+        emit dump_data_ready(answer);
+    } else {
+        emit channel_data_ready(answer);
+    }
+}
+
+// Stops at the first failing pair: the rest of the list is not written.
+void background_worker::write_in_order(const write_list& writes) {
+    for (const auto& [name, raw] : writes) {
+        log_info("Write " + name + " to " + to_text(raw));
+        try {
+            traffic_.write_raw(name, raw);
+        } catch (const std::exception& failure) {
+            console::print("Traceback: write of " + name + " failed: " + printed_form(failure));
+            throw;
+        }
+    }
+}
+
+}  // namespace tarvic

@@ -1,0 +1,117 @@
+#pragma once
+// The one thread through which the views reach the chip: reads, writes, dumps and calls are
+// queued here from the GUI thread and performed one at a time, in the order posted, on the
+// worker's own thread. Results leave only through the two queued signals.
+
+#include <QMetaType>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+#include "engine/value.h"
+
+namespace tarvic {
+
+class Tarvic;
+
+// Bit-field names; order and repeats carry no meaning for the answer.
+using read_list = std::vector<std::string>;
+// (bit-field name, raw value) pairs, written in list order.
+using write_list = std::vector<std::pair<std::string, value>>;
+// Bit-field name to raw value, or to the error object that stands for its failed read.
+using channel_data_map = std::map<std::string, value>;
+// An operation run on the worker's thread.
+using background_operation = std::function<void()>;
+
+// What the worker asks of the chip object: a raw list read and a raw single-field write.
+struct worker_traffic {
+    std::function<channel_data_map(const read_list&)> read_raw;
+    std::function<void(const std::string& name, const value& raw)> write_raw;
+};
+
+// The chip object's raw list read and raw write.
+worker_traffic traffic_of(const Tarvic& chip);
+
+// One queued request: its kind and the argument of that kind.
+struct worker_request {
+    enum class kind { read, write, dump, call };
+    kind what = kind::read;
+    read_list names;          // read, dump
+    write_list writes;        // write
+    background_operation op;  // call
+};
+
+// The request's kind as the system's texts name it: "read", "write", "dump" or "call".
+const char* kind_text(worker_request::kind k);
+
+class background_worker : public QThread {
+    Q_OBJECT
+  public:
+    // Requests beyond this many waiting are still taken (posting never blocks the GUI thread).
+    static constexpr std::size_t nominal_queue_size = 5;
+
+    explicit background_worker(worker_traffic traffic, QObject* parent = nullptr);
+    ~background_worker() override;
+
+    // The single worker of the pass, built on the first call; later calls ignore the chip.
+    static background_worker* getInstance(const Tarvic& chip);
+    // Closes and releases the single worker, so that the next getInstance builds a new one.
+    static void releaseInstance();
+
+    // Pauses the loop after the request in progress; requests posted meanwhile wait.
+    void stop();
+    // Resumes a stopped worker, starting its thread when it is not running. Never lost: the
+    // loop pauses instead of ending, so a restart that follows a stop always takes effect.
+    void restart();
+    bool running() const;
+    // Performs the writes and calls still waiting (reads and dumps have nobody left to answer),
+    // ends the thread and waits for it.
+    void close();
+
+    std::size_t waiting() const;
+
+  public slots:
+    // Posts a read, unless a waiting read has the same set of names and no write or call waits
+    // behind that read.
+    void read_channel_list(const tarvic::read_list& names);
+    void write_channel_list(const tarvic::write_list& writes);
+    void dump_channel_list(const tarvic::read_list& names);
+    void background_call(const tarvic::background_operation& op);
+
+  signals:
+    void channel_data_ready(const tarvic::channel_data_map& data);
+    void dump_data_ready(const tarvic::channel_data_map& data);
+
+  protected:
+    void run() override;
+
+  private:
+    bool take(worker_request& request);
+    void post(worker_request request);
+    void perform(const worker_request& request, bool closing);
+    void report_failure(const worker_request& request, const std::exception& failure);
+    void read_and_answer(const read_list& names, bool dump);
+    void write_in_order(const write_list& writes);
+
+    worker_traffic traffic_;
+    mutable QMutex mutex_;
+    QWaitCondition wake_;
+    std::deque<worker_request> queue_;
+    bool running_ = true;
+    bool closing_ = false;
+};
+
+}  // namespace tarvic
+
+Q_DECLARE_METATYPE(tarvic::read_list)
+Q_DECLARE_METATYPE(tarvic::write_list)
+Q_DECLARE_METATYPE(tarvic::channel_data_map)
+Q_DECLARE_METATYPE(tarvic::background_operation)

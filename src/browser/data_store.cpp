@@ -1,0 +1,153 @@
+#include "browser/data_store.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace tarvic {
+
+namespace {
+
+const QString element_name = QStringLiteral("pair");
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void write_node(QXmlStreamWriter& out, const data_store& node) {
+    out.writeStartElement(element_name);
+    if (node.get_name()) {
+        out.writeAttribute(QStringLiteral("name"), q(*node.get_name()));
+    }
+    if (node.get_value() && !node.get_value()->empty()) {
+        out.writeAttribute(QStringLiteral("value"), q(*node.get_value()));
+    }
+    for (const auto& child : node.children()) {
+        write_node(out, *child);
+    }
+    out.writeEndElement();
+}
+
+// The writer emits UTF-8; the file is kept to ASCII by turning every other character into a
+// numeric character reference, which is valid wherever such characters can stand (attributes).
+QByteArray ascii_with_references(const QString& xml) {
+    QByteArray bytes;
+    bytes.reserve(xml.size());
+    for (char32_t code : xml.toUcs4()) {
+        if (code < 0x80) {
+            bytes.append(static_cast<char>(code));
+        } else {
+            bytes.append("&#" + QByteArray::number(static_cast<uint>(code)) + ";");
+        }
+    }
+    return bytes;
+}
+
+data_store::text attribute(const QXmlStreamAttributes& attributes, const char* key) {
+    const QString k = QString::fromLatin1(key);
+    if (!attributes.hasAttribute(k)) {
+        return std::nullopt;
+    }
+    return attributes.value(k).toString().toStdString();
+}
+
+// Reads the element the reader stands on, with everything below it.
+void read_node(QXmlStreamReader& in, data_store& node) {
+    node.set_name(attribute(in.attributes(), "name"));
+    node.set_value(attribute(in.attributes(), "value"));
+    while (in.readNextStartElement()) {
+        read_node(in, node.add_child(std::nullopt));
+    }
+}
+
+}  // namespace
+
+data_store::data_store(text name, text value) : name_(std::move(name)), value_(std::move(value)) {}
+
+data_store& data_store::add_child(text name, text value) {
+    children_.push_back(std::make_unique<data_store>(std::move(name), std::move(value)));
+    return *children_.back();
+}
+
+data_store::text data_store::get(const std::string& key) const {
+    const data_store* child = get_child(key);
+    return child ? child->get_value() : std::nullopt;
+}
+
+void data_store::set(const std::string& key, text value) {
+    if (data_store* child = get_child(key)) {
+        child->set_value(std::move(value));
+    } else {
+        add_child(key, std::move(value));
+    }
+}
+
+const data_store* data_store::get_child(const std::string& key) const {
+    for (const auto& child : children_) {
+        if (child->get_name() == key) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+data_store* data_store::get_child(const std::string& key) {
+    return const_cast<data_store*>(std::as_const(*this).get_child(key));
+}
+
+QByteArray data_store::to_xml() const {
+    QString xml;
+    QXmlStreamWriter out(&xml);
+    write_node(out, *this);
+    return ascii_with_references(xml);
+}
+
+void data_store::from_xml(const QByteArray& xml) {
+    QXmlStreamReader in(xml);
+    data_store parsed;
+    if (in.readNextStartElement()) {
+        read_node(in, parsed);
+    }
+    while (!in.atEnd() && !in.hasError()) {
+        in.readNext();
+    }
+    if (in.hasError()) {
+        throw DataStoreException(
+            QStringLiteral("Not a valid settings file: %1 (line %2, column %3)")
+                .arg(in.errorString())
+                .arg(in.lineNumber())
+                .arg(in.columnNumber())
+                .toStdString());
+    }
+    take_from(parsed);
+}
+
+void data_store::save(const QString& file_name) const {
+    QSaveFile file(file_name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(to_xml()) < 0 || !file.commit()) {
+        throw DataStoreException(
+            QStringLiteral("Cannot write %1: %2").arg(file_name, file.errorString()).toStdString());
+    }
+}
+
+void data_store::load(const QString& file_name) {
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DataStoreException(
+            QStringLiteral("Cannot read %1: %2").arg(file_name, file.errorString()).toStdString());
+    }
+    try {
+        from_xml(file.readAll());
+    } catch (const DataStoreException& e) {
+        throw DataStoreException(file_name.toStdString() + ": " + e.what());
+    }
+}
+
+void data_store::take_from(data_store& other) {
+    name_ = std::move(other.name_);
+    value_ = std::move(other.value_);
+    children_ = std::move(other.children_);
+}
+
+}  // namespace tarvic

@@ -1,0 +1,351 @@
+#include "browser/write_dialog.h"
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "browser/browser_log.h"
+#include "core/console.h"
+
+namespace tarvic {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+const char* flag_text(bool on) {
+    return on ? "True" : "False";
+}
+format_name format_from_text(const QString& text) {
+    return text == "None" ? format_name() : format_name(text.toStdString());
+}
+
+// Collects the clamping warnings that the engine prints while a conversion runs on this thread,
+// so that the user sees them instead of a silently changed value.
+class clamp_warnings {
+  public:
+    clamp_warnings()
+        : state_(std::make_shared<state>()),
+          id_(console::add_listener([s = state_](const std::string& line) {
+              if (std::this_thread::get_id() == s->thread &&
+                  line.rfind("WARNING: unformatted data", 0) == 0) {
+                  s->lines.push_back(line);
+              }
+          })) {}
+    ~clamp_warnings() { console::remove_listener(id_); }
+    clamp_warnings(const clamp_warnings&) = delete;
+    clamp_warnings& operator=(const clamp_warnings&) = delete;
+
+    const std::vector<std::string>& lines() const { return state_->lines; }
+
+  private:
+    struct state {
+        std::thread::id thread = std::this_thread::get_id();
+        std::vector<std::string> lines;
+    };
+    std::shared_ptr<state> state_;
+    int id_;
+};
+
+}  // namespace
+
+write_channel_dialog::write_channel_dialog(const Tarvic& chip, const std::string& name,
+                                           const value& raw, const format_name& format,
+                                           bool use_presets_write, QWidget* parent)
+    : QDialog(parent),
+      channel_wrapper(chip, name),
+      had_value_(!raw.is_absent()),
+      format_(format),
+      use_presets_write_(use_presets_write) {
+    setWindowTitle(q("Write " + name));
+    build_interface(raw);
+}
+
+void write_channel_dialog::build_interface(const value& raw) {
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel("Value:"));
+    value_box_ = new QLineEdit(q(shown(format(raw, format_, use_presets_write_))));
+    column->addWidget(value_box_);
+
+    const auto formats = get_formats();
+    if (!formats.empty()) {
+        column->addWidget(new QLabel("Format:"));
+        format_list_ = new QComboBox;
+        format_list_->addItem("None");
+        for (const auto& f : formats) {
+            format_list_->addItem(q(f));
+        }
+        format_list_->setCurrentText(q(format_.value_or("None")));
+        connect(format_list_, &QComboBox::currentTextChanged, this,
+                [this](const QString& text) { update_format(format_from_text(text)); });
+        column->addWidget(format_list_);
+        link_box_ = new QCheckBox("Link Format");
+        column->addWidget(link_box_);
+    }
+    if (!get_presets().empty()) {
+        presets_box_ = new QCheckBox("Use Presets");
+        presets_box_->setChecked(use_presets_write_);
+        connect(presets_box_, &QCheckBox::toggled, this,
+                &write_channel_dialog::update_use_presets_write);
+        column->addWidget(presets_box_);
+    }
+    column->addWidget(new QLabel("Increment Value:"));
+    increment_box_ = new QLineEdit("1");
+    column->addWidget(increment_box_);
+
+    const auto add_button = [this](QHBoxLayout* row, const char* text, auto action) {
+        auto* b = new QPushButton(text);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        row->addWidget(b);
+        return b;
+    };
+    auto* steps = new QHBoxLayout;
+    add_button(steps, "-", &write_channel_dialog::decrement);
+    add_button(steps, "+", &write_channel_dialog::increment);
+    column->addLayout(steps);
+    auto* writes = new QHBoxLayout;
+    add_button(writes, "Write", &write_channel_dialog::write)->setDefault(true);
+    add_button(writes, "Write + Close", &write_channel_dialog::write_close);
+    column->addLayout(writes);
+
+    message_ = new QLabel;
+    message_->setWordWrap(true);
+    message_->setMinimumWidth(260);
+    message_->setStyleSheet("QLabel { color: #C00000; }");
+    message_->hide();
+    column->addWidget(message_);
+    value_box_->setFocus();
+}
+
+QPushButton* write_channel_dialog::button(const QString& text) const {
+    for (auto* b : findChildren<QPushButton*>()) {
+        if (b->text() == text) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+std::string write_channel_dialog::shown(const value& v) const {
+    return to_text(v);
+}
+
+std::string write_channel_dialog::get_value() const {
+    return value_box_->text().toStdString();
+}
+void write_channel_dialog::set_value(const value& v) {
+    value_box_->setText(q(shown(v)));
+}
+std::string write_channel_dialog::get_increment() const {
+    return increment_box_->text().toStdString();
+}
+void write_channel_dialog::set_increment(const std::string& text) {
+    increment_box_->setText(q(text));
+}
+std::string write_channel_dialog::get_message() const {
+    return message_->text().toStdString();
+}
+
+void write_channel_dialog::refuse(const std::string& problem) {
+    message_->setText(q(problem));
+    message_->show();
+    adjustSize();  // room for the whole message
+    browser_log::info(problem);
+}
+
+std::optional<value> write_channel_dialog::checked_raw(const value& raw,
+                                                       std::string& problem) const {
+    const std::string name = channel_wrapper::get_name();
+    if (raw.is_real() && std::trunc(raw.real()) == raw.real() && std::fabs(raw.real()) < 9e18) {
+        return checked_raw(static_cast<std::int64_t>(raw.real()), problem);
+    }
+    if (raw.is_whole()) {
+        const std::int64_t top = (std::int64_t{1} << get_size()) - 1;
+        if (raw.whole() >= 0 && raw.whole() <= top) {
+            return raw;
+        }
+        problem = to_text(raw) + " is out of range for " + name + ", which takes 0 to " +
+                  std::to_string(top) + ".";
+    } else if (raw.is_real()) {
+        problem = to_text(raw) + " is not a whole raw value; choose a format to write " + name +
+                  " in real units.";
+    } else {
+        problem = "'" + get_value() + "' is neither a number nor a preset of " + name + ".";
+    }
+    return std::nullopt;
+}
+
+std::optional<value> write_channel_dialog::raw_for_write(std::string& problem) const {
+    const value typed = read_typed_value(get_value());
+    if (!((typed.is_text() && use_presets_write_) || format_)) {
+        return checked_raw(typed, problem);
+    }
+    value raw;
+    clamp_warnings warnings;
+    try {
+        raw = unformat(typed, format_, use_presets_write_);
+    } catch (const std::exception&) {
+        problem = "'" + get_value() + "' is neither a number nor a preset of " +
+                  channel_wrapper::get_name() + ".";
+        return std::nullopt;
+    }
+    if (!warnings.lines().empty()) {
+        problem = "'" + get_value() + "' is out of range for " + channel_wrapper::get_name() +
+                  " (" + warnings.lines().front() + ").";
+        return std::nullopt;
+    }
+    return checked_raw(raw, problem);
+}
+
+bool write_channel_dialog::write() {
+    std::string problem;
+    const auto raw = raw_for_write(problem);
+    if (!raw) {
+        refuse(problem + " Nothing was written.");
+        return false;
+    }
+    message_->clear();
+    message_->hide();
+    emit request_write_channel_list({{channel_wrapper::get_name(), *raw}});
+    return true;
+}
+
+bool write_channel_dialog::write_close() {
+    const bool written = write();
+    if (written) {
+        close();
+    }
+    return written;
+}
+
+bool write_channel_dialog::increment() {
+    return step(+1.0);
+}
+bool write_channel_dialog::decrement() {
+    return step(-1.0);
+}
+
+bool write_channel_dialog::step(double sign) {
+    const std::string text = get_value();
+    const bool up = sign > 0;
+    if (text == (up ? "True" : "False")) {
+        refuse(up ? "Can't increment 'True'." : "Can't decrement 'False'.");
+        return false;
+    }
+    if (text == (up ? "False" : "True")) {
+        value_box_->setText(up ? "True" : "False");
+        return write();
+    }
+    const value now = text == "None" ? value(0.0) : read_typed_value(text);
+    const value by = read_typed_value(get_increment());
+    if (!now.is_number() || !by.is_number()) {
+        refuse("Can't step '" + text + "' by '" + get_increment() + "': both must be numbers.");
+        return false;
+    }
+    const double sum = now.as_real() + sign * by.as_real();
+    value result = sum;
+    if (std::trunc(sum) == sum && std::fabs(sum) < 9e18) {
+        result = static_cast<std::int64_t>(sum);
+    }
+    if (!format_) {
+        try {
+            result = format(result, std::nullopt, use_presets_write_);
+        } catch (const std::exception& e) {
+            console::print(e.what());
+            return false;
+        }
+    }
+    set_value(result);
+    return write();
+}
+
+void write_channel_dialog::update_use_presets_write(bool checked) {
+    const bool before = use_presets_write_;
+    use_presets_write_ = checked;
+    try {
+        const value raw = unformat(value(get_value()), format_, before);
+        set_value(format(raw, format_, use_presets_write_));
+    } catch (const std::exception&) {
+        // Text that no longer converts stays as typed; writing it will say why.
+    }
+}
+
+void write_channel_dialog::update_format(const format_name& format) {
+    if (link_box_ && link_box_->isChecked()) {
+        try {
+            const value raw = unformat(value(get_value()), format_, use_presets_write_);
+            set_value(this->format(raw, format, use_presets_write_));
+        } catch (const std::exception&) {
+            // A value that cannot be converted stays as it is.
+        }
+    }
+    format_ = format;
+    if (format_list_) {
+        const QSignalBlocker quiet(format_list_);
+        format_list_->setCurrentText(q(format_.value_or("None")));
+    }
+}
+
+void write_channel_dialog::save(data_store& parent) const {
+    data_store& node = parent.add_child("write_channel_dialog_data", channel_wrapper::get_name());
+    node.set("value", get_value());
+    node.set("use_presets_write", flag_text(use_presets_write_));
+    if (format_list_) {
+        node.set("format", format_.value_or("None"));
+        if (link_box_->isChecked()) {
+            node.set("link", "True");
+        }
+    }
+    node.set("increment", get_increment());
+    node.set("visible", flag_text(isVisible()));
+    node.set("xpos", std::to_string(pos().x()));
+    node.set("ypos", std::to_string(pos().y()));
+}
+
+void write_channel_dialog::load(const data_store& parent) {
+    const data_store* node = parent.get_child("write_channel_dialog_data");
+    if (!node) {
+        return;
+    }
+    if (node->get_value() != channel_wrapper::get_name()) {
+        throw DataStoreException("Settings of " + node->get_value().value_or("None") +
+                                 " cannot be loaded into the write dialog of " +
+                                 channel_wrapper::get_name());
+    }
+    if (!had_value_) {
+        value_box_->setText(q(node->get("value").value_or("")));
+    }
+    use_presets_write_ = node->get("use_presets_write") == "True";
+    if (presets_box_) {
+        const QSignalBlocker quiet(presets_box_);
+        presets_box_->setChecked(use_presets_write_);
+    }
+    const auto stored_format = node->get("format");
+    if (format_list_ && stored_format && format_list_->findText(q(*stored_format)) >= 0) {
+        format_list_->setCurrentText(q(*stored_format));  // runs update_format
+    }
+    if (format_list_ && node->get("link")) {
+        link_box_->setChecked(true);
+    }
+    const auto increment = node->get("increment");
+    if (increment && !increment->empty()) {
+        set_increment(*increment);
+    }
+    if (node->get("visible") == "True") {
+        show();
+        move(QString::fromStdString(node->get("xpos").value_or("0")).toInt(),
+             QString::fromStdString(node->get("ypos").value_or("0")).toInt());
+    }
+}
+
+}  // namespace tarvic

@@ -1,0 +1,41 @@
+#include "shell/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace tarvic {
+
+namespace {
+
+QString desktop_under(const QString& home) {
+    return QDir(home).filePath("Desktop");
+}
+
+}  // namespace
+
+AppPaths AppPaths::for_machine(const QString& tarvic_home, const QString& homepath,
+                               const QString& userprofile) {
+    AppPaths paths;
+    if (!tarvic_home.isEmpty()) {
+        const QString home = QDir(tarvic_home).absolutePath();
+        paths.install_dir = home;
+        paths.saves_dir = home + "/saves";
+        paths.dump_dir = home;
+        paths.data_log_dir = home;
+        return paths;
+    }
+#ifdef Q_OS_WIN
+    paths.install_dir = "C:/Program Files (x86)/QLV/Tarvic GUI";
+    paths.saves_dir = paths.install_dir + "/saves";
+#else
+    paths.install_dir = QCoreApplication::applicationDirPath();
+    paths.saves_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/saves";
+#endif
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    paths.dump_dir = homepath.isEmpty() ? desktop : desktop_under(homepath);
+    paths.data_log_dir = userprofile.isEmpty() ? desktop : desktop_under(userprofile);
+    return paths;
+}
+
+}  // namespace tarvic

@@ -1,0 +1,24 @@
+#pragma once
+// The board-settings file: two CSV rows, "RSNSI" and "RSNSB", each with its current-sense
+// resistor in milliohms, read by position.
+
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace tarvic {
+
+struct sense_resistors {
+    double iin_milliohm = 10.0;
+    double ibat_milliohm = 10.0;
+};
+
+// The values of the file; nullopt when it does not exist. A file that cannot be read, or holds
+// too few rows or fields, or a value that is no positive number, fails with std::runtime_error
+// naming the file and the fault.
+std::optional<sense_resistors> read_board_settings(const QString& path);
+
+// Writes both rows (CR LF ends each), creating the folder; std::runtime_error when it fails.
+void write_board_settings(const QString& path, const sense_resistors& values);
+
+}  // namespace tarvic

@@ -1,0 +1,31 @@
+#pragma once
+// The board's state as the status bar shows it: the kind of one value of a channel-data map,
+// either the kind of a raw number or the exact kind of an error object. Kinds compare exactly,
+// never by family.
+
+#include <string>
+
+#include "engine/value.h"
+
+namespace tarvic {
+
+using status_kind = std::string;
+
+inline const status_kind integer_kind = "int";
+// The root of every error kind; the status bar only prints it.
+inline const status_kind generic_error_kind = "error";
+
+// "int" for a whole number, "float" and "str" for reals and texts, the error's kind for an
+// error object, empty for an absent value.
+status_kind kind_of(const value& v);
+
+// The board answers but the chip does not: shown orange.
+bool is_chip_fault(const status_kind& kind);
+// No board, or its port failed: shown red.
+bool is_port_fault(const status_kind& kind);
+// Either of the two: reported with every map that holds one.
+inline bool is_board_fault(const status_kind& kind) {
+    return is_chip_fault(kind) || is_port_fault(kind);
+}
+
+}  // namespace tarvic

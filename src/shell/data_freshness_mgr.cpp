@@ -1,0 +1,177 @@
+#include "shell/data_freshness_mgr.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <atomic>
+
+#include "core/console.h"
+#include "shell/custom_widgets.h"
+
+namespace tarvic {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// When the last channel-data map arrived, as steady-clock milliseconds; 0 at program start, so
+// the first cycle of every pass probes.
+std::atomic<std::int64_t> last_channel_data_ms{0};
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now().time_since_epoch())
+        .count();
+}
+
+bool data_overdue() {
+    return now_ms() - last_channel_data_ms.load() > Data_Freshness_Mgr::no_data_limit.count();
+}
+
+}  // namespace
+
+Data_Freshness_Mgr::Data_Freshness_Mgr(bool has_chip, board_hooks hooks, QObject* parent)
+    : QThread(parent), has_chip_(has_chip), hooks_(std::move(hooks)) {
+    qRegisterMetaType<status_kind>("tarvic::status_kind");
+}
+
+Data_Freshness_Mgr::~Data_Freshness_Mgr() {
+    close();
+}
+
+void Data_Freshness_Mgr::note_channel_data() {
+    last_channel_data_ms = now_ms();
+}
+
+void Data_Freshness_Mgr::stop() {
+    QMutexLocker lock(&mutex_);
+    dfm_running_ = false;
+}
+
+void Data_Freshness_Mgr::restart() {
+    {
+        QMutexLocker lock(&mutex_);
+        if (closing_) {
+            return;
+        }
+        dfm_running_ = true;
+        wake_.wakeAll();
+    }
+    start();  // no effect while the thread runs; the paused loop sees the flag again
+}
+
+bool Data_Freshness_Mgr::running() const {
+    QMutexLocker lock(&mutex_);
+    return dfm_running_ && !closing_;
+}
+
+void Data_Freshness_Mgr::close() {
+    clean_channel_list();
+    {
+        QMutexLocker lock(&mutex_);
+        closing_ = true;
+        dfm_running_ = false;
+        wake_.wakeAll();
+    }
+    wait();
+}
+
+void Data_Freshness_Mgr::request_read_all(const read_list& names) {
+    {
+        QMutexLocker lock(&mutex_);
+        dfm_channel_list_ = names;
+        dfm_read_request_flag_ = true;
+        dfm_channel_list_flag_ = true;
+    }
+    if (!names.empty()) {
+        emit request_read_channel_list(names);
+    }
+}
+
+void Data_Freshness_Mgr::clean_channel_list() {
+    QMutexLocker lock(&mutex_);
+    dfm_read_request_flag_ = false;
+    dfm_channel_list_flag_ = false;
+    dfm_channel_list_.clear();
+}
+
+void Data_Freshness_Mgr::check_board_status(const channel_data_map& data) {
+    note_channel_data();
+    const status_kind& last = custom_widgets().gl_last_board_status;
+    for (const auto& [name, v] : data) {
+        const status_kind kind = kind_of(v);
+        if (kind.empty()) {
+            continue;
+        }
+        if (is_board_fault(kind) || kind != last) {
+            emit request_status_list(kind);
+            return;
+        }
+    }
+}
+
+void Data_Freshness_Mgr::run() {
+    while (wait_until_running()) {
+        emit_armed_list();
+        if (!pause(CONF_DELAY)) {
+            return;
+        }
+        if (running()) {
+            probe_or_scan();
+        }
+    }
+}
+
+// Waits while paused; false once the thread closes.
+bool Data_Freshness_Mgr::wait_until_running() {
+    QMutexLocker lock(&mutex_);
+    while (!closing_ && !dfm_running_) {
+        wake_.wait(&mutex_);
+    }
+    return !closing_;
+}
+
+// One cycle's pause; false when the thread closes meanwhile.
+bool Data_Freshness_Mgr::pause(std::chrono::milliseconds span) {
+    QMutexLocker lock(&mutex_);
+    QDeadlineTimer deadline(span);
+    while (!closing_ && !deadline.hasExpired()) {
+        wake_.wait(&mutex_, deadline);
+    }
+    return !closing_;
+}
+
+void Data_Freshness_Mgr::emit_armed_list() {
+    read_list names;
+    {
+        QMutexLocker lock(&mutex_);
+        if (!dfm_read_request_flag_ || !dfm_channel_list_flag_) {
+            return;
+        }
+        names = dfm_channel_list_;
+    }
+    if (!names.empty()) {
+        emit request_read_channel_list(names);
+    }
+}
+
+void Data_Freshness_Mgr::probe_or_scan() {
+    if (!data_overdue()) {
+        return;
+    }
+    if (!hooks_.board_recorded()) {
+        try {
+            hooks_.scan();
+        } catch (const std::exception& failure) {
+            console::print(std::string("Traceback: board scan failed: ") + failure.what());
+        }
+        if (hooks_.board_recorded()) {
+            stop();
+            emit board_found();
+            return;
+        }
+    }
+    if (has_chip_) {
+        emit request_read_channel_list({"chem"});
+    }
+}
+
+}  // namespace tarvic

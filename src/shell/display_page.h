@@ -1,0 +1,51 @@
+#pragma once
+// The pages that plug into the main window's Dashboard and JEITA tabs. A page lists its display
+// widgets (each carrying a binding from add_method); the main window feeds them every batch.
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "shell/engineering_tab.h"
+
+namespace tarvic {
+
+class Tarvic;
+class Ui_MainWindow;
+
+class display_page : public QWidget {
+    Q_OBJECT
+  public:
+    using QWidget::QWidget;
+    // The widgets that show or edit bit fields, in order.
+    virtual std::vector<QWidget*> active_wgt_list() const = 0;
+};
+
+class dashboard_page : public display_page {
+    Q_OBJECT
+  public:
+    using display_page::display_page;
+    // The SMBALERT line after each batch.
+    virtual void handle_active_SMBAlert(bool status) = 0;
+};
+
+class jeita_page : public display_page {
+    Q_OBJECT
+  public:
+    using display_page::display_page;
+    // Rebuild for a new cell count (the main window calls both, in this order).
+    virtual void draw_00() = 0;
+    virtual void draw_10() = 0;
+    // Redraw the graph while the JEITA tab is current.
+    virtual void draw_graph_jeita() = 0;
+};
+
+// What the program's entry gives the main window to build its tabs; a missing factory leaves
+// its tab out.
+struct page_factories {
+    std::function<dashboard_page*(Ui_MainWindow& window, const Tarvic& chip)> dashboard;
+    std::function<jeita_page*(Ui_MainWindow& window, const Tarvic& chip)> jeita;
+    engineering_tab_factory engineering;
+};
+
+}  // namespace tarvic

@@ -1,0 +1,92 @@
+#include "shell/field_formatter.h"
+
+#include <QStringList>
+#include <set>
+
+#include "engine/tarvic.h"
+
+namespace tarvic {
+
+namespace {
+
+// A typed number: whole when it has no fraction, real otherwise; the text itself otherwise.
+value number_or_text(const std::string& text) {
+    bool ok = false;
+    const QString typed = QString::fromStdString(text).trimmed();
+    const qlonglong whole = typed.toLongLong(&ok);
+    if (ok) {
+        return value(static_cast<std::int64_t>(whole));
+    }
+    const double real = typed.toDouble(&ok);
+    if (!ok) {
+        return value(text);
+    }
+    if (real == static_cast<double>(static_cast<std::int64_t>(real))) {
+        return value(static_cast<std::int64_t>(real));
+    }
+    return value(real);
+}
+
+}  // namespace
+
+bool shown_with_presets(const std::string& name) {
+    static const std::set<std::string> names = {"charger_state", "charge_status", "cell_count",
+                                                "chem", "mppt_en"};
+    return names.contains(name);
+}
+
+field_formatter::field_formatter(const Tarvic& chip, std::string name)
+    : chip_(chip), name_(std::move(name)) {
+    chip_.entry(name_);  // refuses a name that is no entry
+}
+
+std::optional<std::string> field_formatter::get_default_format() const {
+    const auto entry = chip_.entry(name_);
+    if (entry->allowed_formats.empty()) {
+        return std::nullopt;
+    }
+    if (entry->active_format != "None") {
+        return entry->active_format;
+    }
+    return entry->allowed_formats.front();
+}
+
+value field_formatter::format(const value& raw, bool use_presets) const {
+    return chip_._format(name_, raw, get_default_format().value_or("None"), use_presets);
+}
+
+value field_formatter::unformat(const std::string& text, bool use_presets) const {
+    if (text == "None") {
+        return {};
+    }
+    const auto format_name = get_default_format();
+    if (use_presets || format_name) {
+        return chip_._unformat(name_, value(text), format_name);
+    }
+    return number_or_text(text);
+}
+
+QString field_formatter::tooltip() const {
+    const auto entry = chip_.entry(name_);
+    QString text = QString("<p><b>%1</b></p>").arg(QString::fromStdString(name_));
+    if (!entry->help.empty()) {
+        text += QString("<p>%1</p>").arg(QString::fromStdString(entry->help).toHtmlEscaped());
+    }
+    if (!entry->presets.empty()) {
+        text += "<p><table border=\"0.2\"><tr><th>Preset Name:</th><th>Preset Value:</th></tr>";
+        std::set<std::string> shown;
+        for (const auto& p : entry->presets) {
+            if (shown.insert(p.name).second) {
+                text += QString("<tr><td>%1</td><td>%2</td></tr>")
+                            .arg(QString::fromStdString(p.name))
+                            .arg(p.value);
+            }
+        }
+        text += "</table></p>";
+    }
+    text += QString("<p><table border=\"0.2\"><tr><th>Category:</th><td>%1</td></tr></table></p>")
+                .arg(QString::fromStdString(entry->category));
+    return text;
+}
+
+}  // namespace tarvic

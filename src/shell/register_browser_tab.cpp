@@ -1,0 +1,25 @@
+#include "shell/register_browser_tab.h"
+
+#include "browser/background_worker.h"
+#include "browser/tab_group.h"
+
+namespace tarvic {
+
+engineering_tab register_browser_tab(const Tarvic& chip) {
+    auto* group = new tab_group(chip);
+    engineering_tab tab;
+    tab.widget = group;
+    tab.connect_active_view = [group] { group->connect_tab(group->active_tab()); };
+    tab.disconnect_active_view = [group] { group->disconnect_tab(group->active_tab()); };
+    tab.connect_worker = [group](background_worker& worker) {
+        QObject::connect(&worker, &background_worker::channel_data_ready, group,
+                         &tab_group::receive_channel_data);
+        QObject::connect(group, &tab_group::request_read_channel_list, &worker,
+                         &background_worker::read_channel_list);
+        QObject::connect(group, &tab_group::request_write_channel_list, &worker,
+                         &background_worker::write_channel_list);
+    };
+    return tab;
+}
+
+}  // namespace tarvic

@@ -1,0 +1,403 @@
+#include "shell/ui_mainwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include "core/console.h"
+#include "engine/tarvic.h"
+#include "link/evb7315_connect.h"
+#include "link/serial_port.h"
+#include "shell/custom_widgets.h"
+#include "shell/gui_application.h"
+
+namespace tarvic {
+
+namespace {
+
+constexpr QSize max_size(1940, 1140);
+
+QString text_of(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+char family_letter() {
+    const std::string code = board_edition();
+    return code.empty() ? '\0' : code.front();
+}
+
+std::string board_port_name() {
+    const auto port = custom_widgets().gl_board_info->port();
+    return port ? port->name() : std::string();
+}
+
+std::string assembly_letter(const std::string& edition) {
+    const auto& letters = demoboard_variants();
+    const auto found = letters.find(edition);
+    return found == letters.end() ? std::string("?") : found->second;
+}
+
+struct status_look {
+    QString bar_style;
+    QString text;
+    QString label_style;
+};
+
+}  // namespace
+
+Ui_MainWindow::Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const page_factories& pages)
+    : app_(app), chip_(chip), jeita_factory_(pages.jeita) {
+    build_frame();
+    if (chip_) {
+        build_tabs(pages);
+    }
+    centralWidget()->layout()->addWidget(tabWidget_A);
+    if (!chip_) {
+        set_msg_StatusBar("no_serial_object");
+    }
+    setAccessibleName("MainWindow");
+    menuBar()->setAccessibleName("menuBar");
+    statusBar()->setAccessibleName("statusBar");
+    tabWidget_A->setCurrentIndex(0);
+}
+
+Ui_MainWindow::~Ui_MainWindow() = default;
+
+void Ui_MainWindow::build_frame() {
+    setObjectName("MainWindow");
+    resize(1080, 840);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(1080, 860);
+    setMaximumSize(max_size);
+    setBaseSize(0, 0);
+    setWindowTitle("Tarvic GUI - Orvane Inc.");
+    setWindowIcon(QIcon(gl_image_OrvaneInc));
+    setTabShape(QTabWidget::Rounded);
+
+    auto* central = new QWidget(this);
+    central->setObjectName("centralwidget");
+    central->setMinimumSize(1080, 820);
+    central->setMaximumSize(max_size);
+    central->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* grid = new QGridLayout(central);
+    grid->setObjectName("gridLayout_centralwidget");
+    setCentralWidget(central);
+
+    tabWidget_A = new QTabWidget(central);
+    tabWidget_A->setObjectName("tabWidget_A");
+    tabWidget_A->setMinimumSize(1040, 760);
+    tabWidget_A->setMaximumSize(max_size);
+    tabWidget_A->setTabShape(QTabWidget::Rounded);
+    tabWidget_A->setElideMode(Qt::ElideMiddle);
+
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName("menuBar");
+    bar->setGeometry(0, 0, 1080, 31);
+    setMenuBar(bar);
+    statusBar()->setObjectName("statusBar");
+    statusBar()->setAutoFillBackground(false);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void Ui_MainWindow::build_tabs(const page_factories& pages) {
+    if (pages.dashboard) {
+        Dashboard = pages.dashboard(*this, *chip_);
+        tabWidget_A->addTab(Dashboard, "Dashboard");
+    }
+    if (board_recorded() && family_letter() != 'Y' && jeita_factory_) {
+        JEITA = jeita_factory_(*this, *chip_);
+        tabWidget_A->addTab(JEITA, "JEITA");
+    }
+    if (pages.engineering) {
+        Engineering = new QWidget;
+        Engineering->setObjectName("Engineering");
+        Engineering->setMinimumSize(1040, 760);
+        Engineering->setMaximumSize(max_size);
+        Engineering->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        auto* grid = new QGridLayout(Engineering);
+        grid->setObjectName("gridLayout_Engineering");
+        engineeringGuiTabs = pages.engineering(*chip_);
+        grid->addWidget(engineeringGuiTabs->widget);
+        tabWidget_A->addTab(Engineering, "Engineering");
+    }
+}
+
+std::map<std::string, QWidget*> Ui_MainWindow::get_active_widget_list() const {
+    std::map<std::string, QWidget*> merged;
+    const auto* page = qobject_cast<const display_page*>(tabWidget_A->currentWidget());
+    if (!page) {
+        return merged;
+    }
+    for (QWidget* widget : page->active_wgt_list()) {
+        if (const auto* binding = widget ? binding_of(*widget) : nullptr) {
+            for (const auto& [name, shown_by] : binding->subObjectDict) {
+                merged[name] = shown_by;
+            }
+        }
+    }
+    return merged;
+}
+
+const field_formatter* Ui_MainWindow::display_item(const std::string& name) {
+    if (!chip_) {
+        return nullptr;
+    }
+    auto found = formatters_.find(name);
+    if (found == formatters_.end()) {
+        std::unique_ptr<field_formatter> made;
+        if (chip_->module().has_entry(name)) {
+            made = std::make_unique<field_formatter>(*chip_, name);
+        }
+        found = formatters_.emplace(name, std::move(made)).first;
+    }
+    return found->second.get();
+}
+
+void Ui_MainWindow::add_display_item(const std::string& name, QWidget& widget) {
+    const field_formatter* item = display_item(name);
+    if (!item) {
+        return;
+    }
+    display_item_list_.insert(name);
+    if (auto* binding = binding_of(widget); binding && binding->update_ToolTip) {
+        binding->update_ToolTip(name, item->tooltip());
+    }
+}
+
+void Ui_MainWindow::write_channel_list(const std::string& name, const std::string& typed) {
+    if (!display_item_list_.contains(name)) {
+        return;
+    }
+    try {
+        const bool use_presets = name.find("vbat") != std::string::npos;
+        const value raw = display_item(name)->unformat(typed, use_presets);
+        emit request_write_channel_list({{name, raw}});
+    } catch (const std::exception& failure) {
+        console::print("Traceback: cannot write \"" + typed + "\" to " + name + ": " +
+                       failure.what());
+    }
+}
+
+bool Ui_MainWindow::edition_changed() {
+    return board_recorded() && custom_widgets().gl_last_board_variant != board_edition();
+}
+
+// Ends the pass once so that the next one loads the new edition's map.
+void Ui_MainWindow::end_for_new_edition() {
+    if (ending_) {
+        return;
+    }
+    ending_ = true;
+    custom_widgets().gl_exit_code = 1;
+    console::print("New Board variant found: " + board_edition());
+    app_.end_event_loop(1);
+}
+
+void Ui_MainWindow::draw_channel_data(const channel_data_map& data) {
+    if (edition_changed()) {
+        end_for_new_edition();
+    }
+    for (const auto& [name, raw] : data) {
+        draw_value(name, raw);
+    }
+    if (board_recorded()) {
+        if (family_letter() != 'Y') {
+            draw_jeita();
+        }
+        read_smbalert();
+    }
+    if (QWidget* current = tabWidget_A->currentWidget()) {
+        current->update();
+    }
+}
+
+// One value: a failure is reported once per field and does not keep the others from showing.
+void Ui_MainWindow::draw_value(const std::string& name, const value& raw) {
+    try {
+        const field_formatter* item = display_item(name);
+        if (!item) {
+            return;
+        }
+        const value formatted = item->format(raw, shown_with_presets(name));
+        if (name == "cell_count") {
+            const value count = item->format(raw, false);
+            if (count.is_number()) {
+                custom_widgets().gl_cell_count = static_cast<int>(count.as_real());
+            }
+        }
+        if (formatted.is_absent() || is_board_fault(kind_of(formatted))) {
+            return;
+        }
+        const auto shown_by = lst_wdgt_objs_dict.find(name);
+        if (shown_by == lst_wdgt_objs_dict.end() || !shown_by->second) {
+            return;
+        }
+        if (auto* binding = binding_of(*shown_by->second); binding && binding->update_Message) {
+            binding->update_Message(name, formatted);
+        }
+    } catch (const std::exception& failure) {
+        report_once(name, failure);
+    }
+}
+
+void Ui_MainWindow::draw_jeita() {
+    try {
+        if (!JEITA && jeita_factory_ && chip_) {
+            JEITA = jeita_factory_(*this, *chip_);
+            tabWidget_A->insertTab(1, JEITA, "JEITA");
+        }
+        if (!JEITA) {
+            return;
+        }
+        const int cells = custom_widgets().gl_cell_count;
+        if (cells > 0 && cells != drawn_cell_count_) {
+            drawn_cell_count_ = cells;
+            JEITA->draw_00();
+            JEITA->draw_10();
+        }
+        if (tabWidget_A->tabText(tabWidget_A->currentIndex()) == "JEITA") {
+            JEITA->draw_graph_jeita();
+        }
+    } catch (const std::exception& failure) {
+        report_once("JEITA", failure);
+    }
+}
+
+// The alert line is read on the worker's thread; its state comes back queued. One read waits
+// at a time, so a slow board does not pile them up.
+void Ui_MainWindow::read_smbalert() {
+    background_worker* worker = app_.worker();
+    if (!Dashboard || !worker || !chip_ || smbalert_pending_) {
+        return;
+    }
+    smbalert_pending_ = true;
+    const Tarvic* chip = chip_;
+    QPointer<Ui_MainWindow> self(this);
+    worker->background_call([chip, self] {
+        std::optional<bool> active;
+        try {
+            const value line = chip->SMBALERT();
+            active = line.is_number() && line.as_real() != 0;
+        } catch (const std::exception&) {
+            // The batch's own values already tell the status bar what failed.
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, active] {
+                if (!self) {
+                    return;
+                }
+                self->smbalert_pending_ = false;
+                if (active && self->Dashboard) {
+                    self->Dashboard->handle_active_SMBAlert(*active);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Ui_MainWindow::report_once(const std::string& what, const std::exception& failure) {
+    if (reported_failures_.insert(what).second) {
+        console::print("Cannot show " + what + ": " + failure.what());
+    }
+}
+
+void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
+    if (!statusBar_label) {
+        statusBar_label = new QLabel(this);
+        statusBar_label->setFont(QFont("Copperplate Gothic", 10, QFont::Normal));
+        statusBar_label->setStyleSheet(
+            "QWidget { background-color: transparent; background-repeat: no-repeat; color: "
+            "black; }");
+        statusBar_label->setFixedWidth(max_size.width());
+        statusBar_label->setFrameShadow(QFrame::Plain);
+        statusBar_label->setFrameShape(QFrame::NoFrame);
+        statusBar_label->setObjectName("statusBar_label");
+        statusBar_label->setTextFormat(Qt::PlainText);  // board texts are never markup
+        statusBar()->addWidget(statusBar_label);
+    }
+    statusBar()->clearMessage();
+    status_look look;
+    if (is_chip_fault(kind)) {
+        look = {"QStatusBar { color: black; background-color: orange; text-align: left; }",
+                text_of("Found EVB7315 on " + board_port_name() +
+                        " but the board is not responding. Ensure that the Tarvic is powered."),
+                "QWidget {color: black} "};
+    } else if (is_port_fault(kind)) {
+        look = {"QStatusBar { color: black; background-color: red; text-align: left; }",
+                "No EVB7315 found. If a board is connected, try reconnecting or reprogramming "
+                "through the Settings menu.",
+                "QWidget {color: black} "};
+    } else if (kind == generic_error_kind) {
+        console::print("statusbar - Exception: " + kind);
+    } else if (board_recorded() && std::string("KWY").find(family_letter()) != std::string::npos) {
+        if (edition_changed()) {
+            end_for_new_edition();
+            return;
+        }
+        const std::string edition = board_edition();
+        look = {"QStatusBar { color: white; background-color: #008000; text-align: left; }",
+                text_of("Connected to EVB7315-" + assembly_letter(edition) + " (Tarvic-" + edition +
+                        ") on " + board_port_name() + "."),
+                "QWidget {color: white} "};
+    }
+    statusBar_label->setText(look.text);
+    statusBar()->setStyleSheet(look.bar_style);
+    if (!look.label_style.isEmpty()) {
+        statusBar_label->setStyleSheet(look.label_style);
+    }
+    custom_widgets().gl_last_board_status = kind;
+    statusBar()->repaint();
+}
+
+void Ui_MainWindow::release() {
+    released_ = true;
+    close();
+}
+
+void Ui_MainWindow::close_pages() {
+    for (QWidget* page :
+         {static_cast<QWidget*>(Dashboard), static_cast<QWidget*>(JEITA), Engineering}) {
+        if (page) {
+            page->close();
+            page->deleteLater();
+        }
+    }
+    Dashboard = nullptr;
+    JEITA = nullptr;
+    Engineering = nullptr;
+    engineeringGuiTabs.reset();
+}
+
+void Ui_MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (released_) {
+        return;
+    }
+    if (chip_) {
+        close_pages();
+    }
+    app_.end_event_loop(0);
+}
+
+void Ui_MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    emit resize_main_window();
+}
+
+void Ui_MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    emit resize_main_window();
+}
+
+void Ui_MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();  // swallowed: the window's own area does nothing on a click
+}
+
+}  // namespace tarvic

@@ -1,0 +1,109 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "browser/display_item.h"
+#include "browser/display_item_group.h"
+#include "browser/tab_group.h"
+#include "browser/tab_view.h"
+#include "shell/custom_widgets.h"
+#include "shell/gui_application.h"
+#include "shell/register_browser_tab.h"
+#include "sim_chip.h"
+
+namespace tarvic {
+namespace {
+
+constexpr int config_bits = 0x14;  // suspend_charger at bit 5
+
+// A Dashboard of one label showing vbat, counting the values the main window gives it.
+class vbat_page : public dashboard_page {
+  public:
+    explicit vbat_page(QWidget* parent = nullptr) : dashboard_page(parent), label_(this) {
+        display_binding& binding = add_method(label_);
+        binding.subObjectDict["vbat"] = &label_;
+        binding.update_Message = [this](const std::string&, const value&) { ++updates; };
+    }
+    std::vector<QWidget*> active_wgt_list() const override {
+        return {const_cast<QLabel*>(&label_)};
+    }
+    void handle_active_SMBAlert(bool) override {}
+
+    int updates = 0;
+
+  private:
+    QLabel label_;
+};
+
+struct session_on_board : testing::Test {
+    session_on_board() {
+        config.paths.saves_dir = home.path();
+        config.paths.install_dir = home.path();
+        config.pages.dashboard = [this](Ui_MainWindow&, const Tarvic&) {
+            dashboard = new vbat_page;
+            return dashboard;
+        };
+        config.pages.engineering = register_browser_tab;
+        config.board.board_recorded = [] { return false; };
+        config.board.scan = [] {};
+    }
+    QTabWidget& tabs() { return *app->window()->tabWidget_A; }
+    void show_tab(const QString& text) {
+        for (int i = 0; i < tabs().count(); ++i) {
+            if (tabs().tabText(i) == text) {
+                tabs().setCurrentIndex(i);
+            }
+        }
+        ASSERT_EQ(tabs().tabText(tabs().currentIndex()), text);
+    }
+    tab_group& browser() {
+        return *static_cast<tab_group*>(app->window()->engineeringGuiTabs->widget);
+    }
+
+    QTemporaryDir home;
+    test::sim_chip sim;
+    session_config config;
+    vbat_page* dashboard = nullptr;
+    std::unique_ptr<GUI_Application> app;
+};
+
+TEST_F(session_on_board,
+       the_engineering_tab_reads_for_itself_and_the_dashboard_refresh_comes_back) {
+    app = std::make_unique<GUI_Application>(&sim.chip, config);
+    ASSERT_EQ(tabs().tabText(tabs().currentIndex()), "Dashboard");
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > 0, 5000);
+
+    show_tab("Engineering");
+    tab_view& view = *browser().active_tab();
+    view.selector()->box("usr_status")->setChecked(true);
+    view.selector()->box("system_settings")->setChecked(true);
+    display_item& vbat = *view.group()->find_item("vbat");
+    view.group()->request_read_all();
+    QTRY_VERIFY_WITH_TIMEOUT(vbat.text() != "vbat: None", 5000);
+
+    // A write goes through the worker and is read back at once.
+    display_item& suspend = *view.group()->find_item("suspend_charger");
+    QSignalSpy reads(&browser(), &tab_group::request_read_channel_list);
+    suspend.write_preset("True");
+    EXPECT_EQ(reads.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(suspend.text(), QString("suspend_charger: True"), 5000);
+    EXPECT_EQ((sim.reg(config_bits) >> 5) & 1, 1);
+
+    const int while_away = dashboard->updates;
+    QSignalSpy answers(app->worker(), &background_worker::channel_data_ready);
+    view.group()->request_read_all();
+    ASSERT_TRUE(answers.wait(5000));
+    EXPECT_EQ(dashboard->updates, while_away);
+
+    show_tab("Dashboard");
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > while_away, 5000);
+    app.reset();
+}
+
+}  // namespace
+}  // namespace tarvic

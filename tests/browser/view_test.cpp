@@ -1,0 +1,250 @@
+#include "browser/tab_group.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "browser/display_item.h"
+#include "browser/display_item_group.h"
+#include "browser/tab_view.h"
+#include "browser/write_dialog.h"
+#include "sim_chip.h"
+
+namespace tarvic {
+namespace {
+
+std::vector<std::string> shown(const display_item_group& group) {
+    std::vector<std::string> lines;
+    for (const group_member* m : group.items()) {
+        if (m->displayed()) {
+            lines.push_back(m->is_heading() ? "# " + m->get_category() : m->get_name());
+        }
+    }
+    return lines;
+}
+
+struct browser_on_board : testing::Test {
+    browser_on_board() {
+        QObject::connect(&tabs, &tab_group::request_read_channel_list, &relay,
+                         &test::chip_relay::read_channel_list);
+        QObject::connect(&tabs, &tab_group::request_write_channel_list, &relay,
+                         &test::chip_relay::write_channel_list);
+        QObject::connect(&relay, &test::chip_relay::channel_data_ready, &tabs,
+                         &tab_group::receive_channel_data);
+        tabs.resize(1080, 760);
+        tabs.show();
+    }
+    tab_view& view() { return *tabs.active_tab(); }
+    display_item_group& group() { return *view().group(); }
+    void check(const std::string& category) { view().selector()->box(category)->setChecked(true); }
+
+    test::sim_chip sim;
+    test::chip_relay relay{sim.chip};
+    tab_group tabs{sim.chip};
+};
+
+TEST_F(browser_on_board, checked_categories_name_the_tab_and_choose_and_sort_its_items) {
+    EXPECT_EQ(tabs.tabText(0), "Empty");
+    EXPECT_TRUE(shown(group()).empty());
+    check("usr_status");
+    check("usr_alert_enables");
+    EXPECT_EQ(tabs.tabText(0), "usr_alert_enables, usr_status");
+
+    const auto lines = shown(group());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "# usr_alert_enables");
+    const auto second = std::find(lines.begin(), lines.end(), "# usr_status");
+    ASSERT_NE(second, lines.end());
+    EXPECT_TRUE(std::is_sorted(lines.begin() + 1, second));
+    EXPECT_TRUE(std::is_sorted(second + 1, lines.end(), [](const auto& a, const auto& b) {
+        return QString::fromStdString(a).toUpper() < QString::fromStdString(b).toUpper();
+    }));
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (it->front() != '#') {
+            const auto category = group().find_item(*it)->get_category();
+            EXPECT_TRUE(category == "usr_status" || category == "usr_alert_enables") << *it;
+        }
+    }
+
+    group().set_categorized_sort(false);
+    const auto plain = shown(group());
+    EXPECT_EQ(plain.size(), lines.size() - 2);
+    EXPECT_EQ(std::count_if(plain.begin(), plain.end(), [](auto& l) { return l[0] == '#'; }), 0);
+
+    view().selector()->select_all(false);
+    EXPECT_EQ(tabs.tabText(0), "Empty");
+    EXPECT_TRUE(shown(group()).empty());
+}
+
+TEST_F(browser_on_board, read_all_waits_a_second_for_an_unanswered_request) {
+    check("usr_status");
+    auto now = std::chrono::steady_clock::time_point{};
+    group().set_clock([&] { return now; });
+    QSignalSpy requests(&group(), &display_item_group::request_read_channel_list);
+    QObject::disconnect(&relay, nullptr, &tabs, nullptr);  // no answers arrive
+
+    group().request_read_all();
+    now += std::chrono::milliseconds(999);
+    group().request_read_all();
+    EXPECT_EQ(requests.size(), 1);
+    now += std::chrono::milliseconds(1);
+    group().request_read_all();
+    EXPECT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.back().front().value<read_list>(), group().read_all_list());
+}
+
+TEST_F(browser_on_board, read_all_reads_the_shown_items_only) {
+    check("charger_settings");
+    QSignalSpy answers(&relay, &test::chip_relay::channel_data_ready);
+    group().request_read_all();
+    ASSERT_TRUE(answers.wait(2000));
+    EXPECT_EQ(group().find_item("icharge_jeita_3")->text().toStdString(), "icharge_jeita_3: None");
+    EXPECT_NE(group().find_item("charge_current_setting")->text().toStdString(),
+              "charge_current_setting: None");
+}
+
+TEST_F(browser_on_board, the_wheel_scrolls_sideways_and_with_control_changes_the_font) {
+    view().selector()->select_all(true);
+    auto* area = view().findChild<QScrollArea*>();
+    QScrollBar* bar = area->horizontalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000);
+    const QPoint inside(5, 5);
+    // Returns whether the receiver took the turn; the user's own events travel on to the
+    // parents while not taken, events sent here stop at the receiver.
+    const auto turn = [&](QWidget* receiver, int delta, Qt::KeyboardModifiers keys) {
+        QWheelEvent wheel(inside, receiver->mapToGlobal(inside), {}, {0, delta}, Qt::NoButton, keys,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(receiver, &wheel);
+        return wheel.isAccepted();
+    };
+    const int points = group().font_size();
+    EXPECT_FALSE(turn(&group(), -120, Qt::NoModifier));
+    EXPECT_TRUE(turn(area->viewport(), -120, Qt::NoModifier));
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    EXPECT_EQ(group().font_size(), points);
+
+    EXPECT_TRUE(turn(&group(), 120, Qt::ControlModifier));
+    EXPECT_EQ(group().font_size(), points + 1);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+}
+
+TEST_F(browser_on_board, control_r_reads_all) {
+    check("usr_status");
+    QSignalSpy requests(&group(), &display_item_group::request_read_channel_list);
+    tabs.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
+    group().setFocus();
+    QTest::keyClick(&group(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(browser_on_board, continuous_read_repeats_until_switched_off) {
+    check("usr_status");
+    group().set_continuous_read(true);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= 5, 5000);
+
+    group().set_continuous_read(false);
+    QTRY_COMPARE_WITH_TIMEOUT(relay.answered, relay.reads, 5000);
+    const int reads = relay.reads;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(relay.reads, reads);
+}
+
+TEST_F(browser_on_board, a_second_tab_takes_the_answers_and_the_first_can_be_closed) {
+    check("usr_status");
+    tab_view& first = view();
+    EXPECT_FALSE(tabs.tabsClosable());
+    tabs.findChild<QToolButton*>()->click();
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.currentIndex(), 1);
+    EXPECT_TRUE(tabs.tabsClosable());
+    EXPECT_TRUE(tabs.isMovable());
+
+    tab_view& second = view();
+    second.selector()->box("usr_status")->setChecked(true);
+    QSignalSpy answers(&relay, &test::chip_relay::channel_data_ready);
+    first.group()->request_read_all();  // a hidden view's read goes out, its answer does not come
+    ASSERT_TRUE(answers.wait(2000));
+    EXPECT_EQ(first.group()->find_item("vbat")->text().toStdString(), "vbat: None");
+    EXPECT_NE(second.group()->find_item("vbat")->text().toStdString(), "vbat: None");
+
+    tabs.emit_use_read_presets(false);  // a tab-wide command reaches the current tab only
+    EXPECT_FALSE(second.group()->find_item("vbat")->use_read_presets());
+    EXPECT_TRUE(first.group()->find_item("vbat")->use_read_presets());
+
+    std::deque<channel_data_map> passive{{{"vbat", 7}}};
+    tabs.receive_passive_channel_data(passive);  // every view sees a passive map
+    EXPECT_TRUE(passive.empty());
+    EXPECT_EQ(first.group()->find_item("vbat")->current_value(), value(7));
+    EXPECT_EQ(second.group()->find_item("vbat")->current_value(), value(7));
+    tabs.receive_passive_channel_data(passive);
+
+    tabs.remove_tab(0);
+    EXPECT_EQ(tabs.count(), 1);
+    EXPECT_EQ(tabs.active_tab(), &second);
+    EXPECT_FALSE(tabs.tabsClosable());
+}
+
+TEST_F(browser_on_board, a_view_switched_away_and_back_restarts_its_continuous_read) {
+    check("usr_status");
+    group().set_continuous_read(true);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= 2, 5000);
+    tab_view* first = tabs.active_tab();
+    tabs.disconnect_tab(first);
+    QTRY_COMPARE_WITH_TIMEOUT(relay.answered, relay.reads, 5000);
+    const int paused = relay.reads;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(relay.reads, paused);
+
+    tabs.connect_tab(first);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= paused + 3, 5000);
+    group().set_continuous_read(false);
+}
+
+TEST_F(browser_on_board, settings_round_trip_through_the_configuration_file) {
+    check("charger_settings");
+    display_item_group& first = group();
+    display_item& item = *first.find_item("icharge_jeita_3");
+    item.set_format(std::nullopt);
+    item.set_iir(iir_setting::average());
+    item.display_write_dialog();
+    item.get_write_dialog()->set_increment("0.5");
+    item.get_write_dialog()->set_value(std::string("25\u00b0C & <\"more\">"));
+    first.change_font_size(2);
+    tabs.add_tab_view()->selector()->box("usr_status")->setChecked(true);
+
+    data_store saved("lab_gui");
+    tabs.save(saved.add_child("tab_group"));
+    const QByteArray file = saved.to_xml();
+    EXPECT_TRUE(file.contains("25&#176;C &amp; &lt;&quot;more&quot;&gt;"));
+
+    data_store read_back;
+    read_back.from_xml(file);
+    tab_group other(sim.chip);
+    other.load(*read_back.get_child("tab_group"));
+    ASSERT_EQ(other.count(), 2);
+    EXPECT_EQ(other.tabText(0), "charger_settings");
+    EXPECT_EQ(other.tabText(1), "usr_status");
+    data_store again("lab_gui");
+    other.save(again.add_child("tab_group"));
+    EXPECT_EQ(again.to_xml(), file);
+
+    auto* loaded = qobject_cast<tab_view*>(other.widget(0))->group();
+    EXPECT_EQ(loaded->font_size(), first.font_size());
+    display_item* copy = loaded->find_item("icharge_jeita_3");
+    EXPECT_FALSE(copy->get_format());
+    EXPECT_EQ(copy->get_iir(), iir_setting::average());
+    ASSERT_NE(copy->get_write_dialog(), nullptr);
+    EXPECT_EQ(copy->get_write_dialog()->get_value(), "25\u00b0C & <\"more\">");
+}
+
+}  // namespace
+}  // namespace tarvic

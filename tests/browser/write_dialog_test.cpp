@@ -1,0 +1,147 @@
+#include "browser/write_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "browser/display_item.h"
+#include "sim_chip.h"
+
+namespace tarvic {
+namespace {
+
+constexpr int jeita_currents = 0x28;  // icharge_jeita_2 | _3 | _4, five bits each
+constexpr int config_bits = 0x14;     // suspend_charger at bit 5
+
+// One display item fed by the chip through the relay, as a view would be.
+struct item_on_board : testing::Test {
+    void make(const std::string& name) {
+        item = std::make_unique<display_item>(sim.chip, name);
+        QObject::connect(item.get(), &display_item::request_write_channel_list, &relay,
+                         &test::chip_relay::write_channel_list);
+        QObject::connect(item.get(), &display_item::request_read_channel_list, &relay,
+                         &test::chip_relay::read_channel_list);
+        QObject::connect(&relay, &test::chip_relay::channel_data_ready, item.get(),
+                         &display_item::update_from_dict);
+    }
+    write_channel_dialog& dialog() {
+        item->display_write_dialog();
+        return *item->get_write_dialog();
+    }
+
+    test::sim_chip sim;
+    test::chip_relay relay{sim.chip};
+    std::unique_ptr<display_item> item;
+};
+
+TEST_F(item_on_board, a_write_in_amperes_keeps_the_neighbours_and_is_read_back_and_flashed) {
+    sim.board.write_register(jeita_currents, 0x7C1F);  // both neighbours all ones, field 0
+    make("icharge_jeita_3");
+    write_channel_dialog& d = dialog();
+    ASSERT_EQ(d.get_format(), "icharge");
+    QSignalSpy answers(&relay, &test::chip_relay::channel_data_ready);
+
+    d.value_box()->setText("1.5");
+    QTest::mouseClick(d.button("Write"), Qt::LeftButton);
+
+    EXPECT_EQ(sim.reg(jeita_currents), 0x7C1F | (14 << 5));
+    ASSERT_TRUE(answers.wait(2000));
+    EXPECT_EQ(item->text().toStdString(), "icharge_jeita_3: 1.5");
+    EXPECT_EQ(item->current_value(), value(14));
+    EXPECT_TRUE(item->flashing());
+    EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(item_on_board, stepping_writes_in_the_format_units) {
+    make("icharge_jeita_3");
+    write_channel_dialog& d = dialog();
+    d.value_box()->setText("1.0");
+    d.set_increment("0.5");
+    EXPECT_TRUE(d.increment());
+    EXPECT_EQ(d.get_value(), "1.5");
+    EXPECT_EQ((sim.reg(jeita_currents) >> 5) & 0x1F, 14);
+    EXPECT_TRUE(d.decrement());
+    EXPECT_EQ((sim.reg(jeita_currents) >> 5) & 0x1F, 9);
+}
+
+TEST_F(item_on_board, a_preset_from_the_menu_sets_its_bit_and_reads_back_its_name) {
+    sim.board.write_register(config_bits, 0x0007);
+    make("suspend_charger");
+    QSignalSpy answers(&relay, &test::chip_relay::channel_data_ready);
+
+    auto menu = item->build_context_menu();
+    QMenu* presets = menu->findChild<QMenu*>();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_EQ(presets->title(), "Write Preset");
+    for (QAction* action : presets->actions()) {
+        if (action->text() == "True") {
+            action->trigger();
+        }
+    }
+
+    EXPECT_EQ(sim.reg(config_bits), 0x0027);
+    ASSERT_TRUE(answers.wait(2000));
+    EXPECT_EQ(item->text().toStdString(), "suspend_charger: True");
+}
+
+struct refused_case {
+    const char* typed;
+    const char* format;  // "None" for raw counts
+    const char* message;
+};
+
+TEST_F(item_on_board, bad_input_gets_a_message_and_writes_nothing) {
+    make("icharge_jeita_3");
+    write_channel_dialog& d = dialog();
+    const refused_case cases[] = {
+        {"abc", "icharge", "'abc' is neither a number nor a preset of icharge_jeita_3."},
+        {"9", "icharge", "clamped to fit bitfield"},
+        {"-1", "icharge", "clamped to fit bitfield"},
+        {"32", "None", "32 is out of range for icharge_jeita_3, which takes 0 to 31."},
+        {"2.5", "None", "2.5 is not a whole raw value"},
+        {"fast", "None", "'fast' is neither a number nor a preset of icharge_jeita_3."},
+    };
+    for (const auto& c : cases) {
+        d.format_list()->setCurrentText(c.format);
+        d.value_box()->setText(c.typed);
+        EXPECT_FALSE(d.write_close()) << c.typed;
+        EXPECT_NE(d.get_message().find(c.message), std::string::npos) << d.get_message();
+        EXPECT_NE(d.get_message().find("Nothing was written."), std::string::npos);
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_EQ(sim.writes, 0);
+    EXPECT_EQ(relay.reads, 0);
+}
+
+TEST_F(item_on_board, a_one_bit_field_steps_between_its_presets) {
+    make("suspend_charger");
+    write_channel_dialog& d = dialog();
+    d.value_box()->setText("False");
+    EXPECT_TRUE(d.increment());
+    EXPECT_EQ(d.get_value(), "True");
+    EXPECT_EQ((sim.reg(config_bits) >> 5) & 1, 1);
+    EXPECT_FALSE(d.increment());
+    EXPECT_EQ(d.get_message(), "Can't increment 'True'.");
+    EXPECT_EQ(sim.writes, 1);
+}
+
+TEST_F(item_on_board, linked_formats_convert_the_shown_value) {
+    make("icharge_jeita_3");
+    write_channel_dialog& d = dialog();
+    d.value_box()->setText("1.5");
+    d.link_format_box()->setChecked(true);
+    d.format_list()->setCurrentText("None");
+    EXPECT_EQ(d.get_value(), "14");
+    d.link_format_box()->setChecked(false);
+    d.format_list()->setCurrentText("icharge");
+    EXPECT_EQ(d.get_value(), "14");
+}
+
+}  // namespace
+}  // namespace tarvic

@@ -1,0 +1,186 @@
+#include "browser/background_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <mutex>
+
+#include "core/console.h"
+#include "link/link_errors.h"
+#include "link/serial_port.h"
+#include "shell_fixture.h"
+
+namespace tarvic {
+namespace {
+
+// Chip traffic that records what the worker did; a read can be held at a gate, a write can fail.
+struct fake_chip {
+    std::mutex mutex;
+    std::vector<std::string> done;
+    QSemaphore gate{1000};
+    std::function<void(const std::string&)> fail_write;
+    std::function<void()> fail_read;
+
+    worker_traffic traffic() {
+        return {[this](const read_list& names) {
+                    gate.acquire();
+                    if (fail_read) {
+                        fail_read();
+                    }
+                    channel_data_map answer;
+                    std::string joined = "read";
+                    for (const auto& name : names) {
+                        answer[name] = 7;
+                        joined += " " + name;
+                    }
+                    record(joined);
+                    return answer;
+                },
+                [this](const std::string& name, const value& raw) {
+                    if (fail_write) {
+                        fail_write(name);
+                    }
+                    record("write " + name + "=" + to_text(raw));
+                }};
+    }
+    void record(const std::string& what) {
+        std::lock_guard lock(mutex);
+        done.push_back(what);
+    }
+    std::vector<std::string> history() {
+        std::lock_guard lock(mutex);
+        return done;
+    }
+};
+
+using testing::console_capture;
+
+TEST(BackgroundWorker, PostingWhileStoppedNeverBlocksAndKeepsEveryWriteInOrder) {
+    fake_chip chip;
+    background_worker worker(chip.traffic());
+    worker.stop();
+    worker.start();
+    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+
+    worker.read_channel_list({"vin", "vbat"});
+    worker.read_channel_list({"vbat", "vin", "vin"});  // the same set: merged
+    worker.read_channel_list({"vbat"});                // a subset: posted
+    worker.write_channel_list({{"vin_lo_alert_limit", 0}});
+    worker.read_channel_list({"vin", "vbat"});  // must see the write: posted behind it
+    for (int i = 1; i < 20; ++i) {              // far more than the nominal five waiting
+        worker.write_channel_list({{"vin_lo_alert_limit", i}});
+    }
+    EXPECT_EQ(worker.waiting(), 23u);
+
+    worker.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 3; }, 5000));
+    worker.close();
+    std::vector<std::string> expected = {"read vin vbat", "read vbat", "write vin_lo_alert_limit=0",
+                                         "read vin vbat"};
+    for (int i = 1; i < 20; ++i) {
+        expected.push_back("write vin_lo_alert_limit=" + std::to_string(i));
+    }
+    EXPECT_EQ(chip.history(), expected);
+}
+
+TEST(BackgroundWorker, OnlyWaitingReadsAreComparedNotTheOneInProgress) {
+    fake_chip chip;
+    chip.gate.acquire(1000);
+    background_worker worker(chip.traffic());
+    worker.start();
+    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+    worker.read_channel_list({"vin"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.waiting() == 0; }, 5000));
+    worker.read_channel_list({"vin"});  // equal to the read in progress: still posted
+    EXPECT_EQ(worker.waiting(), 1u);
+    chip.gate.release(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 2; }, 5000));
+}
+
+TEST(BackgroundWorker, StopTakesEffectAfterTheRequestInProgressAndRestartIsNeverLost) {
+    fake_chip chip;
+    chip.gate.acquire(1000);
+    background_worker worker(chip.traffic());
+    worker.start();
+    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+    worker.read_channel_list({"vin"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.waiting() == 0; }, 5000));
+    worker.stop();
+    worker.read_channel_list({"vbat"});
+    chip.gate.release(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 1; }, 5000));
+    EXPECT_EQ(worker.waiting(), 1u);  // the worker paused after the read in progress
+
+    for (int i = 0; i < 200; ++i) {  // a restart right after a stop always takes effect
+        worker.stop();
+        worker.restart();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 2; }, 5000));
+    EXPECT_TRUE(worker.running());
+}
+
+TEST(BackgroundWorker, CloseWritesWhatWaitsAndSkipsReads) {
+    fake_chip chip;
+    background_worker worker(chip.traffic());
+    worker.stop();
+    worker.start();
+    worker.read_channel_list({"vin"});
+    worker.write_channel_list({{"en_vin_lo_alert", 1}});
+    worker.close();
+    EXPECT_EQ(chip.history(), std::vector<std::string>{"write en_vin_lo_alert=1"});
+}
+
+TEST(BackgroundWorker, AFailedReadMapsEveryNameToTheSameError) {
+    fake_chip chip;
+    chip.fail_read = [] { throw receive_timeout("No timely response packet from demoboard"); };
+    background_worker worker(chip.traffic());
+    worker.start();
+    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+    worker.read_channel_list({"vin", "vbat", "vin"});
+    ASSERT_TRUE(answers.wait(5000));
+    const auto map = answers.at(0).at(0).value<channel_data_map>();
+    ASSERT_EQ(map.size(), 2u);
+    ASSERT_TRUE(map.at("vin").is_error());
+    EXPECT_STREQ(map.at("vin").error()->kind(), "receive_timeout");
+    EXPECT_EQ(map.at("vin").error(), map.at("vbat").error());
+}
+
+TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
+    struct case_t {
+        std::function<void()> raise;
+        std::string advice;
+    };
+    const std::vector<case_t> cases = {
+        {[] { throw port_error("device reports readiness to read but returned no data"); },
+         "I don't see any QLV/NVQ demoboards connected right now. \n    Please plug one in and "
+         "retry your write."},
+        {[] { throw port_error("could not open port COM3: Access is denied."); },
+         "Another program (e.g. another GUI instance?) is already connected to the demoboard.\n"
+         "    Please exit that program and retry your write"},
+        {[] { throw write_timeout_error("Write timeout"); }, "No connection to QLV/NVQ demoboard."},
+        {[] { throw i2c_error("i2c NACK or error"); },
+         "Unexpected exception in background_worker.run():\n  i2c_error('i2c NACK or error')"},
+    };
+    for (const auto& c : cases) {
+        fake_chip chip;
+        chip.fail_write = [&](const std::string& name) {
+            if (name == "second") {
+                c.raise();
+            }
+        };
+        console_capture console;
+        background_worker worker(chip.traffic());
+        worker.start();
+        QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+        worker.write_channel_list({{"first", 1}, {"second", 2}, {"third", 3}});
+        worker.read_channel_list({"vin"});
+        ASSERT_TRUE(answers.wait(5000));
+        EXPECT_EQ(chip.history(), (std::vector<std::string>{"write first=1", "read vin"}));
+        EXPECT_TRUE(console.contains(c.advice)) << console.all();
+    }
+}
+
+}  // namespace
+}  // namespace tarvic

@@ -1,0 +1,229 @@
+#include "shell/ui_mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+
+#include "engine/tarvic.h"
+#include "maps/variants.h"
+#include "shell/board_settings.h"
+#include "shell/gui_application.h"
+#include "shell_fixture.h"
+#include "sim/in_process_port.h"
+#include "sim/simulated_board.h"
+
+namespace tarvic {
+namespace {
+
+using testing::console_capture;
+using testing::kind_error;
+
+// A window of one pass over a chip whose bus answers zeros; the board record names a port of the
+// simulated board and the edition `edition`.
+class MainWindow : public ::testing::Test {
+  protected:
+    MainWindow() {
+        testing::reset_process_state();
+        port = ports.open(sim::default_board_device);
+        custom_widgets().gl_board_info->set_port(port);
+        custom_widgets().gl_board_info->set_identity("KP0", "1.4.2");
+        chip = std::make_unique<Tarvic>(
+            variants::find_module("Tarvic_BASE"), [](int, int) { return value(0); },
+            [](int, int, std::uint16_t) {}, false,
+            [](int, const std::set<int>& codes) {
+                std::map<int, value> words;
+                for (int code : codes) {
+                    words[code] = 0;
+                }
+                return words;
+            });
+        chip->set_SMBALERT([this] {
+            smbalert_thread = QThread::currentThread();
+            ++smbalert_reads;
+            smbalert_gate.acquire();
+            return value(1);
+        });
+    }
+    ~MainWindow() override {
+        smbalert_gate.release(1000);
+        app.reset();
+        testing::reset_process_state();
+    }
+
+    Ui_MainWindow& start(bool with_chip = true) {
+        session_config config{AppPaths::for_machine(home.path(), {}, {}),
+                              testing::test_pages(&dashboard),
+                              {[] { return board_recorded(); }, [] {}}};
+        app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
+        return *app->window();
+    }
+
+    QTemporaryDir home;
+    sim::simulated_board board;
+    sim::in_process_port_system ports{board};
+    std::shared_ptr<serial_port> port;
+    std::unique_ptr<Tarvic> chip;
+    QSemaphore smbalert_gate{1000};
+    std::atomic<int> smbalert_reads{0};
+    std::atomic<QThread*> smbalert_thread{nullptr};
+    testing::test_dashboard* dashboard = nullptr;
+    std::unique_ptr<GUI_Application> app;
+    console_capture console;
+};
+
+TEST_F(MainWindow, TheStatusBarShowsEachKindInItsColourAndText) {
+    struct case_t {
+        status_kind kind;
+        std::string colour;
+        std::string text;
+    };
+    const std::string green = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
+    const std::string orange =
+        "Found EVB7315 on sim://EVB7315 but the board is not responding. Ensure that the Tarvic "
+        "is powered.";
+    const std::string red =
+        "No EVB7315 found. If a board is connected, try reconnecting or reprogramming through "
+        "the Settings menu.";
+    const std::vector<case_t> cases = {
+        {"int", "#008000", green},
+        {"receive_timeout", "#008000", green},
+        {"i2c_error", "orange", orange},
+        {"PEC_error", "orange", orange},
+        {"SMBus_Exception", "orange", orange},
+        {"port_error", "red", red},
+        {"write_timeout_error", "red", red},
+        {"no_serial_object", "red", red},
+    };
+    Ui_MainWindow& window = start(false);  // no chip: nothing but the test changes the status
+    EXPECT_EQ(window.tabWidget_A->count(), 0);
+    EXPECT_EQ(window.statusBar_label->text().toStdString(), red);
+    for (const auto& c : cases) {
+        window.set_msg_StatusBar(c.kind);
+        EXPECT_EQ(window.statusBar_label->text().toStdString(), c.text) << c.kind;
+        EXPECT_NE(window.statusBar()->styleSheet().indexOf(QString::fromStdString(c.colour)), -1)
+            << c.kind;
+        EXPECT_EQ(custom_widgets().gl_last_board_status, c.kind);
+    }
+}
+
+TEST_F(MainWindow, BoardTextsInTheStatusBarAreNeverMarkup) {
+    custom_widgets().gl_board_info->set_identity("K<b>P0</b>", "1.4.2");
+    Ui_MainWindow& window = start(false);
+    window.set_msg_StatusBar("int");
+    EXPECT_EQ(window.statusBar_label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window.statusBar_label->text(),
+              "Connected to EVB7315-? (Tarvic-K<b>P0</b>) on sim://EVB7315.");
+}
+
+TEST_F(MainWindow, ANewEditionEndsThePassOnceWithStatusOne) {
+    Ui_MainWindow& window = start();
+    custom_widgets().gl_board_info->set_identity("WQ1", "1.4.2");
+    window.draw_channel_data({{"vin", 1}});
+    window.set_msg_StatusBar("int");
+    EXPECT_EQ(app->exec(), 1);
+    EXPECT_EQ(custom_widgets().gl_exit_code, 1);
+    const std::string all = console.all();
+    const std::string line = "New Board variant found: WQ1\n";
+    ASSERT_NE(all.find(line), std::string::npos);
+    EXPECT_EQ(all.find(line), all.rfind(line));
+}
+
+TEST_F(MainWindow, AValueThatCannotBeShownLeavesTheRestOfItsBatchShown) {
+    Ui_MainWindow& window = start();
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->throwing_field = "charger_state";
+    for (int batch = 0; batch < 2; ++batch) {
+        window.draw_channel_data(
+            {{"cell_count", 4}, {"charger_state", 4096}, {"chem", 0}, {"vin", 100 + batch}});
+        EXPECT_EQ(dashboard->shown["vin"], window.display_item("vin")->format(100 + batch, false));
+        EXPECT_EQ(custom_widgets().gl_cell_count, 4);
+    }
+    const std::string all = console.all();
+    const std::string report = "Cannot show charger_state";
+    ASSERT_NE(all.find(report), std::string::npos);
+    EXPECT_EQ(all.find(report), all.rfind(report));  // reported once, not with every batch
+}
+
+TEST_F(MainWindow, BoardFaultsAreNotHandedToTheWidgets) {
+    Ui_MainWindow& window = start();
+    const error_ptr nack = std::make_shared<kind_error>("i2c_error");
+    const error_ptr late = std::make_shared<kind_error>("receive_timeout");
+    window.draw_channel_data({{"vin", nack}, {"vbat", late}});
+    EXPECT_NE(dashboard->shown["vin"], value(nack));
+    EXPECT_EQ(dashboard->shown["vbat"], value(late));
+}
+
+TEST_F(MainWindow, EachFieldHasOneFormatterForThePass) {
+    Ui_MainWindow& window = start();
+    const field_formatter* vin = window.display_item("vin");
+    for (int i = 0; i < 50; ++i) {
+        window.draw_channel_data({{"vin", i}});
+        app->active_changed_CGui(0);  // every tab change offers the fields again
+    }
+    EXPECT_EQ(window.display_item("vin"), vin);
+    EXPECT_EQ(window.display_item("no_such_field"), nullptr);
+}
+
+TEST_F(MainWindow, TheAlertLineIsReadOffTheGuiThreadOneReadAtATime) {
+    smbalert_gate.acquire(1000);  // the board takes as long as the test wants
+    Ui_MainWindow& window = start();
+    window.draw_channel_data({{"vin", 1}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return smbalert_reads == 1; }, 5000));
+    EXPECT_NE(smbalert_thread.load(), QThread::currentThread());
+    for (int i = 0; i < 5; ++i) {
+        window.draw_channel_data({{"vin", 1}});  // returns at once while the read waits
+    }
+    EXPECT_EQ(smbalert_reads, 1);
+    smbalert_gate.release(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dashboard->alerts.empty(); }, 5000));
+    EXPECT_TRUE(dashboard->alerts.front());
+}
+
+TEST_F(MainWindow, TypedValuesOfShownFieldsBecomeOnePairWriteLists) {
+    Ui_MainWindow& window = start();
+    QSignalSpy writes(&window, &Ui_MainWindow::request_write_channel_list);
+    window.write_channel_list("vin", "2.0");        // converted through its volts format
+    window.write_channel_list("vout", "2.0");       // on no tab shown: dropped
+    window.write_channel_list("vin", "two volts");  // refused: nothing sent
+    ASSERT_EQ(writes.count(), 1);
+    const auto list = writes.at(0).at(0).value<write_list>();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].first, "vin");
+    EXPECT_EQ(list[0].second, window.display_item("vin")->unformat("2.0", false));
+    EXPECT_TRUE(console.contains("cannot write \"two volts\" to vin"));
+}
+
+TEST_F(MainWindow, TheBoardSettingsFileGivesTheSenseResistorsToTheChip) {
+    write_board_settings(AppPaths::for_machine(home.path(), {}, {}).board_settings_file(),
+                         {20.0, 5.0});
+    start();
+    EXPECT_EQ(chip->get_constant("RSNSI"), value(0.02));
+    EXPECT_EQ(chip->get_constant("RSNSB"), value(0.005));
+    EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 20.0);
+    app.reset();
+    write_board_settings(AppPaths::for_machine(home.path(), {}, {}).board_settings_file(),
+                         {10.0, 10.0});
+    start();  // the map module is shared: put the defaults back for the other tests
+}
+
+TEST_F(MainWindow, ABadBoardSettingsFileIsReportedAndTheValuesStay) {
+    const QString file = AppPaths::for_machine(home.path(), {}, {}).board_settings_file();
+    write_board_settings(file, {10.0, 10.0});
+    QFile(file).resize(8);  // "RSNSI,10" without its second row
+    start(false);
+    EXPECT_TRUE(
+        console.contains("row 2 is missing; the sense resistors stay at 10.0 and 10.0 "
+                         "milliohms."));
+    EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
+}
+
+}  // namespace
+}  // namespace tarvic

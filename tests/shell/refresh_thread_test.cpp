@@ -1,0 +1,121 @@
+#include "shell/data_freshness_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+
+#include "shell_fixture.h"
+
+namespace tarvic {
+namespace {
+
+using testing::kind_error;
+
+value fault(const char* kind) {
+    return value(std::make_shared<kind_error>(kind));
+}
+
+Data_Freshness_Mgr::board_hooks recorded_board() {
+    return {[] { return true; }, [] {}};
+}
+
+TEST(RefreshThread, EachMapBecomesTheStatusTheBarMustShow) {
+    struct case_t {
+        channel_data_map map;
+        status_kind last;
+        status_kind reported;  // empty: nothing reported
+    };
+    const std::vector<case_t> cases = {
+        {{{"vbat", 1}, {"vin", fault("i2c_error")}}, "int", "i2c_error"},
+        {{{"vbat", fault("port_error")}}, "port_error", "port_error"},  // faults: every map
+        {{{"vbat", {}}, {"vin", fault("no_serial_object")}}, "int", "no_serial_object"},
+        {{{"vbat", fault("receive_timeout")}}, "int", "receive_timeout"},
+        {{{"vbat", fault("receive_timeout")}}, "receive_timeout", ""},  // others: on change
+        {{{"vbat", 1}}, "", "int"},
+        {{{"vbat", 1}, {"vin", 2}}, "int", ""},
+        {{{"vbat", 1}, {"vin", fault("command_not_implemented")}},
+         "int",
+         "command_not_implemented"},
+    };
+    testing::reset_process_state();
+    Data_Freshness_Mgr dfm(true, recorded_board());
+    QSignalSpy reports(&dfm, &Data_Freshness_Mgr::request_status_list);
+    for (const auto& c : cases) {
+        custom_widgets().gl_last_board_status = c.last;
+        reports.clear();
+        dfm.check_board_status(c.map);
+        if (c.reported.empty()) {
+            EXPECT_EQ(reports.count(), 0) << c.last;
+        } else {
+            ASSERT_EQ(reports.count(), 1) << c.reported;
+            EXPECT_EQ(reports.at(0).at(0).value<status_kind>(), c.reported);
+        }
+    }
+    testing::reset_process_state();
+}
+
+TEST(RefreshThread, TheArmedListIsRequestedEveryCycleUntilDisarmed) {
+    Data_Freshness_Mgr dfm(false, recorded_board());
+    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    dfm.request_read_all({"vin", "vbat"});
+    EXPECT_EQ(requests.count(), 1);  // at once
+    dfm.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.count() >= 3; }, 5000));
+    EXPECT_EQ(requests.at(2).at(0).value<read_list>(), (read_list{"vin", "vbat"}));
+    dfm.clean_channel_list();
+    dfm.close();
+}
+
+TEST(RefreshThread, StopHoldsAndARestartRightAfterAStopIsNeverLost) {
+    Data_Freshness_Mgr dfm(false, recorded_board());
+    Data_Freshness_Mgr clock(false, recorded_board());  // its cycles show that time passes
+    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    QSignalSpy ticks(&clock, &Data_Freshness_Mgr::request_read_channel_list);
+    dfm.request_read_all({"vin"});
+    clock.request_read_all({"vbat"});
+    dfm.restart();
+    clock.restart();
+
+    dfm.stop();
+    const int at_stop = requests.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 5; }, 5000));
+    EXPECT_LE(requests.count(), at_stop + 1);  // at most the cycle under way
+
+    for (int i = 0; i < 100; ++i) {
+        dfm.stop();
+        dfm.restart();
+    }
+    const int at_restart = requests.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.count() >= at_restart + 2; }, 5000));
+}
+
+TEST(RefreshThread, WithoutABoardItScansAndReportsTheBoardItFinds) {
+    std::atomic<int> scans{0};
+    std::atomic<bool> found{false};
+    Data_Freshness_Mgr dfm(false, {[&] { return found.load(); },
+                                   [&] {
+                                       if (++scans == 3) {
+                                           found = true;
+                                       }
+                                   }});
+    QSignalSpy board(&dfm, &Data_Freshness_Mgr::board_found);
+    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    dfm.restart();
+    ASSERT_TRUE(board.wait(5000));
+    EXPECT_EQ(scans, 3);
+    EXPECT_FALSE(dfm.running());     // the pass is over: the loop stopped
+    EXPECT_EQ(requests.count(), 0);  // without a chip nothing is read
+}
+
+TEST(RefreshThread, WithAChipAndNoDataItProbesTheBoard) {
+    Data_Freshness_Mgr dfm(true, recorded_board());
+    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    dfm.restart();
+    ASSERT_TRUE(requests.wait(5000));
+    EXPECT_EQ(requests.at(0).at(0).value<read_list>(), read_list{"chem"});
+}
+
+}  // namespace
+}  // namespace tarvic

@@ -1,0 +1,119 @@
+#pragma once
+// What the shell's tests share: a console capture, a stand-in Dashboard page, and a clean
+// process-wide state for every test.
+
+#include <QLabel>
+#include <QThread>
+#include <QVBoxLayout>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "link/evb7315_connect.h"
+#include "shell/custom_widgets.h"
+#include "shell/display_page.h"
+
+namespace tarvic::testing {
+
+// Collects every line that the console receives while it lives.
+class console_capture {
+  public:
+    console_capture()
+        : id_(console::add_listener([this](const std::string& line) {
+              std::lock_guard lock(mutex_);
+              text_ += line + "\n";
+          })) {}
+    ~console_capture() { console::remove_listener(id_); }
+
+    std::string all() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+    bool contains(const std::string& part) { return all().find(part) != std::string::npos; }
+
+  private:
+    std::mutex mutex_;
+    std::string text_;
+    int id_;
+};
+
+// An error object of a given exact kind, as the board link puts in results.
+class kind_error : public error {
+  public:
+    explicit kind_error(const char* kind) : error("test fault"), kind_(kind) {}
+    const char* kind() const noexcept override { return kind_; }
+    error_ptr clone() const override { return std::make_shared<kind_error>(*this); }
+
+  private:
+    const char* kind_;
+};
+
+// A Dashboard with one label per field; it records what the main window gives it.
+class test_dashboard : public dashboard_page {
+  public:
+    explicit test_dashboard(const std::vector<std::string>& fields) {
+        auto* layout = new QVBoxLayout(this);
+        for (const auto& name : fields) {
+            auto* label = new QLabel(this);
+            layout->addWidget(label);
+            auto& binding = add_method(*label);
+            binding.subObjectDict[name] = label;
+            binding.update_Message = [this, label](const std::string& field, const value& v) {
+                if (field == throwing_field) {
+                    throw std::runtime_error("no room for " + to_text(v));
+                }
+                label->setText(QString::fromStdString(to_text(v)));
+                shown[field] = v;
+            };
+            binding.update_ToolTip = [label](const std::string&, const QString& text) {
+                label->setToolTip(text);
+            };
+            labels.push_back(label);
+        }
+    }
+    std::vector<QWidget*> active_wgt_list() const override {
+        return {labels.begin(), labels.end()};
+    }
+    void handle_active_SMBAlert(bool status) override { alerts.push_back(status); }
+
+    std::vector<QLabel*> labels;
+    std::map<std::string, value> shown;
+    std::vector<bool> alerts;
+    std::string throwing_field;
+};
+
+inline const std::vector<std::string> dashboard_fields = {"vin", "vbat", "chem", "cell_count",
+                                                          "charger_state"};
+
+// Page factories with the stand-in Dashboard; `made` receives it.
+inline page_factories test_pages(test_dashboard** made = nullptr) {
+    page_factories pages;
+    pages.dashboard = [made](Ui_MainWindow&, const Tarvic&) {
+        auto* page = new test_dashboard(dashboard_fields);
+        if (made) {
+            *made = page;
+        }
+        return page;
+    };
+    return pages;
+}
+
+// Every test starts from the state of a fresh process.
+inline void reset_process_state() {
+    auto& state = custom_widgets();
+    state.gl_board_info = std::make_unique<board_serial_info>();
+    state.gl_cell_count = 0;
+    state.gl_thermistor_voltage = 0;
+    state.gl_last_board_status.clear();
+    state.gl_last_board_variant.clear();
+    state.gl_exit_code = 0;
+    state.iin_sense_resistor_val = 10.0;
+    state.ibat_sense_resistor_val = 10.0;
+    state.serial_object.reset();
+    state.demoboard.reset();
+    state.Tarvic_module.reset();
+}
+
+}  // namespace tarvic::testing

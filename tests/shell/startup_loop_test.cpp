@@ -1,0 +1,131 @@
+#include "shell/tarvic_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "maps/variants.h"
+#include "shell/gui_application.h"
+#include "shell/ui_mainwindow.h"
+#include "shell_fixture.h"
+#include "sim/in_process_port.h"
+#include "sim/simulated_board.h"
+
+namespace tarvic {
+namespace {
+
+using testing::console_capture;
+
+constexpr int deadline_ms = 10000;
+const std::string red_text =
+    "No EVB7315 found. If a board is connected, try reconnecting or reprogramming through the "
+    "Settings menu.";
+const std::string orange_text =
+    "Found EVB7315 on sim://EVB7315 but the board is not responding. Ensure that the Tarvic is "
+    "powered.";
+
+std::string status_text(const Ui_MainWindow& window) {
+    return window.statusBar_label ? window.statusBar_label->text().toStdString() : "";
+}
+
+bool wait_for_status(const Ui_MainWindow& window, const std::string& text) {
+    return QTest::qWaitFor([&] { return status_text(window) == text; }, deadline_ms);
+}
+
+// The simulated board on in-process ports, every file below a temporary folder, and a loop whose
+// passes a test scripts through on_pass_started.
+class StartupLoop : public ::testing::Test {
+  protected:
+    StartupLoop() { testing::reset_process_state(); }
+    ~StartupLoop() override { testing::reset_process_state(); }
+
+    // Runs the loop; `script` is called with the pass number (from 1) and the application.
+    int run(std::function<void(int, GUI_Application&)> script) {
+        startup_config config;
+        config.paths = AppPaths::for_machine(home.path(), {}, {});
+        config.ports = &ports;
+        config.select_module = [](const std::string& code) {
+            // Every edition the board reports is served by the base map here.
+            return code.empty() ? nullptr : variants::find_module("Tarvic_BASE");
+        };
+        config.pages = testing::test_pages();
+        config.pass_pause = std::chrono::milliseconds(10);
+        config.on_pass_started = [&](GUI_Application& app) { script(++passes, app); };
+        return Tarvic_demo(config).run();
+    }
+
+    QTemporaryDir home;
+    sim::simulated_board board;  // a KP0 board
+    sim::in_process_port_system ports{board};
+    int passes = 0;
+    console_capture console;
+};
+
+TEST_F(StartupLoop, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
+    board.unplug();
+    const int status = run([&](int pass, GUI_Application& app) {
+        Ui_MainWindow& window = *app.window();
+        if (pass == 1) {
+            EXPECT_EQ(window.tabWidget_A->count(), 0);
+            EXPECT_EQ(status_text(window), red_text);
+            EXPECT_NE(window.statusBar()->styleSheet().indexOf("background-color: red"), -1);
+            board.replug();  // the refresh thread's scan finds it and ends the pass with 1
+            return;
+        }
+        EXPECT_TRUE(
+            wait_for_status(window, "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315."));
+        EXPECT_NE(window.statusBar()->styleSheet().indexOf("#008000"), -1);
+        EXPECT_EQ(window.tabWidget_A->tabText(0), "Dashboard");
+        window.close();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(passes, 2);
+    EXPECT_TRUE(console.contains("Disconnecting on exit response - 1\n"));
+    EXPECT_TRUE(console.contains("Disconnecting on exit response - 0\n"));
+}
+
+TEST_F(StartupLoop, ANewEditionEndsThePassAndTheNextPassUsesIt) {
+    const int status = run([&](int pass, GUI_Application& app) {
+        Ui_MainWindow& window = *app.window();
+        if (pass == 1) {
+            ASSERT_TRUE(
+                wait_for_status(window, "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315."));
+            board.unplug();
+            board.replug("WQ1");
+            return;
+        }
+        EXPECT_EQ(custom_widgets().gl_exit_code, 1);
+        EXPECT_TRUE(
+            wait_for_status(window, "Connected to EVB7315-F (Tarvic-WQ1) on sim://EVB7315."));
+        window.close();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(passes, 2);
+    EXPECT_TRUE(console.contains("New Board variant found: WQ1\n"));
+}
+
+TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
+    const std::string green = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
+    run([&](int, GUI_Application& app) {
+        Ui_MainWindow& window = *app.window();
+        EXPECT_TRUE(wait_for_status(window, green));
+        board.inject(sim::fault_kind::nack);  // the chip stops answering the board
+        EXPECT_TRUE(wait_for_status(window, orange_text));
+        EXPECT_NE(window.statusBar()->styleSheet().indexOf("orange"), -1);
+        board.clear_faults();
+        EXPECT_TRUE(wait_for_status(window, green));
+        board.unplug();
+        EXPECT_TRUE(wait_for_status(window, red_text));
+        board.replug();
+        EXPECT_TRUE(wait_for_status(window, green));
+        window.close();
+    });
+    EXPECT_EQ(passes, 1);
+}
+
+}  // namespace
+}  // namespace tarvic
