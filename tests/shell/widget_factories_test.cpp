@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,16 @@ TEST(WidgetFactories, AnAttachedOperationBelongsToItsWidgetAlone) {
     EXPECT_TRUE(binding_of(first)->reset);
     EXPECT_EQ(&add_method(first), binding_of(first));
     EXPECT_EQ(binding_of(second), nullptr);
+}
+
+TEST(WidgetFactories, EveryImagePathNamesACompiledImage) {
+    for (const QString& path :
+         {gl_image_NVQ_SmallLogo, gl_image_OrvaneInc, gl_image_needle_notification,
+          gl_image_needle_threshold_high, gl_image_needle_threshold_low,
+          gl_image_needle_threshold_H, gl_image_needle_threshold_L}) {
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+    EXPECT_EQ(get_resource_path("images/OrvaneInc.png"), gl_image_OrvaneInc);
 }
 
 }  // namespace
