@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -23,6 +24,8 @@ constexpr int horizontal_spacing = 10;
 constexpr int vertical_spacing = 5;
 constexpr int height_reserve = 60;
 
+const QKeySequence read_all_keys(Qt::CTRL | Qt::Key_R);
+
 const char* flag_text(bool on) {
     return on ? "True" : "False";
 }
@@ -41,10 +44,20 @@ display_item_group::display_item_group(const Tarvic& chip, QWidget* parent)
     : QWidget(parent), font_(QApplication::font()) {
     frame_ = new QVBoxLayout(this);
     frame_->setContentsMargins(0, 0, 0, 0);
+    // Ctrl+R reads everything shown while the view has the focus, as the menu tells.
+    setFocusPolicy(Qt::ClickFocus);
+    auto* read_all = new QAction(this);
+    read_all->setShortcut(read_all_keys);
+    read_all->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(read_all, &QAction::triggered, this, &display_item_group::request_read_all);
+    addAction(read_all);
     populate_from_channel_group(chip);
     build_interface();
 }
 
+// Every item is built on the chip object and the entry's name. The shared register map is left
+// as it is: its entries carry their names already, and a chip reference stored there would
+// outlive the chip object of the pass.
 void display_item_group::populate_from_channel_group(const Tarvic& chip) {
     std::vector<std::string> categories;
     for (const std::string& name : chip.keys()) {
@@ -273,7 +286,7 @@ void display_item_group::contextMenuEvent(QContextMenuEvent* event) {
 std::unique_ptr<QMenu> display_item_group::build_context_menu() {
     auto menu = std::make_unique<QMenu>();
     QAction* read_all = menu->addAction("Read All", this, &display_item_group::request_read_all);
-    read_all->setShortcut(QKeySequence("Ctrl+R"));
+    read_all->setShortcut(read_all_keys);
     QAction* continuous = menu->addAction("Continuous Read");
     continuous->setCheckable(true);
     continuous->setChecked(continuous_read_);

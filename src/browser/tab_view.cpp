@@ -129,6 +129,7 @@ tab_view::tab_view(const Tarvic& chip, QWidget* parent) : QWidget(parent) {
     scroll_->setWidgetResizable(true);
     group_ = new display_item_group(chip);
     scroll_->setWidget(group_);
+    scroll_->viewport()->installEventFilter(this);
     connect(group_, &display_item_group::request_read_channel_list, this,
             &tab_view::read_channel_list);
     connect(group_, &display_item_group::request_write_channel_list, this,
@@ -199,15 +200,26 @@ void tab_view::load(const data_store& parent) {
     }
 }
 
-void tab_view::wheelEvent(QWheelEvent* event) {
+bool tab_view::scroll_sideways(QWheelEvent* event) {
     if (event->modifiers() != Qt::NoModifier) {
-        event->ignore();
-        return;
+        return false;
     }
     QScrollBar* bar = scroll_->horizontalScrollBar();
     const int step = bar->singleStep();
     bar->setValue(bar->value() + (event->angleDelta().y() < 0 ? step : -step));
-    event->accept();
+    return true;
+}
+
+void tab_view::wheelEvent(QWheelEvent* event) {
+    event->setAccepted(scroll_sideways(event));
+}
+
+// The columns grow sideways, so the wheel over them scrolls sideways rather than down.
+bool tab_view::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        return scroll_sideways(static_cast<QWheelEvent*>(event));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void tab_view::resizeEvent(QResizeEvent* event) {

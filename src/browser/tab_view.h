@@ -89,10 +89,12 @@ class tab_view : public QWidget {
 
   protected:
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void categories_changed();
+    bool scroll_sideways(QWheelEvent* event);
 
     std::string name_ = "Empty";
     display_item_group* group_;

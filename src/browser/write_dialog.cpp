@@ -120,6 +120,7 @@ void write_channel_dialog::build_interface(const value& raw) {
 
     message_ = new QLabel;
     message_->setWordWrap(true);
+    message_->setMinimumWidth(260);
     message_->setStyleSheet("QLabel { color: #C00000; }");
     message_->hide();
     column->addWidget(message_);
@@ -158,6 +159,7 @@ std::string write_channel_dialog::get_message() const {
 void write_channel_dialog::refuse(const std::string& problem) {
     message_->setText(q(problem));
     message_->show();
+    adjustSize();  // room for the whole message
     browser_log::info(problem);
 }
 

@@ -1,10 +1,14 @@
 #include "browser/tab_group.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,41 @@ TEST_F(browser_on_board, read_all_reads_the_shown_items_only) {
               "charge_current_setting: None");
 }
 
+TEST_F(browser_on_board, the_wheel_scrolls_sideways_and_with_control_changes_the_font) {
+    view().selector()->select_all(true);
+    auto* area = view().findChild<QScrollArea*>();
+    QScrollBar* bar = area->horizontalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000);
+    const QPoint inside(5, 5);
+    // Returns whether the receiver took the turn; the user's own events travel on to the
+    // parents while not taken, events sent here stop at the receiver.
+    const auto turn = [&](QWidget* receiver, int delta, Qt::KeyboardModifiers keys) {
+        QWheelEvent wheel(inside, receiver->mapToGlobal(inside), {}, {0, delta}, Qt::NoButton, keys,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(receiver, &wheel);
+        return wheel.isAccepted();
+    };
+    const int points = group().font_size();
+    EXPECT_FALSE(turn(&group(), -120, Qt::NoModifier));
+    EXPECT_TRUE(turn(area->viewport(), -120, Qt::NoModifier));
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    EXPECT_EQ(group().font_size(), points);
+
+    EXPECT_TRUE(turn(&group(), 120, Qt::ControlModifier));
+    EXPECT_EQ(group().font_size(), points + 1);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+}
+
+TEST_F(browser_on_board, control_r_reads_all) {
+    check("usr_status");
+    QSignalSpy requests(&group(), &display_item_group::request_read_channel_list);
+    tabs.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
+    group().setFocus();
+    QTest::keyClick(&group(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(requests.size(), 1);
+}
+
 TEST_F(browser_on_board, continuous_read_repeats_until_switched_off) {
     check("usr_status");
     group().set_continuous_read(true);
@@ -136,6 +175,17 @@ TEST_F(browser_on_board, a_second_tab_takes_the_answers_and_the_first_can_be_clo
     ASSERT_TRUE(answers.wait(2000));
     EXPECT_EQ(first.group()->find_item("vbat")->text().toStdString(), "vbat: None");
     EXPECT_NE(second.group()->find_item("vbat")->text().toStdString(), "vbat: None");
+
+    tabs.emit_use_read_presets(false);  // a tab-wide command reaches the current tab only
+    EXPECT_FALSE(second.group()->find_item("vbat")->use_read_presets());
+    EXPECT_TRUE(first.group()->find_item("vbat")->use_read_presets());
+
+    std::deque<channel_data_map> passive{{{"vbat", 7}}};
+    tabs.receive_passive_channel_data(passive);  // every view sees a passive map
+    EXPECT_TRUE(passive.empty());
+    EXPECT_EQ(first.group()->find_item("vbat")->current_value(), value(7));
+    EXPECT_EQ(second.group()->find_item("vbat")->current_value(), value(7));
+    tabs.receive_passive_channel_data(passive);
 
     tabs.remove_tab(0);
     EXPECT_EQ(tabs.count(), 1);
