@@ -45,8 +45,7 @@ class StartupLoop : public ::testing::Test {
     ~StartupLoop() override { testing::reset_process_state(); }
 
     // Runs the loop; `script` is called with the pass number (from 1) and the application.
-    int run(std::function<void(int, GUI_Application&)> script,
-            page_factories pages = testing::test_pages()) {
+    int run(std::function<void(int, GUI_Application&)> script, page_factories pages = {}) {
         startup_config config;
         config.paths = AppPaths::for_machine(home.path(), {}, {});
         config.ports = &ports;
@@ -54,7 +53,8 @@ class StartupLoop : public ::testing::Test {
             // Every edition the board reports is served by the base map here.
             return code.empty() ? nullptr : variants::find_module("Tarvic_BASE");
         };
-        config.pages = std::move(pages);
+        config.pages = pages.dashboard || pages.engineering ? std::move(pages)
+                                                            : testing::test_pages(&dashboard);
         config.pass_pause = std::chrono::milliseconds(10);
         config.on_pass_started = [&](GUI_Application& app) { script(++passes, app); };
         return Tarvic_demo(config).run();
@@ -64,6 +64,7 @@ class StartupLoop : public ::testing::Test {
     sim::simulated_board board;  // a KP0 board
     sim::in_process_port_system ports{board};
     int passes = 0;
+    testing::test_dashboard* dashboard = nullptr;
     console_capture console;
 };
 
@@ -117,6 +118,13 @@ TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
         EXPECT_NE(window.statusBar()->styleSheet().indexOf("orange"), -1);
         board.clear_faults();
         EXPECT_TRUE(wait_for_status(window, green_kp0));
+        board.inject(sim::fault_kind::no_reply);  // the board itself falls silent
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return kind_of(dashboard->shown["vin"]) == "receive_timeout"; }, deadline_ms));
+        EXPECT_EQ(status_text(window), green_kp0);  // a late reply is no fault of the board
+        board.clear_faults();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return dashboard->shown["vin"].is_number(); }, deadline_ms));
         board.unplug();
         EXPECT_TRUE(wait_for_status(window, red_text));
         board.replug();
