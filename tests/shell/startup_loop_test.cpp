@@ -150,5 +150,28 @@ TEST_F(StartupLoop, WithTheEngineeringTabFirstTheBoardIsStillProbed) {
     EXPECT_EQ(passes, 1);
 }
 
+TEST_F(StartupLoop, AnApplicationThatFailsToBuildIsReportedAndTheNextPassRuns) {
+    int builds = 0;
+    page_factories pages;
+    pages.dashboard = [&](Ui_MainWindow&, const Tarvic&) -> dashboard_page* {
+        if (++builds == 1) {
+            throw std::runtime_error("the page could not be built");
+        }
+        return new testing::test_dashboard(testing::dashboard_fields);
+    };
+    run(
+        [&](int, GUI_Application& app) {
+            EXPECT_EQ(app.window()->tabWidget_A->tabText(0), "Dashboard");
+            app.window()->close();
+        },
+        pages);
+    EXPECT_EQ(builds, 2);
+    EXPECT_TRUE(
+        console.contains("Please reconnect the board - Exit Code: 0 ; Application "
+                         "Response: 1\n"));
+    EXPECT_TRUE(console.contains("Disconnecting on exit response - 1\n"));
+    EXPECT_TRUE(console.contains("Disconnecting on exit response - 0\n"));
+}
+
 }  // namespace
 }  // namespace tarvic
