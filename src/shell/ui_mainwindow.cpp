@@ -115,7 +115,7 @@ void Ui_MainWindow::build_tabs(const page_factories& pages) {
         tabWidget_A->addTab(JEITA, "JEITA");
     }
     if (pages.engineering) {
-        Engineering = new QWidget;
+        Engineering = new QWidget(tabWidget_A);
         Engineering->setObjectName("Engineering");
         Engineering->setMinimumSize(1040, 760);
         Engineering->setMaximumSize(max_size);
