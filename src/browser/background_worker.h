@@ -1,7 +1,9 @@
 #pragma once
 // The one thread through which the views reach the chip: reads, writes, dumps and calls are
 // queued here from the GUI thread and performed one at a time, in the order posted, on the
-// worker's own thread. Results leave only through the two queued signals.
+// worker's own thread. Results leave only through the two queued signals. Posting never blocks
+// the GUI thread, also while the worker is stopped: writes, dumps and calls are never dropped,
+// and a read is merged into an equal one already waiting.
 
 #include <QMetaType>
 #include <QMutex>
@@ -55,9 +57,6 @@ const char* kind_text(worker_request::kind k);
 class background_worker : public QThread {
     Q_OBJECT
   public:
-    // Requests beyond this many waiting are still taken (posting never blocks the GUI thread).
-    static constexpr std::size_t nominal_queue_size = 5;
-
     explicit background_worker(worker_traffic traffic, QObject* parent = nullptr);
     ~background_worker() override;
 

@@ -84,9 +84,10 @@ void GUI_Application::init_Ui_MainWindow() {
     window_active_tab_ = 0;
     if (chip_) {
         active_changed_CGui(window_->tabWidget_A->currentIndex());
-    } else {
-        dfm_->restart();
     }
+    // Also when the first tab is the Engineering tab: the refresh then only probes the board
+    // (or, without a chip, scans for one).
+    dfm_->restart();
 }
 
 // The worker's answers reach the status check and the Engineering tab before the window draws

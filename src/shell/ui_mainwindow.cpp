@@ -115,7 +115,7 @@ void Ui_MainWindow::build_tabs(const page_factories& pages) {
         tabWidget_A->addTab(JEITA, "JEITA");
     }
     if (pages.engineering) {
-        Engineering = new QWidget;
+        Engineering = new QWidget(tabWidget_A);
         Engineering->setObjectName("Engineering");
         Engineering->setMinimumSize(1040, 760);
         Engineering->setMaximumSize(max_size);
@@ -165,8 +165,12 @@ void Ui_MainWindow::add_display_item(const std::string& name, QWidget& widget) {
         return;
     }
     display_item_list_.insert(name);
-    if (auto* binding = binding_of(widget); binding && binding->update_ToolTip) {
-        binding->update_ToolTip(name, item->tooltip());
+    try {
+        if (auto* binding = binding_of(widget); binding && binding->update_ToolTip) {
+            binding->update_ToolTip(name, item->tooltip());
+        }
+    } catch (const std::exception& failure) {
+        report_once(name + " tooltip", failure);
     }
 }
 

@@ -159,6 +159,9 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         {[] { throw port_error("could not open port COM3: Access is denied."); },
          "Another program (e.g. another GUI instance?) is already connected to the demoboard.\n"
          "    Please exit that program and retry your write"},
+        {[] { throw no_serial_object("No serial connection"); },
+         "I don't see any QLV/NVQ demoboards connected right now. \n    Please plug one in and "
+         "retry your write."},
         {[] { throw write_timeout_error("Write timeout"); }, "No connection to QLV/NVQ demoboard."},
         {[] { throw i2c_error("i2c NACK or error"); },
          "Unexpected exception in background_worker.run():\n  i2c_error('i2c NACK or error')"},

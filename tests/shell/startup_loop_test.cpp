@@ -24,6 +24,7 @@ constexpr int deadline_ms = 10000;
 const std::string red_text =
     "No EVB7315 found. If a board is connected, try reconnecting or reprogramming through the "
     "Settings menu.";
+const std::string green_kp0 = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
 const std::string orange_text =
     "Found EVB7315 on sim://EVB7315 but the board is not responding. Ensure that the Tarvic is "
     "powered.";
@@ -44,7 +45,7 @@ class StartupLoop : public ::testing::Test {
     ~StartupLoop() override { testing::reset_process_state(); }
 
     // Runs the loop; `script` is called with the pass number (from 1) and the application.
-    int run(std::function<void(int, GUI_Application&)> script) {
+    int run(std::function<void(int, GUI_Application&)> script, page_factories pages = {}) {
         startup_config config;
         config.paths = AppPaths::for_machine(home.path(), {}, {});
         config.ports = &ports;
@@ -52,7 +53,8 @@ class StartupLoop : public ::testing::Test {
             // Every edition the board reports is served by the base map here.
             return code.empty() ? nullptr : variants::find_module("Tarvic_BASE");
         };
-        config.pages = testing::test_pages();
+        config.pages = pages.dashboard || pages.engineering ? std::move(pages)
+                                                            : testing::test_pages(&dashboard);
         config.pass_pause = std::chrono::milliseconds(10);
         config.on_pass_started = [&](GUI_Application& app) { script(++passes, app); };
         return Tarvic_demo(config).run();
@@ -62,6 +64,7 @@ class StartupLoop : public ::testing::Test {
     sim::simulated_board board;  // a KP0 board
     sim::in_process_port_system ports{board};
     int passes = 0;
+    testing::test_dashboard* dashboard = nullptr;
     console_capture console;
 };
 
@@ -76,8 +79,7 @@ TEST_F(StartupLoop, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
             board.replug();  // the refresh thread's scan finds it and ends the pass with 1
             return;
         }
-        EXPECT_TRUE(
-            wait_for_status(window, "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315."));
+        EXPECT_TRUE(wait_for_status(window, green_kp0));
         EXPECT_NE(window.statusBar()->styleSheet().indexOf("#008000"), -1);
         EXPECT_EQ(window.tabWidget_A->tabText(0), "Dashboard");
         window.close();
@@ -92,8 +94,7 @@ TEST_F(StartupLoop, ANewEditionEndsThePassAndTheNextPassUsesIt) {
     const int status = run([&](int pass, GUI_Application& app) {
         Ui_MainWindow& window = *app.window();
         if (pass == 1) {
-            ASSERT_TRUE(
-                wait_for_status(window, "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315."));
+            ASSERT_TRUE(wait_for_status(window, green_kp0));
             board.unplug();
             board.replug("WQ1");
             return;
@@ -109,22 +110,67 @@ TEST_F(StartupLoop, ANewEditionEndsThePassAndTheNextPassUsesIt) {
 }
 
 TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
-    const std::string green = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
     run([&](int, GUI_Application& app) {
         Ui_MainWindow& window = *app.window();
-        EXPECT_TRUE(wait_for_status(window, green));
+        EXPECT_TRUE(wait_for_status(window, green_kp0));
         board.inject(sim::fault_kind::nack);  // the chip stops answering the board
         EXPECT_TRUE(wait_for_status(window, orange_text));
         EXPECT_NE(window.statusBar()->styleSheet().indexOf("orange"), -1);
         board.clear_faults();
-        EXPECT_TRUE(wait_for_status(window, green));
+        EXPECT_TRUE(wait_for_status(window, green_kp0));
+        board.inject(sim::fault_kind::no_reply);  // the board itself falls silent
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return kind_of(dashboard->shown["vin"]) == "receive_timeout"; }, deadline_ms));
+        EXPECT_EQ(status_text(window), green_kp0);  // a late reply is no fault of the board
+        board.clear_faults();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return dashboard->shown["vin"].is_number(); }, deadline_ms));
         board.unplug();
         EXPECT_TRUE(wait_for_status(window, red_text));
         board.replug();
-        EXPECT_TRUE(wait_for_status(window, green));
+        EXPECT_TRUE(wait_for_status(window, green_kp0));
         window.close();
     });
     EXPECT_EQ(passes, 1);
+}
+
+TEST_F(StartupLoop, WithTheEngineeringTabFirstTheBoardIsStillProbed) {
+    page_factories pages;
+    pages.engineering = [](const Tarvic&) {
+        return engineering_tab{new QWidget, [] {}, [] {}, [](background_worker&) {}};
+    };
+    run(
+        [&](int, GUI_Application& app) {
+            Ui_MainWindow& window = *app.window();
+            EXPECT_EQ(window.tabWidget_A->tabText(0), "Engineering");
+            EXPECT_TRUE(wait_for_status(window, green_kp0));
+            window.close();
+        },
+        pages);
+    EXPECT_EQ(passes, 1);
+}
+
+TEST_F(StartupLoop, AnApplicationThatFailsToBuildIsReportedAndTheNextPassRuns) {
+    int builds = 0;
+    page_factories pages;
+    pages.dashboard = [&](Ui_MainWindow&, const Tarvic&) -> dashboard_page* {
+        if (++builds == 1) {
+            throw std::runtime_error("the page could not be built");
+        }
+        return new testing::test_dashboard(testing::dashboard_fields);
+    };
+    run(
+        [&](int, GUI_Application& app) {
+            EXPECT_EQ(app.window()->tabWidget_A->tabText(0), "Dashboard");
+            app.window()->close();
+        },
+        pages);
+    EXPECT_EQ(builds, 2);
+    EXPECT_TRUE(
+        console.contains("Please reconnect the board - Exit Code: 0 ; Application "
+                         "Response: 1\n"));
+    EXPECT_TRUE(console.contains("Disconnecting on exit response - 1\n"));
+    EXPECT_TRUE(console.contains("Disconnecting on exit response - 0\n"));
 }
 
 }  // namespace
