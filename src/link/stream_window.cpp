@@ -50,7 +50,7 @@ void StreamWindow::take_in(std::size_t num, std::size_t missing) {
     if (want == 0)
         return;
     auto got = stream_.read(want);
-    std::memcpy(buffer_.data() + content_size_, got.data(), got.size());
+    std::copy(got.begin(), got.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(content_size_));
     content_size_ += got.size();
     taken_in_ += got.size();
     if (debug_) {
