@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/browser_types.h"
 #include "core/error.h"
 #include "engine/value.h"
 
@@ -24,12 +25,6 @@ namespace tarvic {
 
 class Tarvic;
 
-// Bit-field names; order and repeats carry no meaning for the answer.
-using read_list = std::vector<std::string>;
-// (bit-field name, raw value) pairs, written in list order.
-using write_list = std::vector<std::pair<std::string, value>>;
-// Bit-field name to raw value, or to the error object that stands for its failed read.
-using channel_data_map = std::map<std::string, value>;
 // An operation run on the worker's thread.
 using background_operation = std::function<void()>;
 
