@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "lifepo4_map_tables.h"
 #include "maps/families.h"
 
 namespace tarvic::maps {
@@ -299,6 +300,107 @@ TEST(lead_acid_maps, formats_replace_the_per_cell_ones_in_place) {
                       [](const named_format& f) { return f.name == "vbat_sla_format"; });
     EXPECT_EQ(vbat.record.points.back().second, "BATDIV / ADCGAIN * 2");
     EXPECT_TRUE(vbat.record.is_signed);
+}
+
+// The five formats of the family's own, each record whole.
+TEST(lead_acid_maps, added_formats_carry_their_points_units_sign_and_description) {
+    const std::vector<named_format> added = {
+        {"vcharge_sla",
+         {{{"0", "6"}, {"1", "6 + 1. / 35"}},
+          "V",
+          "Convert from volts to the vcharge_sla setting.",
+          false}},
+        {"vabsorb_sla_delta",
+         {{{"0", "0"}, {"1", "1. / 35"}},
+          "V",
+          "Convert the vabsorb_delta setting to Volts for SLA cells.",
+          false}},
+        {"vequalize_sla_delta",
+         {{{"0", "0"}, {"1", "1. / 35"}},
+          "V",
+          "Convert the v_equalize_delta setting to Volts for SLA cells.",
+          false}},
+        {"vbat_sla_format",
+         {{{"0", "0"}, {"1", "BATDIV / ADCGAIN * 2"}},
+          "V",
+          "Convert from volts to the vbat ADC reading. To get the total battery voltage multiply "
+          "this value by 1, 2, 3 or 4 representing a 6V, 12V 18V or 24V battery respectively as "
+          "set by the CELLS0/CELLS1 pins.",
+          true}},
+        {"bsr_format_sla",
+         {{{"0", "0"}, {"1", "RSNSB * AVPROG * BATDIV / 65536 * 2"}},
+          "Ω",
+          "Convert from Ω to the bsr ADC reading. To get the total battery impedance multiply "
+          "this value by 1, 2, 3 or 4 representing a 6V, 12V, 18V or 24V battery respectively as "
+          "set by the CELLS0/CELLS1 pins.",
+          false}},
+    };
+    for (const auto& format : added) {
+        const auto found =
+            std::find_if(yr0().formats.begin(), yr0().formats.end(),
+                         [&](const named_format& f) { return f.name == format.name; });
+        ASSERT_NE(found, yr0().formats.end()) << format.name;
+        EXPECT_EQ(found->record.points, format.record.points) << format.name;
+        EXPECT_EQ(found->record.transformed_units, format.record.transformed_units) << format.name;
+        EXPECT_EQ(found->record.description, format.record.description) << format.name;
+        EXPECT_EQ(found->record.is_signed, format.record.is_signed) << format.name;
+    }
+}
+
+TEST(lead_acid_maps, each_format_serves_its_entries_at_one_width) {
+    const std::vector<format_users> own = {
+        {"vcharge_sla", 6, {"vcharge_setting", "vcharge_dac"}},
+        {"vabsorb_sla_delta", 6, {"vabsorb_delta"}},
+        {"vequalize_sla_delta", 6, {"v_equalize_delta"}},
+        {"icharge", 5, {"charge_current_setting", "icharge_dac"}},
+        {"vbat_sla_format",
+         16,
+         {"vbat_lo_alert_limit", "vbat_hi_alert_limit", "vbat", "vbat_filt"}},
+        {"bsr_format_sla", 16, {"bsr_hi_alert_limit", "bsr"}},
+        {"NTCS0402E3103FLT",
+         16,
+         {"thermistor_voltage_hi_alert_limit", "thermistor_voltage_lo_alert_limit",
+          "thermistor_voltage"}},
+    };
+    for (const auto& map : lead_acid_maps()) {
+        expect_format_users(map, shared_format_users());
+        expect_format_users(map, own);
+    }
+}
+
+TEST(lead_acid_maps, every_field_has_its_width_and_preset_list) {
+    auto without_format = shared_fields_without_format();
+    without_format.insert({
+        {"max_equalize_time", {16, {}}},
+        {"tequalizetimer", {16, {}}},
+        {"charger_state",
+         {13,
+          {{"bat_detect_failed_fault", 4096},
+           {"battery_detection", 2048},
+           {"equalize_charge", 1024},
+           {"absorb_charge", 512},
+           {"charger_suspended", 256},
+           {"cc_cv_charge", 64},
+           {"bat_missing_fault", 2},
+           {"bat_short_fault", 1}}}},
+        {"cell_count",
+         {4,
+          {{"Unknown", 0},
+           {"6V Battery", 2},
+           {"12V Battery", 4},
+           {"18V Battery", 6},
+           {"24V Battery", 8}}}},
+    });
+    const std::map<std::string, std::vector<preset>> with_format = {
+        {"vcharge_setting", {{"vcharge_sla_default", 21}}},
+        {"c_over_x_threshold", {{"c_over_10", 2184}}},
+        {"vabsorb_delta", {{"vabsorb_sla_default", 21}, {"vabsorb_disable", 0}}},
+        {"thermistor_voltage", {{"open_thermistor", 21684}}},
+        {"bsr_charge_current", {{"icharge_over_10", 2184}}},
+    };
+    for (const auto& map : lead_acid_maps()) {
+        expect_widths_and_presets(map, without_format, with_format);
+    }
 }
 
 TEST(lead_acid_maps, help_texts_of_single_field_registers_are_empty) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "lifepo4_map_tables.h"
 #include "maps/families.h"
 
 namespace tarvic::maps {
@@ -85,6 +86,80 @@ TEST(lifepo4_maps, counts_entries_by_register_table) {
     }
     EXPECT_EQ(*codes.begin(), 0x01);
     EXPECT_EQ(*codes.rbegin(), 0x4B);
+}
+
+// Every entry's format and width, and every preset list, written out whole so that a single wrong
+// cell of the register tables fails here.
+TEST(lifepo4_maps, each_format_serves_its_entries_at_one_width) {
+    const std::vector<format_users> own = {
+        {"vcharge_life",
+         5,
+         {"vcharge_setting", "vcharge_jeita_6", "vcharge_jeita_5", "vcharge_jeita_4",
+          "vcharge_jeita_3", "vcharge_jeita_2", "vcharge_dac"}},
+        {"vabsorb_life_delta", 5, {"vabsorb_delta"}},
+        {"icharge",
+         5,
+         {"charge_current_setting", "icharge_jeita_6", "icharge_jeita_5", "icharge_jeita_4",
+          "icharge_jeita_3", "icharge_jeita_2", "icharge_dac"}},
+        {"vbat_format",
+         16,
+         {"vbat_lo_alert_limit", "vbat_hi_alert_limit", "v_recharge_lifepo4", "vbat", "vbat_filt"}},
+        {"bsr_format", 16, {"bsr_hi_alert_limit", "bsr"}},
+        {"NTCS0402E3103FLT",
+         16,
+         {"thermistor_voltage_hi_alert_limit", "thermistor_voltage_lo_alert_limit", "jeita_t1",
+          "jeita_t2", "jeita_t3", "jeita_t4", "jeita_t5", "jeita_t6", "thermistor_voltage"}},
+    };
+    for (const auto& map : lifepo4_maps()) {
+        expect_format_users(map, shared_format_users());
+        expect_format_users(map, own);
+    }
+}
+
+TEST(lifepo4_maps, every_field_has_its_width_and_preset_list) {
+    auto without_format = shared_fields_without_format();
+    without_format.insert({
+        {"max_cv_time",
+         {16,
+          {{"cvtimer_disabled", 0},
+           {"30mins", 1800},
+           {"1hour_default", 3600},
+           {"2hours", 7200},
+           {"4hours", 14400}}}},
+        {"max_charge_time", {16, {{"maxchargetime_disable", 0}}}},
+        {"tchargetimer", {16, {}}},
+        {"tcvtimer", {16, {}}},
+        {"charger_state",
+         {13,
+          {{"bat_detect_failed_fault", 4096},
+           {"battery_detection", 2048},
+           {"absorb_charge", 512},
+           {"charger_suspended", 256},
+           {"cc_cv_charge", 64},
+           {"ntc_pause", 32},
+           {"timer_term", 16},
+           {"c_over_x_term", 8},
+           {"max_charge_time_fault", 4},
+           {"bat_missing_fault", 2},
+           {"bat_short_fault", 1}}}},
+        {"jeita_region",
+         {3, {{"R7", 7}, {"R6", 6}, {"R5", 5}, {"R4", 4}, {"R3", 3}, {"R2", 2}, {"R1", 1}}}},
+        {"cell_count", {4, {{"Unknown", 0}}}},
+    });
+    const std::map<std::string, std::vector<preset>> with_format = {
+        {"vcharge_setting", {{"vcharge_lifepo4_default", 31}, {"vcharge_lifepo4_3p6v", 15}}},
+        {"c_over_x_threshold", {{"c_over_10", 2184}}},
+        {"vabsorb_delta", {{"absorb_disable", 0}}},
+        {"thermistor_voltage", {{"open_thermistor", 21684}}},
+        {"bsr_charge_current", {{"icharge_over_10", 2184}}},
+    };
+    for (const auto& map : lifepo4_maps()) {
+        auto presets = with_format;
+        if (map.module_name.starts_with("Tarvic_WQ2")) {
+            presets["vabsorb_delta"] = {{"vabsorb_life_default", 16}, {"vabsorb_disable", 0}};
+        }
+        expect_widths_and_presets(map, without_format, presets);
+    }
 }
 
 TEST(lifepo4_maps, alert_flags_are_read_only_and_share_the_bit_of_their_enable) {

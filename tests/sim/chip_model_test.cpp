@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace tarvic::sim {
 namespace {
@@ -49,6 +52,35 @@ TEST(ChipModel, EachFamilyHoldsItsOwnRegisters) {
     }
 }
 
+// The LiFePO4 and lead-acid chips hold a register at every code from 0x01 to 0x4B but these, and
+// none beyond; the host writes the settings up to 0x2E and only reads the rest, but for the alert
+// flags at 0x36 to 0x38, which a written 0 clears.
+TEST(ChipModel, LifePo4AndLeadAcidRegisterCodesAndAccess) {
+    const std::set<int> lifepo4_gaps = {0x12, 0x13, 0x17, 0x18, 0x2C, 0x2D, 0x2F, 0x33, 0x49};
+    std::set<int> lead_acid_gaps = {0x12, 0x13, 0x17, 0x18, 0x2E, 0x2F, 0x30, 0x31, 0x42, 0x49};
+    for (int code = 0x1D; code <= 0x28; ++code) {
+        lead_acid_gaps.insert(code);
+    }
+    for (const auto& [edition, gaps] :
+         std::vector<std::pair<const char*, std::set<int>>>{{"WQ1", lifepo4_gaps},
+                                                            {"WQ2X", lifepo4_gaps},
+                                                            {"YR0", lead_acid_gaps},
+                                                            {"YR1X", lead_acid_gaps}}) {
+        chip_fixture f(edition);
+        for (int code = 0; code <= 0xFF; ++code) {
+            const auto c = static_cast<std::uint8_t>(code);
+            const bool present = code >= 0x01 && code <= 0x4B && !gaps.contains(code);
+            ASSERT_EQ(f.chip.read_word(c).has_value(), present) << edition << " " << code;
+            if (!present || (code >= 0x36 && code <= 0x38)) {
+                continue;
+            }
+            const auto written = static_cast<std::uint16_t>(f.reg(c) ^ 0x5A5A);
+            EXPECT_TRUE(f.chip.write_word(c, written));
+            EXPECT_EQ(f.reg(c) == written, code <= 0x2E) << edition << " " << code;
+        }
+    }
+}
+
 TEST(ChipModel, ChemistryAndCellCountMatchTheEdition) {
     struct row {
         const char* edition;
@@ -87,6 +119,22 @@ TEST(ChipModel, ResetValues) {
              row{"YR0", 0x2C, 42},
              row{"KP0", 0x1C, 2184},
              row{"KP0", 0x29, 1},
+             row{"WQ0", 0x1F, 16117},
+             row{"WQ0", 0x20, 14113},
+             row{"WQ0", 0x21, 7970},
+             row{"WQ0", 0x22, 7112},
+             row{"WQ0", 0x23, 6325},
+             row{"WQ0", 0x24, 4970},
+             row{"WQ0", 0x25, (3 << 5) | 7},
+             row{"WQ0", 0x26, (7 << 10) | (15 << 5) | 15},
+             row{"WQ0", 0x27, (15 << 5) | 15},
+             row{"WQ0", 0x28, (31 << 10) | (31 << 5) | 15},
+             row{"WQ0", 0x29, 1},
+             row{"WQ0", 0x2A, 0},
+             row{"WQ0", 0x10, 17897},
+             row{"WQ0", 0x11, 18130},
+             row{"YR0", 0x10, 17897},
+             row{"YR0", 0x11, 18130},
          }) {
         EXPECT_EQ(chip_fixture(edition).reg(code), value) << edition << " " << int(code);
     }
