@@ -1,6 +1,5 @@
 #include "link/evb7315_connect.h"
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -54,10 +53,21 @@ std::optional<accepted_board> probe(serial_port& port, const std::string& device
     return accepted_board{device, chip[0], chip[6], pieces[3], firmware};
 }
 
+// The device name right-aligned in 12 characters; a longer name is shown whole.
 std::string board_line(const accepted_board& b) {
-    char device[64];
-    std::snprintf(device, sizeof device, "%12s", b.device.c_str());
-    return " " + std::string(device) + " : " + b.chip + " demoboard " + b.board_name + " ";
+    auto padding = std::string(b.device.size() < 12 ? 12 - b.device.size() : 0, ' ');
+    return " " + padding + b.device + " : " + b.chip + " demoboard " + b.board_name + " ";
+}
+
+// A device listed twice (by the system and again in TARVIC_EXTRA_PORTS) is one board.
+void remember(std::vector<accepted_board>& boards, accepted_board board) {
+    for (auto& known : boards) {
+        if (known.device == board.device) {
+            known = std::move(board);
+            return;
+        }
+    }
+    boards.push_back(std::move(board));
 }
 
 port_timeouts seconds(double s) {
@@ -111,6 +121,13 @@ void board_serial_info::set_port(std::shared_ptr<serial_port> port) {
     contents_.port = std::move(port);
 }
 
+void board_serial_info::set_board(std::shared_ptr<serial_port> port,
+                                  const std::string& edition_code,
+                                  const std::string& firmware_version) {
+    std::lock_guard lock(mutex_);
+    contents_ = {std::move(port), edition_code, firmware_version};
+}
+
 std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record) {
     std::vector<port_info> candidates;
     bool any_usb = false;
@@ -130,7 +147,7 @@ std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_seri
         try {
             auto port = ports.open(info.device, seconds(evb7315::probe_timeout_s));
             if (auto board = probe(*port, info.device))
-                boards.push_back(*board);
+                remember(boards, std::move(*board));
         } catch (const port_error& e) {
             // A port held by another program must not hide the other candidates.
             console::log(logger, console::level::debug,
@@ -158,8 +175,7 @@ std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_seri
         ports.open(chosen.device, seconds(evb7315::board_port_timeout_s));
     if (!port->is_open())
         return nullptr;
-    record.set_identity(chosen.edition_code, chosen.firmware_version);
-    record.set_port(port);
+    record.set_board(port, chosen.edition_code, chosen.firmware_version);
     return port;
 }
 

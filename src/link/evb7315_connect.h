@@ -44,6 +44,9 @@ class board_serial_info {
 
     void set_identity(const std::string& edition_code, const std::string& firmware_version);
     void set_port(std::shared_ptr<serial_port> port);
+    // The opened board in one step, so that no reader sees its port with another board's code.
+    void set_board(std::shared_ptr<serial_port> port, const std::string& edition_code,
+                   const std::string& firmware_version);
 
   private:
     mutable std::mutex mutex_;

@@ -58,6 +58,16 @@ void report_rejected(const std::vector<std::string>& rejected) {
     }
 }
 
+// The name the user knows the port by, as the board finder prints it and the status bar shows
+// it: "COM3" on Windows (not "\\.\COM3"), the device path elsewhere.
+std::string device_name(const QSerialPortInfo& info) {
+#ifdef Q_OS_WIN
+    return info.portName().toStdString();
+#else
+    return info.systemLocation().toStdString();
+#endif
+}
+
 }  // namespace
 
 std::vector<port_info> parse_extra_ports(const std::string& text,
@@ -86,8 +96,7 @@ std::vector<port_info> native_port_system::list_ports() {
     for (const auto& info : QSerialPortInfo::availablePorts()) {
         if (!info.hasVendorIdentifier() || !info.hasProductIdentifier())
             continue;
-        ports.push_back({info.systemLocation().toStdString(), info.vendorIdentifier(),
-                         info.productIdentifier()});
+        ports.push_back({device_name(info), info.vendorIdentifier(), info.productIdentifier()});
     }
     if (const char* extra = std::getenv("TARVIC_EXTRA_PORTS")) {
         std::vector<std::string> rejected;

@@ -31,6 +31,12 @@ std::int64_t checked_id(std::optional<std::int64_t> id, const char* text) {
     return *id;
 }
 
+std::shared_ptr<serial_port> checked_port(std::shared_ptr<serial_port> port) {
+    if (!port)
+        throw assertion_failure("serial_port must be a port object");
+    return port;
+}
+
 Tramlet_serial_interface::ask_options ask_options_for(const std::vector<port_duration>& sequence,
                                                       const char* what) {
     if (sequence.empty())
@@ -75,7 +81,7 @@ std::string tag_text(std::int64_t tag) {
 
 SMBus_Tramlet_interface::SMBus_Tramlet_interface(std::shared_ptr<serial_port> port,
                                                  smbus_options options)
-    : serial_port_(std::move(port)),
+    : serial_port_(checked_port(std::move(port))),
       src_id_(checked_id(options.src_id, "Tramlet src_id value must be a 16-bit integer")),
       dest_id_(checked_id(options.dest_id, "Tramlet dest_id value must be a 16-bit integer")),
       intf_(*serial_port_, 65536, {}, options.debug),

@@ -33,7 +33,8 @@ struct smbus_options {
 
 class SMBus_Tramlet_interface : public SMBus_interface {
   public:
-    // Bad ids fail with link_value_error, empty time-out sequences with assertion_failure.
+    // Bad ids fail with link_value_error; a null port and empty time-out sequences with
+    // assertion_failure.
     explicit SMBus_Tramlet_interface(std::shared_ptr<serial_port> port, smbus_options options = {});
 
     void set_pec(bool PEC);

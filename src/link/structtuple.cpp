@@ -13,13 +13,14 @@ std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
+std::string field_text(const field_def& f) {
+    return "(" + quoted(f.name) + ", " + (f.format ? quoted(*f.format) : std::string("None")) + ")";
+}
+
 std::string fieldlist_text(const std::vector<field_def>& fieldlist) {
     std::string text = "[";
-    for (std::size_t i = 0; i < fieldlist.size(); ++i) {
-        const auto& f = fieldlist[i];
-        text += (i ? ", (" : "(") + quoted(f.name) + ", " +
-                (f.format ? quoted(*f.format) : std::string("None")) + ")";
-    }
+    for (std::size_t i = 0; i < fieldlist.size(); ++i)
+        text += (i ? ", " : "") + field_text(fieldlist[i]);
     return text + "]";
 }
 
@@ -111,7 +112,7 @@ structtuple_class_ptr make_structtuple_class(std::string struct_name, std::strin
     for (std::size_t i = 0; i < fieldlist.size(); ++i) {
         const auto& f = fieldlist[i];
         if (!names.insert(f.name).second) {
-            throw assertion_failure("Duplicate field name '" + f.name + "' in fieldlist " +
+            throw assertion_failure("Duplicate field name '" + field_text(f) + "' in fieldlist " +
                                     fieldlist_text(fieldlist));
         }
         if (!f.format) {

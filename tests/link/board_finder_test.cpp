@@ -83,6 +83,28 @@ TEST(BoardFinder, AnswersAreCutAt50Bytes) {
         out.has(" sim://EVB7315 : Tarvic-KP0 demoboard EVB7315" + std::string(12, 'x') + " "));
 }
 
+TEST(BoardFinder, ALongDeviceNameIsPrintedWhole) {
+    console_capture out;
+    const std::string device = "/dev/serial/by-id/usb-QLV_EVB7315_Demo_Board_0123456789ABCDEF-if00";
+    sim::simulated_board board;
+    sim::in_process_port_system ports(board, device);
+    board_serial_info record;
+    ASSERT_TRUE(get_board_connection(ports, record));
+    EXPECT_TRUE(out.has(" " + device + " : Tarvic-KP0 demoboard EVB7315 "));
+}
+
+TEST(BoardFinder, ADeviceListedTwiceIsOneBoard) {
+    console_capture out;
+    sim::simulated_board board;
+    sim::in_process_port_system ports(board);
+    ports.add_board(board, sim::default_board_device);  // declared again, as by TARVIC_EXTRA_PORTS
+    board_serial_info record;
+    ASSERT_TRUE(get_board_connection(ports, record));
+    EXPECT_EQ(out.lines,
+              (std::vector<std::string>{"1 board(s) found.",
+                                        " sim://EVB7315 : Tarvic-KP0 demoboard EVB7315 "}));
+}
+
 TEST(BoardFinder, MessagesWithoutABoard) {
     console_capture out;
     sim::simulated_board board;

@@ -163,6 +163,7 @@ TEST_F(board_fixture, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 0}), link_value_error);
     EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 1, .dest_id = 0}), link_value_error);
     EXPECT_NO_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 65535}));
+    EXPECT_THROW(SMBus_Tramlet_interface(nullptr), assertion_failure);
     auto random = SMBus_Tramlet_interface(wrapper);
     EXPECT_GE(random.src_id(), 0x8000);
 }
@@ -236,6 +237,56 @@ TEST(SMBusClient, AlertLineReadTakesOnlyItsOwnReply) {
         send({0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     };
     EXPECT_FALSE(link.read_smbalert());
+}
+
+// A port that answers every request with the given payloads, in order.
+struct scripted_board {
+    std::shared_ptr<testing::fake_port> port = std::make_shared<testing::fake_port>();
+    SMBus_Tramlet_interface link{port, {.src_id = 0x8001}};
+    std::vector<bytes> replies;
+    scripted_board() {
+        port->on_write = [this](const bytes&) {
+            for (const auto& payload : replies)
+                port->feed(
+                    packet(0x20, 0x8001, std::nullopt, payload, std::nullopt).to_byte_array());
+        };
+    }
+};
+
+bytes operator+(bytes a, const bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(SMBusClient, ListReadTakesOnlyTheReplyWithItsOwnBitmap) {
+    scripted_board b;
+    b.link.set_tag(5);
+    bytes bitmap(32, 0);
+    bitmap[3] = 1 << 6;  // 0x1E
+    bitmap[7] = 1 << 2;  // 0x3A
+    auto other_bitmap = bitmap;
+    other_bitmap[0] = 1;
+    const bytes head{11, 0, 0x68};
+    const bytes tag_and_time{0, 0, 0, 5, 0, 0, 0, 0};
+    bytes success(32, 0);
+    success[3] = 1 << 6;  // 0x3A failed
+    b.replies = {head + other_bitmap + tag_and_time + bytes{0, 9, 0, 9} + bitmap,
+                 head + bitmap + tag_and_time + bytes{0x12, 0x34, 0x56, 0x78} + success};
+    auto words = b.link.read_word_list(chip, {0x3A, 0x1E, 0x3A});
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(std::get<int>(words.at(0x1E)), 0x1234);
+    auto failed = std::get<error_ptr>(words.at(0x3A));
+    EXPECT_STREQ(failed->kind(), "i2c_error");
+    EXPECT_STREQ(failed->what(), "i2c or PEC error");
+}
+
+TEST(SMBusClient, WriteWordTakesOnlyAReplyWithTheReadVerb) {
+    scripted_board b;
+    b.link.set_tag(7);
+    // noun, verb, addr_7bit, cc, data16, pec, status, timestamp, tag
+    b.replies = {{10, 1, 0x68, 0x1A, 0x11, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7},
+                 {10, 0, 0x68, 0x1A, 0x12, 0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}};
+    EXPECT_EQ(b.link.write_word(chip, 0x1A, 0x1234), 0x1234);
 }
 
 TEST(SMBusClient, FailedAlertResponsesNameTheReply) {

@@ -119,7 +119,14 @@ TEST(Structtuple, BadDefinitionsAndValuesAreRefused) {
     } catch (const assertion_failure& e) {
         EXPECT_STREQ(e.what(), "Endianness must be one of ('>', '!', '<'). Got '=' instead");
     }
-    EXPECT_THROW(make_structtuple_class("x", ">", {{"a", "B"}, {"a", "H"}}), assertion_failure);
+    try {
+        make_structtuple_class("x", ">", {{"a", "B"}, {"a", "H"}});
+        FAIL();
+    } catch (const assertion_failure& e) {
+        EXPECT_STREQ(e.what(),
+                     "Duplicate field name '('a', 'H')' in fieldlist "
+                     "[('a', 'B'), ('a', 'H')]");
+    }
     EXPECT_THROW(make_structtuple_class("x", ">", {{"a", {}}, {"b", "H"}}), assertion_failure);
     try {
         make_structtuple_class("x", ">", {{"a", "Q"}});
