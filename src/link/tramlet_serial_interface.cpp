@@ -205,10 +205,15 @@ std::optional<packet> Tramlet_serial_interface::recv_packet(std::int64_t dest_id
 bool Tramlet_serial_interface::send_in_slot(std::int64_t src_id, std::int64_t dest_id,
                                             std::span<const std::uint8_t> send_bytes,
                                             clock::time_point slot_end) {
+    // A port that refuses at once would otherwise be hammered and flood the console: pause
+    // between tries and say so once per slot.
+    bool reported = false;
     while (clock::now() < slot_end) {
         if (send_packet(src_id, dest_id, send_bytes))
             return true;
-        print_to_screen("ask(): send_packet() failed");
+        if (!reported)
+            print_to_screen("ask(): send_packet() failed");
+        reported = true;
         auto left = slot_end - clock::now();
         std::this_thread::sleep_for(std::min<clock::duration>(send_retry_pause, left));
     }

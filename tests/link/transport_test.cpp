@@ -156,11 +156,11 @@ TEST_F(ask_fixture, ReplyToALaterSendIsTaken) {
     EXPECT_EQ(r->integer("word"), 5);
 }
 
-TEST_F(ask_fixture, RefusedSendPausesAndReportsEveryFailure) {
+TEST_F(ask_fixture, RefusedSendPausesAndReportsOncePerSlot) {
     console_capture out;
     port.accept_writes = false;
     EXPECT_FALSE(ask(7));
-    EXPECT_EQ(out.count("ask(): send_packet() failed"), port.write_calls);
+    EXPECT_EQ(out.count("ask(): send_packet() failed"), 1);
     EXPECT_EQ(out.count("ask() failed to send_packet(), giving up"), 1);
     EXPECT_GE(port.write_calls, 1);
     EXPECT_LE(port.write_calls, 7);  // 50 ms with a pause between tries, not a busy loop
