@@ -159,20 +159,51 @@ void GUI_Application::populate_from_channel_group() {
 
 void GUI_Application::load_board_settings() {
     auto& state = custom_widgets();
+    const sense_resistors kept{state.iin_sense_resistor_val, state.ibat_sense_resistor_val};
     const QString path = config_.paths.board_settings_file();
+    std::optional<sense_resistors> values;
     try {
-        const auto values = read_board_settings(path);
-        if (!values) {
-            return;
-        }
-        state.iin_sense_resistor_val = values->iin_milliohm;
-        state.ibat_sense_resistor_val = values->ibat_milliohm;
-        update_rsense_values();
+        values = read_board_settings(path);
     } catch (const std::exception& failure) {
-        console::print(std::string(failure.what()) + "; the sense resistors stay at " +
-                       real_text(state.iin_sense_resistor_val) + " and " +
-                       real_text(state.ibat_sense_resistor_val) + " milliohms.");
+        report_kept_sense_resistors(failure.what(), kept);
+        return;
     }
+    if (!values) {
+        return;
+    }
+    try {
+        set_sense_resistors(*values);
+    } catch (const std::exception& failure) {
+        restore_sense_resistors(kept);
+        report_kept_sense_resistors("Board settings file " + path.toStdString() +
+                                        ": the chip refuses " + real_text(values->iin_milliohm) +
+                                        " and " + real_text(values->ibat_milliohm) +
+                                        " milliohms (" + failure.what() + ")",
+                                    kept);
+    }
+}
+
+void GUI_Application::set_sense_resistors(const sense_resistors& values) {
+    auto& state = custom_widgets();
+    state.iin_sense_resistor_val = values.iin_milliohm;
+    state.ibat_sense_resistor_val = values.ibat_milliohm;
+    update_rsense_values();
+}
+
+// A value that the chip's formats refuse must not stay behind half applied (RSNSI taken, RSNSB
+// refused). The kept values were taken before, so putting them back does not fail in practice;
+// should it, the chip keeps what it has and the report still names the fault.
+void GUI_Application::restore_sense_resistors(const sense_resistors& kept) {
+    try {
+        set_sense_resistors(kept);
+    } catch (const std::exception&) {
+    }
+}
+
+void GUI_Application::report_kept_sense_resistors(const std::string& fault,
+                                                  const sense_resistors& kept) {
+    console::print(fault + "; the sense resistors stay at " + real_text(kept.iin_milliohm) +
+                   " and " + real_text(kept.ibat_milliohm) + " milliohms.");
 }
 
 void GUI_Application::save_board_settings() {

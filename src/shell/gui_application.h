@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "browser/background_worker.h"
 #include "shell/app_paths.h"
+#include "shell/board_settings.h"
 #include "shell/data_freshness_mgr.h"
 #include "shell/display_page.h"
 #include "shell/ui_mainwindow.h"
@@ -68,6 +70,9 @@ class GUI_Application : public QObject {
     void connect_data_threads();
     void end_of_pass();
     void finish(int status);
+    void set_sense_resistors(const sense_resistors& values);
+    void restore_sense_resistors(const sense_resistors& kept);
+    static void report_kept_sense_resistors(const std::string& fault, const sense_resistors& kept);
 
     const Tarvic* chip_;
     session_config config_;

@@ -68,6 +68,7 @@ void Tarvic_demo::request_stop() {
 int Tarvic_demo::run_pass() {
     int status = 1;
     std::unique_ptr<Tarvic> chip = check_board_connection();
+    std::unique_ptr<GUI_Application> app;
     try {
         session_config session{config_.paths, config_.pages, {}};
         port_system* ports = config_.ports;
@@ -75,11 +76,11 @@ int Tarvic_demo::run_pass() {
         session.board.scan = [ports] {
             get_board_connection(*ports, *custom_widgets().gl_board_info);
         };
-        GUI_Application app(chip.get(), session);
+        app = std::make_unique<GUI_Application>(chip.get(), session);
         if (config_.on_pass_started) {
-            config_.on_pass_started(app);
+            config_.on_pass_started(*app);
         }
-        status = app.exec();
+        status = app->exec();
     } catch (const std::exception& failure) {
         console::print("Please reconnect the board - Exit Code: " +
                        std::to_string(custom_widgets().gl_exit_code) +
@@ -87,6 +88,7 @@ int Tarvic_demo::run_pass() {
         console::print("  " + printed_form(failure));
     }
     console::print("Disconnecting on exit response - " + std::to_string(status));
+    app.reset();  // the end of the pass: what the worker still writes is printed after this line
     chip.reset();
     release_link();
     return status;

@@ -204,6 +204,9 @@ void Ui_MainWindow::end_for_new_edition() {
 }
 
 void Ui_MainWindow::draw_channel_data(const channel_data_map& data) {
+    if (pages_closed_) {
+        return;  // a batch still under way when the user closed the window has nowhere to go
+    }
     if (edition_changed()) {
         end_for_new_edition();
     }
@@ -377,6 +380,8 @@ void Ui_MainWindow::close_pages() {
     JEITA = nullptr;
     Engineering = nullptr;
     engineeringGuiTabs.reset();
+    lst_wdgt_objs_dict.clear();
+    pages_closed_ = true;
 }
 
 void Ui_MainWindow::closeEvent(QCloseEvent* event) {

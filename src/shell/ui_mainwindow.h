@@ -89,6 +89,8 @@ class Ui_MainWindow : public QMainWindow {
     bool smbalert_pending_ = false;
     bool ending_ = false;
     bool released_ = false;
+    // Set when the user closes the window: its pages are gone, so no batch is drawn any more.
+    bool pages_closed_ = false;
 };
 
 }  // namespace tarvic

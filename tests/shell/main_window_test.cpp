@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <optional>
 
 #include "engine/tarvic.h"
 #include "maps/variants.h"
@@ -58,9 +60,9 @@ class MainWindow : public ::testing::Test {
         testing::reset_process_state();
     }
 
-    Ui_MainWindow& start(bool with_chip = true) {
+    Ui_MainWindow& start(bool with_chip = true, std::optional<page_factories> pages = {}) {
         session_config config{AppPaths::for_machine(home.path(), {}, {}),
-                              testing::test_pages(&dashboard),
+                              pages.value_or(testing::test_pages(&dashboard)),
                               {[] { return board_recorded(); }, [] {}}};
         app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
         return *app->window();
@@ -152,6 +154,34 @@ TEST_F(MainWindow, AValueThatCannotBeShownLeavesTheRestOfItsBatchShown) {
     EXPECT_EQ(all.find(report), all.rfind(report));  // reported once, not with every batch
 }
 
+// A JEITA page that shows nothing.
+class blank_jeita : public jeita_page {
+  public:
+    std::vector<QWidget*> active_wgt_list() const override { return {}; }
+    void draw_00() override {}
+    void draw_10() override {}
+    void draw_graph_jeita() override {}
+};
+
+TEST_F(MainWindow, ABatchLateForAWindowTheUserClosedIsNotDrawn) {
+    int jeita_pages = 0;
+    page_factories pages = testing::test_pages(&dashboard);
+    pages.jeita = [&](Ui_MainWindow&, const Tarvic&) {
+        ++jeita_pages;
+        return new blank_jeita;
+    };
+    Ui_MainWindow& window = start(true, pages);
+    ASSERT_EQ(jeita_pages, 1);
+    QPointer<QLabel> vin_label = dashboard->labels.front();
+    window.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(vin_label.isNull());
+    window.draw_channel_data({{"vin", 1}, {"cell_count", 4}});
+    EXPECT_EQ(jeita_pages, 1);  // no page is built again for a window that is closing
+    EXPECT_EQ(window.JEITA, nullptr);
+    EXPECT_EQ(app->exec(), 0);
+}
+
 TEST_F(MainWindow, BoardFaultsAreNotHandedToTheWidgets) {
     Ui_MainWindow& window = start();
     const error_ptr nack = std::make_shared<kind_error>("i2c_error");
@@ -223,6 +253,18 @@ TEST_F(MainWindow, ABadBoardSettingsFileIsReportedAndTheValuesStay) {
         console.contains("row 2 is missing; the sense resistors stay at 10.0 and 10.0 "
                          "milliohms."));
     EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
+}
+
+TEST_F(MainWindow, ASenseResistorThatTheChipRefusesLeavesBothAsTheyWere) {
+    const QString file = AppPaths::for_machine(home.path(), {}, {}).board_settings_file();
+    write_board_settings(file, {20.0, 1e-320});  // a number, but no formats can be built on it
+    start();
+    EXPECT_TRUE(console.contains("the chip refuses 20.0 and ")) << console.all();
+    EXPECT_TRUE(console.contains("; the sense resistors stay at 10.0 and 10.0 milliohms."));
+    EXPECT_EQ(chip->get_constant("RSNSI"), value(0.01));
+    EXPECT_EQ(chip->get_constant("RSNSB"), value(0.01));
+    EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
+    EXPECT_EQ(custom_widgets().ibat_sense_resistor_val, 10.0);
 }
 
 }  // namespace

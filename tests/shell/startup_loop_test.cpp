@@ -173,5 +173,19 @@ TEST_F(StartupLoop, AnApplicationThatFailsToBuildIsReportedAndTheNextPassRuns) {
     EXPECT_TRUE(console.contains("Disconnecting on exit response - 0\n"));
 }
 
+TEST_F(StartupLoop, TheEndOfThePassIsAnnouncedBeforeItsReleaseRuns) {
+    run([&](int, GUI_Application& app) {
+        app.worker()->stop();  // the write below is left for the end of the pass to perform
+        app.worker()->write_channel_list({{"vin_lo_alert_limit", 5}});
+        app.window()->close();
+    });
+    const std::string all = console.all();
+    const auto announced = all.find("Disconnecting on exit response - 0\n");
+    const auto written = all.find("Write vin_lo_alert_limit to 5\n");
+    ASSERT_NE(announced, std::string::npos);
+    ASSERT_NE(written, std::string::npos);
+    EXPECT_LT(announced, written);
+}
+
 }  // namespace
 }  // namespace tarvic
