@@ -354,6 +354,15 @@ void chip_model::charge(double seconds, double ocv, double units) {
 void chip_model::end_phase_when_due(bool cv) {
     bool below_c_over_x =
         cv && counts(ibat_ * current_scale) < signed_word(regs_[c_over_x_threshold]);
+    bool lead_acid = edition_.family == chip_family::lead_acid;
+    // The total charge timer runs through the whole cycle, an absorb phase included.
+    if (!lead_acid && regs_[max_charge_time]) {
+        regs_[tchargetimer] = static_cast<std::uint16_t>(std::min(cycle_seconds_ / 60, 65535.0));
+        if (cycle_seconds_ / 60 >= regs_[max_charge_time]) {
+            terminate(max_charge_time_fault);
+            return;
+        }
+    }
     if (phase_ == phase::absorb) {
         regs_[tabsorbtimer] = static_cast<std::uint16_t>(phase_seconds_);
         unsigned limit = regs_[max_absorb_time];
@@ -373,17 +382,13 @@ void chip_model::end_phase_when_due(bool cv) {
         }
         return;
     }
-    if (edition_.family == chip_family::lead_acid)
+    if (lead_acid)
         return;  // lead-acid floats in cc_cv_charge
     regs_[tcvtimer] = static_cast<std::uint16_t>(std::min(cv_seconds_, 65535.0));
-    if (regs_[max_charge_time])
-        regs_[tchargetimer] = static_cast<std::uint16_t>(std::min(cycle_seconds_ / 60, 65535.0));
     if (bit(charger_config_bits, 2) && below_c_over_x)
         terminate(c_over_x_term);
     else if (regs_[max_cv_time] && cv_seconds_ >= regs_[max_cv_time])
         terminate(timer_term);
-    else if (regs_[max_charge_time] && cycle_seconds_ / 60 >= regs_[max_charge_time])
-        terminate(max_charge_time_fault);
 }
 
 void chip_model::terminate(std::uint16_t state) {

@@ -11,7 +11,8 @@ using namespace std::chrono_literals;
 
 // One-hot charger states and charge status values of the chip.
 constexpr std::uint16_t battery_detection = 2048, absorb_charge = 512, cc_cv_charge = 64,
-                        timer_term = 16, equalize_charge = 1024, charger_suspended = 256;
+                        timer_term = 16, equalize_charge = 1024, charger_suspended = 256,
+                        max_charge_time_fault = 4;
 constexpr std::uint16_t constant_voltage = 1, constant_current = 2;
 
 struct chip_fixture {
@@ -132,6 +133,20 @@ TEST(ChipModel, CvTimerEndsTheCycle) {
     EXPECT_EQ(f.reg(0x35), 0);
     EXPECT_EQ(f.reg(0x31), 30);
     EXPECT_LT(f.signed_reg(0x3D), 0);  // the load now drains the battery
+}
+
+TEST(ChipModel, ChargeTimerCountsThroughTheAbsorbPhaseAndEndsTheCycle) {
+    chip_fixture f("WQ2");
+    f.chip.write_word(0x1E, 2);  // max_charge_time 2 minutes
+    f.run(5s);
+    EXPECT_EQ(f.reg(0x34), absorb_charge);
+    f.run(60s);
+    EXPECT_EQ(f.reg(0x34), absorb_charge);
+    EXPECT_EQ(f.reg(0x30), 1);  // tchargetimer, in minutes
+    f.run(60s);
+    EXPECT_EQ(f.reg(0x34), max_charge_time_fault);
+    EXPECT_EQ(f.reg(0x35), 0);
+    EXPECT_EQ(f.reg(0x30), 2);
 }
 
 TEST(ChipModel, SuspendStopsCharging) {
