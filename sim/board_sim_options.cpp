@@ -173,6 +173,8 @@ parse_result parse_board_sim_options(const std::vector<std::string>& args) {
     }
     if ((o.replug_after || o.replug_edition) && !o.unplug_after)
         return std::string("--replug-after and --replug-edition need --unplug-after");
+    if (o.replug_edition && !o.replug_after)
+        return std::string("--replug-edition needs --replug-after");
     return o;
 }
 
