@@ -196,8 +196,8 @@ std::string board_sim_usage() {
            fault_kind_list() +
            "\n"
            "                          (may be given more than once)\n"
-           "  --stall AT:FOR          stop taking the host's bytes AT seconds after start,\n"
-           "                          for FOR seconds\n"
+           "  --stall AT:FOR          stall the host's writes (they time out) AT seconds after\n"
+           "                          start, for FOR seconds\n"
            "  --unplug-after SECONDS  unplug the board this long after start\n"
            "  --replug-after SECONDS  plug it in again this long after the unplug\n"
            "  --replug-edition CODE   carry this edition after the replug\n"

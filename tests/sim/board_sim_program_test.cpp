@@ -69,6 +69,14 @@ TEST(BoardSimProgram, ReplugKeepsTheLinkPointingAtTheBoard) {
     EXPECT_EQ(identity(*port).substr(29, 4), "YR0,");
 }
 
+TEST(BoardSimProgram, StalledBoardLetsTheHostsWriteTimeOut) {
+    board_program program({"--stall", "0:600"});
+    auto path = program.read_line();
+    ASSERT_FALSE(path.empty());
+    auto port = open_native_port(path, finder_timeouts);
+    EXPECT_THROW(port->write(frame(read_word_pec(0x3A, 1))), write_timeout_error);
+}
+
 TEST(BoardSimProgram, BadOptionsExitWithCode2) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--edition", "ZZ9"},
                                           {"--fault", "nack:0x300"},
