@@ -243,6 +243,28 @@ TEST(ChipModel, BsrMeasurementRunsOnRequestAndRaisesItsEvent) {
     EXPECT_EQ(f.reg(0x36), 1U << 14);
 }
 
+TEST(ChipModel, DacsFollowLowerSettingsAndJeitaLowersThem) {
+    struct row {
+        std::uint16_t en_jeita;
+        std::uint16_t vcharge, icharge;                  // settings written
+        std::uint16_t vcharge_jeita_3, icharge_jeita_3;  // region 3 (about 25 C)
+        std::uint16_t vcharge_dac, icharge_dac;
+    };
+    for (auto c : {row{1, 15, 9, 31, 31, 15, 9}, row{1, 31, 31, 7, 4, 7, 4},
+                   row{0, 31, 31, 7, 4, 31, 31}, row{1, 31, 31, 31, 31, 31, 31}}) {
+        chip_fixture f("KP0");
+        f.chip.write_word(0x29, c.en_jeita);
+        f.chip.write_word(0x1B, c.vcharge);
+        f.chip.write_word(0x1A, c.icharge);
+        f.chip.write_word(0x26, static_cast<std::uint16_t>(c.vcharge_jeita_3 << 5));
+        f.chip.write_word(0x28, static_cast<std::uint16_t>(c.icharge_jeita_3 << 5));
+        f.run(5s);
+        EXPECT_EQ(f.reg(0x42), 3);
+        EXPECT_EQ(f.reg(0x45), c.vcharge_dac) << c.vcharge << " " << c.vcharge_jeita_3;
+        EXPECT_EQ(f.reg(0x44), c.icharge_dac) << c.icharge << " " << c.icharge_jeita_3;
+    }
+}
+
 TEST(ChipModel, JeitaRegionFollowsTheThermistor) {
     chip_fixture f("KP0");
     EXPECT_EQ(f.reg(0x42), 3);  // about 25 C lies between T2 (10 C) and T3 (40 C)
