@@ -83,6 +83,9 @@ int run(const board_sim_options& o) {
     for (const auto& f : o.faults)
         board.inject(f.kind, f.command_code, f.remaining);
     pty_board_server server(board, o.link);
+    // A stall from the start is in place before the host learns the terminal's path.
+    if (o.stall && o.stall->first == std::chrono::milliseconds(0))
+        server.set_stalled(true);
     print_path(server.path());
 
     std::signal(SIGINT, request_stop);

@@ -173,6 +173,8 @@ parse_result parse_board_sim_options(const std::vector<std::string>& args) {
     }
     if ((o.replug_after || o.replug_edition) && !o.unplug_after)
         return std::string("--replug-after and --replug-edition need --unplug-after");
+    if (o.replug_edition && !o.replug_after)
+        return std::string("--replug-edition needs --replug-after");
     return o;
 }
 
@@ -194,8 +196,8 @@ std::string board_sim_usage() {
            fault_kind_list() +
            "\n"
            "                          (may be given more than once)\n"
-           "  --stall AT:FOR          stop taking the host's bytes AT seconds after start,\n"
-           "                          for FOR seconds\n"
+           "  --stall AT:FOR          stall the host's writes (they time out) AT seconds after\n"
+           "                          start, for FOR seconds\n"
            "  --unplug-after SECONDS  unplug the board this long after start\n"
            "  --replug-after SECONDS  plug it in again this long after the unplug\n"
            "  --replug-edition CODE   carry this edition after the replug\n"

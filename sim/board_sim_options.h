@@ -18,7 +18,7 @@ struct board_sim_options {
     std::chrono::milliseconds latency{1};
     std::chrono::milliseconds late_delay{250};
     std::vector<fault_rule> faults;
-    // Stop reading the host's bytes from `at` for `length` (seconds after start).
+    // Stall the host's writes from `at` for `length` (after start).
     std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> stall;
     std::optional<std::chrono::milliseconds> unplug_after;  // after start
     std::optional<std::chrono::milliseconds> replug_after;  // after the unplug

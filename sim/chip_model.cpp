@@ -239,15 +239,22 @@ int chip_model::jeita_region() const {
     return region;
 }
 
-double chip_model::target_cell_voltage() const {
+std::optional<unsigned> chip_model::jeita_setting(std::uint8_t regions_4_3_2,
+                                                  std::uint8_t regions_6_5) const {
     int region = jeita_region();
-    bool jeita = edition_.family != chip_family::lead_acid && bit(charger_config_bits, 0) &&
-                 region >= 2 && region <= 6;
-    unsigned n = field(regs_[vcharge_setting], 0, 5);
-    if (jeita) {
-        n = region <= 4 ? field(regs_[vcharge_jeita_4_3_2], 5 * (region - 2), 5)
-                        : field(regs_[vcharge_jeita_6_5], 5 * (region - 5), 5);
+    if (edition_.family == chip_family::lead_acid || !bit(charger_config_bits, 0) || region < 2 ||
+        region > 6) {
+        return std::nullopt;
     }
+    return region <= 4 ? field(regs_[regions_4_3_2], 5 * (region - 2), 5)
+                       : field(regs_[regions_6_5], 5 * (region - 5), 5);
+}
+
+double chip_model::target_cell_voltage() const {
+    // JEITA lowers the setting in its region, never raises it above what the host set.
+    unsigned n = field(regs_[vcharge_setting], 0, 5);
+    if (auto jeita = jeita_setting(vcharge_jeita_4_3_2, vcharge_jeita_6_5))
+        n = std::min(n, *jeita);
     switch (edition_.family) {
         case chip_family::li_ion:
             return 3.8125 + 0.0125 * n;
@@ -267,13 +274,9 @@ double chip_model::target_cell_voltage() const {
 }
 
 double chip_model::charge_current_setpoint() const {
-    int region = jeita_region();
     unsigned n = field(regs_[charge_current_setting], 0, 5);
-    if (edition_.family != chip_family::lead_acid && bit(charger_config_bits, 0) && region >= 2 &&
-        region <= 6) {
-        n = region <= 4 ? field(regs_[icharge_jeita_4_3_2], 5 * (region - 2), 5)
-                        : field(regs_[icharge_jeita_6_5], 5 * (region - 5), 5);
-    }
+    if (auto jeita = jeita_setting(icharge_jeita_4_3_2, icharge_jeita_6_5))
+        n = std::min(n, *jeita);
     return (n + 1) * 0.001 / rsns;
 }
 
@@ -354,6 +357,15 @@ void chip_model::charge(double seconds, double ocv, double units) {
 void chip_model::end_phase_when_due(bool cv) {
     bool below_c_over_x =
         cv && counts(ibat_ * current_scale) < signed_word(regs_[c_over_x_threshold]);
+    bool lead_acid = edition_.family == chip_family::lead_acid;
+    // The total charge timer runs through the whole cycle, an absorb phase included.
+    if (!lead_acid && regs_[max_charge_time]) {
+        regs_[tchargetimer] = static_cast<std::uint16_t>(std::min(cycle_seconds_ / 60, 65535.0));
+        if (cycle_seconds_ / 60 >= regs_[max_charge_time]) {
+            terminate(max_charge_time_fault);
+            return;
+        }
+    }
     if (phase_ == phase::absorb) {
         regs_[tabsorbtimer] = static_cast<std::uint16_t>(phase_seconds_);
         unsigned limit = regs_[max_absorb_time];
@@ -373,17 +385,13 @@ void chip_model::end_phase_when_due(bool cv) {
         }
         return;
     }
-    if (edition_.family == chip_family::lead_acid)
+    if (lead_acid)
         return;  // lead-acid floats in cc_cv_charge
     regs_[tcvtimer] = static_cast<std::uint16_t>(std::min(cv_seconds_, 65535.0));
-    if (regs_[max_charge_time])
-        regs_[tchargetimer] = static_cast<std::uint16_t>(std::min(cycle_seconds_ / 60, 65535.0));
     if (bit(charger_config_bits, 2) && below_c_over_x)
         terminate(c_over_x_term);
     else if (regs_[max_cv_time] && cv_seconds_ >= regs_[max_cv_time])
         terminate(timer_term);
-    else if (regs_[max_charge_time] && cycle_seconds_ / 60 >= regs_[max_charge_time])
-        terminate(max_charge_time_fault);
 }
 
 void chip_model::terminate(std::uint16_t state) {

@@ -59,6 +59,10 @@ class chip_model {
     double target_cell_voltage() const;
     double charge_current_setpoint() const;
     int jeita_region() const;
+    // The 5-bit JEITA setting of the present region (voltage or current, by its two registers),
+    // or nothing while JEITA does not govern the charge.
+    std::optional<unsigned> jeita_setting(std::uint8_t regions_4_3_2,
+                                          std::uint8_t regions_6_5) const;
 
     edition_info edition_;
     register_table table_;

@@ -21,8 +21,10 @@ enum class fault_kind {
 
 struct fault_rule {
     fault_kind kind = fault_kind::no_reply;
-    // Only transactions on this command code (a list read: that names it); none means all,
-    // identity queries included for the wire faults.
+    // Only transactions on this command code (a list read: that names it); none means every
+    // exchange the fault can change: identity queries only for the wire faults (no_reply,
+    // late_reply, garbage_before), SMBALERT reads for all but the bus faults (nack, pec_error,
+    // unknown_status).
     std::optional<std::uint8_t> command_code;
     // How many more transactions the rule hits; none means until cleared.
     std::optional<int> remaining;

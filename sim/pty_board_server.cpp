@@ -53,9 +53,12 @@ void pty_board_server::open_terminal() {
     host_attached_ = false;
     pending_.clear();
     point_link();
+    if (stalled_)
+        hold_host_writes();
 }
 
 void pty_board_server::close_terminal() {
+    release_host_writes();
     if (master_ >= 0)
         ::close(master_);
     master_ = -1;
@@ -78,6 +81,39 @@ void pty_board_server::point_link() {
     if (ec)
         throw std::runtime_error("could not point " + *link_ + " at " + path_ + ": " +
                                  ec.message());
+}
+
+void pty_board_server::set_stalled(bool on) {
+    stalled_ = on;
+    if (on)
+        hold_host_writes();
+    else
+        release_host_writes();
+}
+
+// Stops the terminal's output as a flow-control stop would: the host's writes then make no
+// progress, as when the board's USB bridge stops taking bytes. The stop lasts while this side
+// of the terminal is held open.
+void pty_board_server::hold_host_writes() {
+    if (master_ < 0 || held_terminal_ >= 0)
+        return;
+    int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw system_error("could not open " + path_);
+    if (::tcflow(fd, TCOOFF) < 0) {
+        auto error = system_error("could not stall " + path_);
+        ::close(fd);
+        throw error;
+    }
+    held_terminal_ = fd;
+}
+
+void pty_board_server::release_host_writes() {
+    if (held_terminal_ < 0)
+        return;
+    ::tcflow(held_terminal_, TCOON);
+    ::close(held_terminal_);
+    held_terminal_ = -1;
 }
 
 void pty_board_server::unplug() {

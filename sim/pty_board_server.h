@@ -28,8 +28,9 @@ class pty_board_server {
     void unplug();
     // Plugs the board in again on a new terminal; returns its path.
     std::string replug(std::optional<std::string> edition);
-    // While stalled, the host's bytes are left unread.
-    void set_stalled(bool on) { stalled_ = on; }
+    // While stalled, the host's writes do not complete (they run into its write time-out) and
+    // nothing the host wrote before is read.
+    void set_stalled(bool on);
 
     // Moves bytes both ways until `stop` is set or `until` passes.
     void serve(const std::atomic<bool>& stop, std::chrono::steady_clock::time_point until);
@@ -38,6 +39,8 @@ class pty_board_server {
     void open_terminal();
     void close_terminal();
     void point_link();
+    void hold_host_writes();
+    void release_host_writes();
     void flush_output();
     int poll_timeout_ms(std::chrono::steady_clock::time_point until);
 
@@ -47,6 +50,7 @@ class pty_board_server {
     int master_ = -1;
     bool stalled_ = false;
     bool host_attached_ = false;
+    int held_terminal_ = -1;  // the terminal's own side, kept open while it stops the host
     std::vector<std::uint8_t> pending_;  // answer bytes the terminal did not take yet
 };
 

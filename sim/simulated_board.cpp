@@ -23,9 +23,32 @@ constexpr std::size_t max_log = 10000;
 // reader resynchronise on the start marker.
 constexpr std::uint8_t garbage[] = {0x00, 0xFF, 0x51, 0x13, 0x37, 0x51};
 
+// What an exchange is to the faults: an identity answer has no packet, an SMBALERT read (or an
+// unknown command) a packet but no bus transaction.
+enum class exchange { identity, packet_only, bus };
+
 bool wire_fault(fault_kind kind) {
     return kind == fault_kind::no_reply || kind == fault_kind::late_reply ||
            kind == fault_kind::garbage_before;
+}
+
+bool bus_fault(fault_kind kind) {
+    return kind == fault_kind::nack || kind == fault_kind::pec_error ||
+           kind == fault_kind::unknown_status;
+}
+
+// A rule for every code hits only the exchanges it can change, so that a counted rule is not
+// used up by one that it leaves as it is.
+bool hits_every_code(fault_kind kind, exchange what) {
+    switch (what) {
+        case exchange::identity:
+            return wire_fault(kind);
+        case exchange::packet_only:
+            return !bus_fault(kind);
+        case exchange::bus:
+            break;
+    }
+    return true;
 }
 
 std::string identity_answer_i(const std::string& edition, const std::string& firmware) {
@@ -89,7 +112,7 @@ struct simulated_board::impl {
     void record(transaction t);
     void answer_identity(std::uint8_t query);
     void answer_packet(const tramlet_packet& packet);
-    applied_faults take_faults(const std::vector<std::uint8_t>& codes, bool identity);
+    applied_faults take_faults(const std::vector<std::uint8_t>& codes, exchange what);
     void send(std::vector<std::uint8_t> bytes, const applied_faults& faults);
     std::size_t available(clock::time_point now) const;
     std::vector<std::uint8_t> take(std::size_t n);
@@ -135,7 +158,7 @@ void simulated_board::impl::parse_input() {
 }
 
 void simulated_board::impl::answer_identity(std::uint8_t query) {
-    auto faults = take_faults({}, true);
+    auto faults = take_faults({}, exchange::identity);
     const auto& code = chip->edition().code;
     std::string text = query == 'i'
                            ? opts.answer_i.value_or(identity_answer_i(code, opts.firmware_version))
@@ -150,7 +173,8 @@ void simulated_board::impl::answer_identity(std::uint8_t query) {
 void simulated_board::impl::answer_packet(const tramlet_packet& packet) {
     if (packet.dest_id != smbus_module_id)
         return;  // no other module of the firmware is simulated
-    auto faults = take_faults(request_codes(packet.payload), false);
+    auto what = reaches_bus(packet.payload) ? exchange::bus : exchange::packet_only;
+    auto faults = take_faults(request_codes(packet.payload), what);
     auto reply = answer_smbus_request(*chip, packet.payload, timestamp(), faults);
     transaction t{transaction::type::smbus,
                   packet.src_id,
@@ -177,12 +201,12 @@ void simulated_board::impl::record(transaction t) {
 }
 
 applied_faults simulated_board::impl::take_faults(const std::vector<std::uint8_t>& codes,
-                                                  bool identity) {
+                                                  exchange what) {
     applied_faults hit;
     for (auto& rule : faults) {
         bool matches = rule.command_code ? std::find(codes.begin(), codes.end(),
                                                      *rule.command_code) != codes.end()
-                                         : !identity || wire_fault(rule.kind);
+                                         : hits_every_code(rule.kind, what);
         if (!matches)
             continue;
         hit.rules.push_back(rule);

@@ -281,6 +281,10 @@ std::vector<std::uint8_t> request_codes(std::span<const std::uint8_t> request) {
     }
 }
 
+bool reaches_bus(std::span<const std::uint8_t> request) {
+    return recognised(request) && request[0] != smbus::smbalert;
+}
+
 std::optional<std::vector<std::uint8_t>> answer_smbus_request(chip_model& chip,
                                                               std::span<const std::uint8_t> req,
                                                               std::uint32_t ts,

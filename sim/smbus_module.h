@@ -33,6 +33,10 @@ struct applied_faults {
 // The command codes that a request names (one, the list's codes, or none).
 std::vector<std::uint8_t> request_codes(std::span<const std::uint8_t> request);
 
+// Whether the module answers the request with a transaction on the bus; the SMBALERT read only
+// samples the line, and a command the module does not know reaches no device.
+bool reaches_bus(std::span<const std::uint8_t> request);
+
 // The reply payload, or nothing when the module sends none. `timestamp` is the board's time.
 std::optional<std::vector<std::uint8_t>> answer_smbus_request(chip_model& chip,
                                                               std::span<const std::uint8_t> request,

@@ -15,6 +15,7 @@
 #include "board_exchange.h"
 #include "child_program.h"
 #include "link/serial_port.h"
+#include "sim/board_sim_options.h"
 
 namespace tarvic::sim {
 namespace {
@@ -68,6 +69,14 @@ TEST(BoardSimProgram, ReplugKeepsTheLinkPointingAtTheBoard) {
     EXPECT_EQ(identity(*port).substr(29, 4), "YR0,");
 }
 
+TEST(BoardSimProgram, StalledBoardLetsTheHostsWriteTimeOut) {
+    board_program program({"--stall", "0:600"});
+    auto path = program.read_line();
+    ASSERT_FALSE(path.empty());
+    auto port = open_native_port(path, finder_timeouts);
+    EXPECT_THROW(port->write(frame(read_word_pec(0x3A, 1))), write_timeout_error);
+}
+
 TEST(BoardSimProgram, BadOptionsExitWithCode2) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--edition", "ZZ9"},
                                           {"--fault", "nack:0x300"},
@@ -76,6 +85,16 @@ TEST(BoardSimProgram, BadOptionsExitWithCode2) {
         board_program program(args);
         EXPECT_EQ(program.exit_code(), 2) << args[0];
     }
+}
+
+TEST(BoardSimOptions, ReplugOptionsWithoutTheirTimingAreRefused) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--replug-after", "1"},
+                                          {"--replug-edition", "YR0"},
+                                          {"--unplug-after", "1", "--replug-edition", "YR0"}}) {
+        EXPECT_TRUE(std::holds_alternative<std::string>(parse_board_sim_options(args))) << args[0];
+    }
+    EXPECT_TRUE(std::holds_alternative<board_sim_options>(parse_board_sim_options(
+        {"--unplug-after", "1", "--replug-after", "1", "--replug-edition", "YR0"})));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 // One-hot charger states and charge status values of the chip.
 constexpr std::uint16_t battery_detection = 2048, absorb_charge = 512, cc_cv_charge = 64,
-                        timer_term = 16, equalize_charge = 1024, charger_suspended = 256;
+                        timer_term = 16, equalize_charge = 1024, charger_suspended = 256,
+                        max_charge_time_fault = 4;
 constexpr std::uint16_t constant_voltage = 1, constant_current = 2;
 
 struct chip_fixture {
@@ -182,6 +183,20 @@ TEST(ChipModel, CvTimerEndsTheCycle) {
     EXPECT_LT(f.signed_reg(0x3D), 0);  // the load now drains the battery
 }
 
+TEST(ChipModel, ChargeTimerCountsThroughTheAbsorbPhaseAndEndsTheCycle) {
+    chip_fixture f("WQ2");
+    f.chip.write_word(0x1E, 2);  // max_charge_time 2 minutes
+    f.run(5s);
+    EXPECT_EQ(f.reg(0x34), absorb_charge);
+    f.run(60s);
+    EXPECT_EQ(f.reg(0x34), absorb_charge);
+    EXPECT_EQ(f.reg(0x30), 1);  // tchargetimer, in minutes
+    f.run(60s);
+    EXPECT_EQ(f.reg(0x34), max_charge_time_fault);
+    EXPECT_EQ(f.reg(0x35), 0);
+    EXPECT_EQ(f.reg(0x30), 2);
+}
+
 TEST(ChipModel, SuspendStopsCharging) {
     chip_fixture f("WQ0");
     f.run(10s);
@@ -274,6 +289,28 @@ TEST(ChipModel, BsrMeasurementRunsOnRequestAndRaisesItsEvent) {
     EXPECT_EQ(f.reg(0x14) & (1U << 4), 0);
     EXPECT_NEAR(f.reg(0x41) * 0.01 * 37.5 * 3.5 / 65536, 0.06, 0.001);
     EXPECT_EQ(f.reg(0x36), 1U << 14);
+}
+
+TEST(ChipModel, DacsFollowLowerSettingsAndJeitaLowersThem) {
+    struct row {
+        std::uint16_t en_jeita;
+        std::uint16_t vcharge, icharge;                  // settings written
+        std::uint16_t vcharge_jeita_3, icharge_jeita_3;  // region 3 (about 25 C)
+        std::uint16_t vcharge_dac, icharge_dac;
+    };
+    for (auto c : {row{1, 15, 9, 31, 31, 15, 9}, row{1, 31, 31, 7, 4, 7, 4},
+                   row{0, 31, 31, 7, 4, 31, 31}, row{1, 31, 31, 31, 31, 31, 31}}) {
+        chip_fixture f("KP0");
+        f.chip.write_word(0x29, c.en_jeita);
+        f.chip.write_word(0x1B, c.vcharge);
+        f.chip.write_word(0x1A, c.icharge);
+        f.chip.write_word(0x26, static_cast<std::uint16_t>(c.vcharge_jeita_3 << 5));
+        f.chip.write_word(0x28, static_cast<std::uint16_t>(c.icharge_jeita_3 << 5));
+        f.run(5s);
+        EXPECT_EQ(f.reg(0x42), 3);
+        EXPECT_EQ(f.reg(0x45), c.vcharge_dac) << c.vcharge << " " << c.vcharge_jeita_3;
+        EXPECT_EQ(f.reg(0x44), c.icharge_dac) << c.icharge << " " << c.icharge_jeita_3;
+    }
 }
 
 TEST(ChipModel, JeitaRegionFollowsTheThermistor) {

@@ -53,6 +53,18 @@ TEST_F(Faults, NackOfTheAlertResponseMeansNoDeviceAnswered) {
     EXPECT_EQ(ask_board(board, tagged(9, 2))->at(2), 0x68);
 }
 
+TEST_F(Faults, CountedBusFaultIsNotUsedUpByAnSmbalertRead) {
+    for (auto kind : {fault_kind::nack, fault_kind::pec_error, fault_kind::unknown_status}) {
+        board.clear_faults();
+        board.clear_transactions();
+        board.inject(kind, std::nullopt, 1);
+        ASSERT_TRUE(ask_board(board, tagged(4, 1))) << fault_name(kind);
+        EXPECT_NE(ask_board(board, read_word_pec(0x3A, 2))->at(7), 0) << fault_name(kind);
+        EXPECT_EQ(ask_board(board, read_word_pec(0x3A, 3))->at(7), 0) << fault_name(kind);
+        EXPECT_TRUE(board.transactions().front().faults.empty()) << fault_name(kind);
+    }
+}
+
 TEST_F(Faults, WrongTagChangesTheEchoedTag) {
     board.inject(fault_kind::wrong_tag, 0x3A, 1);
     EXPECT_NE(u32_at(*ask_board(board, read_word_pec(0x3A, 7)), 12), 7U);
