@@ -42,8 +42,10 @@ map_module::map_module(map_data data)
         if (!xml_index_.emplace(xml_formats_[i].name, i).second)
             throw lookup_error("Duplicate format record: " + xml_formats_[i].name);
     }
-    for (const auto& c : data.constants)
-        constants_[c.name] = c.value;
+    for (const auto& c : data.constants) {
+        if (!constants_.emplace(c.name, c.value).second)
+            throw lookup_error("Duplicate constant: " + c.name);
+    }
 }
 
 bool map_module::has_entry(std::string_view name) const {

@@ -22,8 +22,9 @@ namespace tarvic {
 
 class map_module {
   public:
-    // Fails with lookup_error on two entries or two format records of one name. Formats are built
-    // by the first chip object (or rebuild_formats), as before that nothing converts.
+    // Fails with lookup_error on two entries, two format records or two constants of one name.
+    // Formats are built by the first chip object (or rebuild_formats), as before that nothing
+    // converts.
     explicit map_module(map_data data);
 
     const std::string& module_name() const { return module_name_; }

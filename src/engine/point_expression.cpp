@@ -126,7 +126,7 @@ class parser {
         if (token == ".")
             fail("bad number");
         if (is_real)
-            return finite(std::strtod(token.c_str(), nullptr));
+            return finite(read_decimal(token));
         errno = 0;
         long long whole = std::strtoll(token.c_str(), nullptr, 10);
         if (errno == ERANGE)

@@ -78,8 +78,9 @@ conversion transform_from_points(const std::vector<std::string>& raw_expressions
         };
     }
     return [points](const value& given) -> value {
-        double wanted = real_input(given);
-        return round_half_away(points->get().get_x_val(wanted).as_real());
+        // The table is refused before the input is read, as a fresh build would be.
+        const interpolator& lookup = points->get();
+        return round_half_away(lookup.get_x_val(real_input(given)).as_real());
     };
 }
 

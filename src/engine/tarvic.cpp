@@ -403,12 +403,12 @@ value Tarvic::_signedToTwosComplement(const value& v, int bits) const {
                        " clamped to fit signed bitfield");
         result = v.as_real() > 0 ? high : low;
     }
-    if (result.as_real() >= 0)
+    if (!(result.as_real() < 0))  // not-a-number is no negative number either
         return result;
-    if (!result.is_whole())
-        throw value_error("Cannot convert the real " + to_text(result) + " to two's complement");
     print_verbose("Converting negative number:" + to_text(result) +
                   " of size:" + std::to_string(bits) + " to two's complement.");
+    if (!result.is_whole())
+        throw value_error("Cannot convert the real " + to_text(result) + " to two's complement");
     return (result.whole() + (std::int64_t{1} << bits)) & field_max(bits);
 }
 

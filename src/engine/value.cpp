@@ -1,12 +1,36 @@
 #include "engine/value.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <regex>
 
 namespace tarvic {
+namespace {
+
+// Whether an unsigned decimal text that no double can hold is too large rather than too small:
+// its first non-zero digit, moved by the exponent, stands at the units or above.
+bool beyond_the_largest(std::string_view text) {
+    std::size_t e = text.find_first_of("eE");
+    std::string_view mantissa = text.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        if (digits.starts_with('+'))
+            digits.remove_prefix(1);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec ==
+            std::errc::result_out_of_range)
+            exponent = digits.starts_with('-') ? -(1LL << 60) : (1LL << 60);
+    }
+    auto point = static_cast<long long>(std::min(mantissa.find('.'), mantissa.size()));
+    auto first = static_cast<long long>(mantissa.find_first_not_of("0."));
+    long long place = first < point ? point - first - 1 : point - first;
+    return place + exponent >= 0;
+}
+
+}  // namespace
 
 bool numerically_equal(const value& a, const value& b) {
     if (!a.is_number() || !b.is_number())
@@ -26,7 +50,19 @@ std::optional<double> parse_decimal(std::string_view text) {
     std::string token(text);
     if (!std::regex_match(token, decimal))
         return std::nullopt;
-    return std::strtod(token.c_str(), nullptr);
+    return read_decimal(token);
+}
+
+double read_decimal(std::string_view text) {
+    // Not strtod: it follows the process locale, which reads "3.8125" as 3 under a German one.
+    bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    double magnitude = 0.0;
+    if (std::from_chars(text.data(), text.data() + text.size(), magnitude).ec ==
+        std::errc::result_out_of_range)
+        magnitude = beyond_the_largest(text) ? HUGE_VAL : 0.0;
+    return negative ? -magnitude : magnitude;
 }
 
 value whole_if_integral(double real) {
@@ -53,9 +89,11 @@ std::string real_text(double real) {
         return "nan";
     if (std::isinf(real))
         return real < 0 ? "-inf" : "inf";
+    // The "%.12g" form in every locale (snprintf would write a decimal comma under some).
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.12g", real);
-    std::string text(buffer);
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::general, 12);
+    std::string text(buffer, written.ptr);
     if (text.find_first_of(".e") == std::string::npos)
         text += ".0";
     return text;

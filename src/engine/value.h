@@ -55,6 +55,11 @@ bool numerically_equal(const value& a, const value& b);
 // optional exponent, blanks around it allowed ("0x10", "inf" and "1,5" are no numbers).
 std::optional<double> parse_decimal(std::string_view text);
 
+// The double nearest to a decimal text of the form parse_decimal accepts (blanks removed), the
+// same whatever locale the process runs under: beyond the largest double it is an infinity,
+// below the smallest a zero.
+double read_decimal(std::string_view text);
+
 // A real that is whole, and small enough for 62 bits, as a whole number; any other as it is.
 value whole_if_integral(double real);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "engine_fixture.h"
@@ -169,6 +170,18 @@ TEST_F(formats, a_bad_point_table_fails_at_each_conversion_not_at_the_build) {
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_THROW(chip._format("flat_field", 1), interpolator_error);
     EXPECT_THROW(chip._unformat("flat_field", 1.0), interpolator_error);
+    EXPECT_THROW(chip._unformat("flat_field", "abc"), interpolator_error);  // the table first
+}
+
+TEST_F(formats, map_data_with_two_things_of_one_name_is_refused) {
+    map_data entries = test_map();
+    entries.entries.push_back(field("mode", 0x12, 1, 0, true));
+    map_data records = test_map();
+    records.formats.push_back(two_point("icharge", "0", "0", "1", "1", "A"));
+    map_data constants = test_map();
+    constants.constants.push_back({"VREF", 1.25});
+    for (const map_data& data : {entries, records, constants})
+        EXPECT_THROW(map_module{data}, lookup_error);
 }
 
 TEST_F(formats, an_expression_without_its_constant_fails_the_construction) {
@@ -205,6 +218,30 @@ TEST_F(formats, twos_complement_helpers) {
     EXPECT_EQ(printed.lines().back(),
               "WARNING: unformatted data 40000 clamped to fit signed bitfield");
     EXPECT_THROW(tarvic._signedToTwosComplement(-2.5, 16), value_error);
+    EXPECT_TRUE(std::isnan(tarvic._signedToTwosComplement(NAN, 16).as_real()));
+}
+
+TEST_F(formats, verbose_names_each_conversion_step) {
+    tarvic.set_verbose(true);
+    const std::pair<std::function<void()>, std::vector<std::string>> steps[] = {
+        {[&] { tarvic._format("enable", 1); }, {"Read matched preset True with value 1"}},
+        {[&] { tarvic._format("vbat", 0xFFFE); },
+         {"Applying format: vbat_format",
+          "Converting binary number:1111111111111110 of size:16 to negative int:-2."}},
+        {[&] { tarvic._unformat("enable", "False"); }, {"Write matched preset False with value 0"}},
+        {[&] { tarvic._unformat("vbat_lo_alert_limit", -0.0004); },
+         {"Un-applying format: vbat_format",
+          "Converting negative number:-2 of size:16 to two's complement."}},
+        {[&] { EXPECT_ANY_THROW(tarvic._signedToTwosComplement(-2.5, 16)); },
+         {"Converting negative number:-2.5 of size:16 to two's complement."}},
+    };
+    for (const auto& [step, lines] : steps) {
+        std::size_t before = printed.lines().size();
+        step();
+        auto after = printed.lines();
+        EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<long>(before), after.end()),
+                  lines);
+    }
 }
 
 TEST_F(formats, transform_needs_a_known_direction) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/point_expression.h"
 
 namespace tarvic {
 namespace {
@@ -58,6 +63,12 @@ TEST(value_parse, decimal_texts_only) {
         {".5", 0.5},
         {"1e3", 1e3},
         {"+4E-1", 0.4},
+        {"1e999", INFINITY},
+        {"-1e999", -INFINITY},
+        {"1e-999", 0.0},
+        {"0.00001e-320", 0.0},
+        {"5e-324", 5e-324},
+        {"0e99999999999999999999", 0.0},
         {"0x10", std::nullopt},
         {"inf", std::nullopt},
         {"", std::nullopt},
@@ -72,6 +83,33 @@ TEST(value_parse, whole_reals_become_whole_numbers) {
     EXPECT_EQ(whole_if_integral(3.0), value(3));
     EXPECT_EQ(whole_if_integral(3.5), value(3.5));
     EXPECT_EQ(whole_if_integral(1e300), value(1e300));
+}
+
+// The desktop's locale (which the Qt application object applies on Unix) must not change how
+// numbers are read or written: "3.8125" is 3.8125 under a German locale too.
+class comma_locale : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("LOCPATH", TARVIC_TEST_LOCALES, 0);  // where the build put one, if any
+        saved_ = std::setlocale(LC_NUMERIC, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name))
+                return;
+        }
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    void TearDown() override { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+
+  private:
+    std::string saved_;
+};
+
+TEST_F(comma_locale, numbers_are_read_and_written_with_a_point) {
+    EXPECT_EQ(real_text(0.5), "0.5");
+    EXPECT_EQ(real_text(1234567890123.0), "1.23456789012e+12");
+    EXPECT_EQ(parse_decimal("2.5"), 2.5);
+    EXPECT_EQ(parse_decimal("+4E-1"), 0.4);
+    EXPECT_EQ(evaluate_point_expression("3.8125 + 0.0125", {}), value(3.825));
 }
 
 }  // namespace
