@@ -1,10 +1,11 @@
 include(GoogleTest)
 
-# Every test runs headless and keeps its files out of the user's folders.
-set(TARVIC_TEST_ENV QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
+# Every test runs headless. The discovered tests take one environment item only (the module
+# splits a list into separate properties), so scripts/test also exports QT_QUICK_BACKEND.
+set(TARVIC_TEST_ENV QT_QPA_PLATFORM=offscreen)
 
 # tarvic_add_test(NAME SOURCES ... LIBS ...): one Google Test binary, each test case a ctest test.
-# A binary that needs a QApplication links tarvic_qt_test_main instead of GTest::gtest_main.
+# A binary that needs a QApplication brings its own main(); the others link GTest::gtest_main.
 function(tarvic_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
