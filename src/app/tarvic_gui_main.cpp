@@ -2,6 +2,7 @@
 // it reads or writes below one folder.
 
 #include <QApplication>
+#include <clocale>
 
 #include "app/stop_signals.h"
 #include "core/console.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
+    // Qt adopts the desktop's locale; numbers in texts, files and point tables always use a point.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);  // each pass ends its own event loop
 
     tarvic::native_port_system ports;
