@@ -288,6 +288,219 @@ TEST(BaseMapStructure, FormatRecordsAsWritten) {
     EXPECT_EQ(base().constants.back().name, "R150");
 }
 
+// Every two-point format as the map writes it: points, units, signed flag and description.
+TEST(BaseMapStructure, EveryTwoPointFormat) {
+    using points = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<named_format> expected = {
+        {"iinlim",
+         {points{{"0", "VREF / 64 / AVCLPROG / RSNSI"}, {"1", "VREF / 64 / AVCLPROG / RSNSI * 2"}},
+          "A", "Convert from amperes to the iinlim setting.", false}},
+        {"vcharge_liion",
+         {points{{"0", "3.8125"}, {"1", "3.8125 + 0.0125"}}, "V",
+          "Convert from volts to the vcharge_liion setting.", false}},
+        {"vcharge_life",
+         {points{{"0", "3.4125"}, {"1", "3.4125 + 0.0125"}}, "V",
+          "Convert from volts to the vcharge_life setting.", false}},
+        {"vabsorb_life_delta",
+         {points{{"0", "0"}, {"1", "0.0125"}}, "V",
+          "Convert the vabsorb_delta setting to Volts for LiFePO4 cells.", false}},
+        {"vcharge_sla",
+         {points{{"0", "6"}, {"1", "6 + 1. / 35"}}, "V",
+          "Convert from volts to the vcharge_sla setting.", false}},
+        {"vabsorb_sla_delta",
+         {points{{"0", "0"}, {"1", "1. / 35"}}, "V",
+          "Convert the vabsorb_delta setting to Volts for SLA cells.", false}},
+        {"vequalize_sla_delta",
+         {points{{"0", "0"}, {"1", "1. / 35"}}, "V",
+          "Convert the v_equalize_delta setting to Volts for SLA cells.", false}},
+        {"vin_uvcl",
+         {points{{"0", "VREF / 256 * VINDIV"}, {"1", "VREF / 256 * VINDIV * 2"}}, "V",
+          "Convert from volts to the vin_uvcl setting.", false}},
+        {"icharge",
+         {points{{"0", "VREF / 32 / AVPROG / RSNSB"}, {"1", "VREF / 32 / AVPROG / RSNSB * 2"}}, "A",
+          "Convert from amperes to the charge_current_setting.", false}},
+        {"vbat_format",
+         {points{{"0", "0"}, {"1", "BATDIV / ADCGAIN"}}, "V",
+          "Convert from volts to the per-cell vbat ADC reading.", true}},
+        {"ibat_format",
+         {points{{"0", "0"}, {"1", "1 / RSNSB / AVPROG / ADCGAIN"}}, "A",
+          "Convert from amperes to the ibat ADC reading.", true}},
+        {"vout_format",
+         {points{{"0", "0"}, {"1", "VOUTDIV / ADCGAIN"}}, "V",
+          "Convert from volts to the vout ADC reading.", true}},
+        {"vin_format",
+         {points{{"0", "0"}, {"1", "VINDIV / ADCGAIN"}}, "V",
+          "Convert from volts to the vin ADC reading.", true}},
+        {"iin_format",
+         {points{{"0", "0"}, {"1", "1 / RSNSI / AVCLPROG / ADCGAIN"}}, "A",
+          "Convert from amperes to the iin ADC reading.", true}},
+        {"bsr_format",
+         {points{{"0", "0"}, {"1", "RSNSB * AVPROG * BATDIV / 65536"}}, "Ω",
+          "Convert from Ω to the per-cell bsr ADC reading.", false}},
+        {"die_temp_format",
+         {points{{"0", "-264.4"}, {"1", "-264.4 + 1 / 46.557"}}, "°C",
+          "Convert from °C to the die_temp ADC reading.", true}},
+    };
+    const auto& formats = base().formats;
+    ASSERT_EQ(formats.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const named_format& got = formats[i];
+        const named_format& want = expected[i];
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.record.points, want.record.points) << want.name;
+        EXPECT_EQ(got.record.transformed_units, want.record.transformed_units) << want.name;
+        EXPECT_EQ(got.record.description, want.record.description) << want.name;
+        EXPECT_EQ(got.record.is_signed, want.record.is_signed) << want.name;
+    }
+    EXPECT_EQ(formats.back().record.description, "Convert from °C to the thermistor ADC reading.");
+}
+
+// The 33 constants in the map's order with their defaults; the thermistor's resistances also
+// make the raw expressions of its curve, one point per temperature.
+TEST(BaseMapStructure, EveryConstantAndThermistorPoint) {
+    const std::vector<std::pair<std::string, double>> expected = {
+        {"RSNSI", 0.01},    {"RSNSB", 0.01},      {"RNTCBIAS", 10000.0}, {"RNTCSER", 0.0},
+        {"VINDIV", 30.0},   {"VOUTDIV", 30.0696}, {"BATDIV", 3.5},       {"AVPROG", 37.5},
+        {"AVCLPROG", 37.5}, {"ADCGAIN", 18191.0}, {"VREF", 1.2},         {"Rm40", 214063.67},
+        {"Rm34", 152840.3}, {"Rm28", 110480.73},  {"Rm21", 76798.02},    {"Rm14", 54214.99},
+        {"Rm6", 37075.65},  {"R4", 23649.71},     {"R33", 7400.97},      {"R44", 5001.22},
+        {"R53", 3693.55},   {"R62", 2768.21},     {"R70", 2167.17},      {"R78", 1714.08},
+        {"R86", 1368.87},   {"R94", 1103.18},     {"R102", 896.73},      {"R110", 734.86},
+        {"R118", 606.86},   {"R126", 504.8},      {"R134", 422.81},      {"R142", 356.45},
+        {"R150", 302.36},
+    };
+    const auto& constants = base().constants;
+    ASSERT_EQ(constants.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(constants[i].name, expected[i].first);
+        EXPECT_EQ(constants[i].value, expected[i].second) << expected[i].first;
+    }
+    const std::vector<std::string> temperatures = {
+        "-40", "-34", "-28", "-21", "-14", "-6",  "4",   "33",  "44",  "53",  "62",
+        "70",  "78",  "86",  "94",  "102", "110", "118", "126", "134", "142", "150",
+    };
+    const format_record& ntc = base().formats.back().record;
+    ASSERT_EQ(ntc.points.size(), temperatures.size());
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+        const std::string& r = expected[11 + i].first;
+        EXPECT_EQ(ntc.points[i].first,
+                  "(" + r + " + RNTCSER) / (" + r + " + RNTCSER + RNTCBIAS) * ADCGAIN * VREF");
+        EXPECT_EQ(ntc.points[i].second, temperatures[i]);
+    }
+}
+
+// The named one-hot values of a field, from its highest bit down to bit 0.
+std::vector<preset> one_hot(const std::vector<std::string>& names_from_highest_bit) {
+    std::vector<preset> list;
+    std::int64_t bit = std::int64_t{1} << (names_from_highest_bit.size() - 1);
+    for (const std::string& name : names_from_highest_bit) {
+        list.push_back({name, bit});
+        bit >>= 1;
+    }
+    return list;
+}
+
+// The preset lists of their own, each in its list order.
+TEST(BaseMapStructure, EveryOwnPresetList) {
+    std::vector<preset> charge_status =
+        one_hot({"ilim_reg_active", "thermal_reg_active", "vin_uvcl_active", "iin_limit_active",
+                 "constant_current", "constant_voltage"});
+    charge_status.push_back({"charger_off", 0});
+    std::vector<preset> jeita_region;
+    for (int region = 7; region >= 1; --region) {
+        jeita_region.push_back({"R" + std::to_string(region), region});
+    }
+    // clang-format off
+    const std::map<std::string, std::vector<preset>> expected = {
+        {"telemetry_speed", {{"tel_high_speed", 1}, {"tel_low_speed", 0}}},
+        {"arm_ship_mode", {{"arm", ship_mode_arming_code}}},
+        {"vcharge_setting", {{"vcharge_lion_default", 31}, {"vcharge_lifepo4_default", 31},
+                             {"vcharge_sla_default", 21}}},
+        {"c_over_x_threshold", {{"c_over_10", 2184}}},
+        {"max_cv_time", {{"cvtimer_disabled", 0}, {"30mins", 1800}, {"1hour_lifepo4_default", 3600}, {"2hours", 7200},
+                         {"4hours_liion_default", 14400}}},
+        {"max_charge_time", {{"maxchargetime_disable", 0}}},
+        {"vabsorb_delta", {{"vabsorb_life_default", 16}, {"vabsorb_sla_default", 21}}},
+        {"max_absorb_time", {{"absorb_15mins", 900}, {"absorb_30mins", 1800}, {"absorb_1hours", 3600},
+                             {"absorb_90mins", 5400}, {"absorb_2hours", 7200}}},
+        {"charger_state", one_hot({"bat_detect_failed_fault", "battery_detection", "equalize_charge", "absorb_charge",
+                                   "charger_suspended", "precharge", "cc_cv_charge", "ntc_pause", "timer_term",
+                                   "c_over_x_term", "max_charge_time_fault", "bat_missing_fault", "bat_short_fault"})},
+        {"charge_status", charge_status},
+        {"thermistor_voltage", {{"open_thermistor", 21684}}},
+        {"jeita_region", jeita_region},
+        {"cell_count", {{"Unknown", 0}}},
+        {"chem", {{"Tarvic_KP0", 0}, {"Tarvic_KP3", 1}, {"Tarvic_KP2", 2}, {"Tarvic_KP1", 3}, {"Tarvic_WQ0", 4},
+                  {"Tarvic_WQ2", 5}, {"Tarvic_WQ1", 6}, {"Tarvic_YR1", 8}, {"Tarvic_YR0", 9}}},
+        {"bsr_charge_current", {{"icharge_over_10", 2184}}},
+    };
+    // clang-format on
+    const std::vector<preset> true_false = {{"True", 1}, {"False", 0}};
+    std::size_t own_lists = 0;
+    for (const map_entry& e : base().entries) {
+        const auto found = expected.find(e.name);
+        if (found != expected.end()) {
+            EXPECT_EQ(e.presets, found->second) << e.name;
+            ++own_lists;
+        } else {
+            EXPECT_TRUE(e.presets.empty() || e.presets == true_false) << e.name;
+        }
+    }
+    EXPECT_EQ(own_lists, expected.size());
+}
+
+// Which fields use which format: a field listed under several formats allows them in the order
+// given by its own list.
+TEST(BaseMapStructure, FieldsOfEachFormat) {
+    const std::map<std::string, std::set<std::string>> users = {
+        {"iinlim", {"iin_limit_target", "iin_limit_dac"}},
+        {"vcharge_liion",
+         {"vcharge_setting", "vcharge_jeita_2", "vcharge_jeita_3", "vcharge_jeita_4",
+          "vcharge_jeita_5", "vcharge_jeita_6", "vcharge_dac"}},
+        {"vcharge_life", {"vcharge_setting", "vcharge_dac"}},
+        {"vabsorb_life_delta", {"vabsorb_delta"}},
+        {"vcharge_sla", {"vcharge_setting", "vcharge_dac"}},
+        {"vabsorb_sla_delta", {"vabsorb_delta"}},
+        {"vequalize_sla_delta", {"v_equalize_delta"}},
+        {"vin_uvcl", {"input_undervoltage_setting", "input_undervoltage_dac"}},
+        {"icharge",
+         {"charge_current_setting", "icharge_jeita_2", "icharge_jeita_3", "icharge_jeita_4",
+          "icharge_jeita_5", "icharge_jeita_6", "icharge_dac"}},
+        {"vbat_format",
+         {"vbat_lo_alert_limit", "vbat_hi_alert_limit", "v_recharge_lifepo4", "vbat", "vbat_filt"}},
+        {"ibat_format",
+         {"ibat_lo_alert_limit", "c_over_x_threshold", "ibat", "bsr_charge_current"}},
+        {"vout_format", {"vout_lo_alert_limit", "vout_hi_alert_limit", "vout"}},
+        {"vin_format", {"vin_lo_alert_limit", "vin_hi_alert_limit", "vin"}},
+        {"iin_format", {"iin_hi_alert_limit", "iin"}},
+        {"bsr_format", {"bsr_hi_alert_limit", "bsr"}},
+        {"die_temp_format",
+         {"die_temp_hi_alert_limit", "thermal_reg_start_temp", "thermal_reg_end_temp", "die_temp"}},
+        {"NTCS0402E3103FLT",
+         {"thermistor_voltage_hi_alert_limit", "thermistor_voltage_lo_alert_limit", "jeita_t1",
+          "jeita_t2", "jeita_t3", "jeita_t4", "jeita_t5", "jeita_t6", "thermistor_voltage"}},
+    };
+    for (const map_entry& e : base().entries) {
+        std::set<std::string> allowed;
+        for (const auto& [format, fields] : users) {
+            if (fields.contains(e.name)) {
+                allowed.insert(format);
+            }
+        }
+        EXPECT_EQ(std::set<std::string>(e.allowed_formats.begin(), e.allowed_formats.end()),
+                  allowed)
+            << e.name;
+        EXPECT_EQ(e.allowed_formats.size(), allowed.size()) << e.name;
+    }
+    using formats = std::vector<std::string>;
+    EXPECT_EQ(entry("vcharge_setting").allowed_formats,
+              (formats{"vcharge_liion", "vcharge_life", "vcharge_sla"}));
+    EXPECT_EQ(entry("vcharge_dac").allowed_formats,
+              (formats{"vcharge_sla", "vcharge_liion", "vcharge_life"}));
+    EXPECT_EQ(entry("vabsorb_delta").allowed_formats,
+              (formats{"vabsorb_life_delta", "vabsorb_sla_delta"}));
+}
+
 // The family maps take the formats they share with the base map by name.
 TEST(BaseMapStructure, EachFormatByName) {
     for (const named_format& f : base().formats) {

@@ -269,6 +269,15 @@ TEST_F(LiionMap, HelpTextsShowTheFamilyColumns) {
         dac.ends_with("(4.2V max). (5 bits, Read Only)\n\n"
                       "Format: vcharge_liion\tConvert from volts to the vcharge_liion "
                       "setting."));
+    EXPECT_EQ(dac,
+              "This is the actual battery voltage setting applied to the charge voltage digital "
+              "to analog converter. The Tarvic sets the value of vcharge_dac based on "
+              "charger_state, thermistor_voltage, and charger settings including vcharge_setting, "
+              "vcharge_jeita_2 through vcharge_jeita_6, jeita_t1 through jeita_t6, "
+              "thermistor_voltage and en_jeita. The charge voltage setting can be computed from "
+              "cell_count × (vcharge_setting × 12.5mV + 3.8125V) where vcharge_setting ranges "
+              "from 0 to 31 (4.2V max). (5 bits, Read Only)\n\n"
+              "Format: vcharge_liion\tConvert from volts to the vcharge_liion setting.");
     EXPECT_EQ(entry_of(map, "max_cv_time").help,
               "Sets the constant-voltage termination setting against which the tcvtimer is "
               "compared. The timer begins at the onset of the constant_voltage phase of charging "
