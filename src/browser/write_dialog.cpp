@@ -146,6 +146,7 @@ std::string write_channel_dialog::get_value() const {
 }
 void write_channel_dialog::set_value(const value& v) {
     value_box_->setText(q(shown(v)));
+    clear_message();  // a refusal speaks of the text it refused, not of this one
 }
 std::string write_channel_dialog::get_increment() const {
     return increment_box_->text().toStdString();

@@ -119,7 +119,7 @@ TEST_F(item_on_board, bad_input_gets_a_message_and_writes_nothing) {
     EXPECT_EQ(relay.reads, 0);
 }
 
-TEST_F(item_on_board, the_dialog_gives_back_the_room_of_a_message_once_a_write_succeeds) {
+TEST_F(item_on_board, a_refusal_message_goes_with_the_next_write_or_shown_value) {
     make("icharge_jeita_3");
     write_channel_dialog& d = dialog();
     const QSize compact = d.size();
@@ -129,6 +129,14 @@ TEST_F(item_on_board, the_dialog_gives_back_the_room_of_a_message_once_a_write_s
 
     d.value_box()->setText("1.5");
     EXPECT_TRUE(d.write());
+    EXPECT_EQ(d.get_message(), "");
+    EXPECT_EQ(d.size(), compact);
+
+    d.value_box()->setText("abc");
+    EXPECT_FALSE(d.write_close());
+    d.close();
+    dialog();  // the item shows it again with its own value
+    EXPECT_EQ(d.get_value(), "None");
     EXPECT_EQ(d.get_message(), "");
     EXPECT_EQ(d.size(), compact);
 }
