@@ -124,6 +124,7 @@ void write_channel_dialog::build_interface(const value& raw) {
     message_->setStyleSheet("QLabel { color: #C00000; }");
     message_->hide();
     column->addWidget(message_);
+    column->addStretch(1);  // spare height stays below the buttons, the rows keep together
     value_box_->setFocus();
 }
 
@@ -145,6 +146,7 @@ std::string write_channel_dialog::get_value() const {
 }
 void write_channel_dialog::set_value(const value& v) {
     value_box_->setText(q(shown(v)));
+    clear_message();  // a refusal speaks of the text it refused, not of this one
 }
 std::string write_channel_dialog::get_increment() const {
     return increment_box_->text().toStdString();
@@ -161,6 +163,15 @@ void write_channel_dialog::refuse(const std::string& problem) {
     message_->show();
     adjustSize();  // room for the whole message
     browser_log::info(problem);
+}
+
+void write_channel_dialog::clear_message() {
+    if (message_->isHidden()) {
+        return;
+    }
+    message_->clear();
+    message_->hide();
+    adjustSize();  // give back the room that the message took
 }
 
 std::optional<value> write_channel_dialog::checked_raw(const value& raw,
@@ -214,8 +225,7 @@ bool write_channel_dialog::write() {
         refuse(problem + " Nothing was written.");
         return false;
     }
-    message_->clear();
-    message_->hide();
+    clear_message();
     emit request_write_channel_list({{channel_wrapper::get_name(), *raw}});
     return true;
 }

@@ -66,6 +66,7 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
     std::optional<value> raw_for_write(std::string& problem) const;
     std::optional<value> checked_raw(const value& raw, std::string& problem) const;
     void refuse(const std::string& problem);
+    void clear_message();
     std::string shown(const value& raw) const;
 
     bool had_value_;

@@ -35,6 +35,31 @@ TEST_F(display_item_alone, a_signed_format_filters_negative_values_in_twos_compl
     EXPECT_EQ(item.current_value(), value(65536.0 - 25));
 }
 
+struct highlight_case {
+    iir_setting filter;
+    int values;  // received so far; the ramp count follows them
+    QColor colour;
+};
+
+TEST_F(display_item_alone, the_flash_colour_tells_the_filter_and_its_ramp) {
+    const highlight_case cases[] = {
+        {iir_setting::disabled(), 3, QColor(180, 255, 0)},
+        {iir_setting::depth(8), 3, QColor(255, 96, 0)},  // ramp 3 of 8: 95.6 rounds up
+        {iir_setting::depth(2), 3, QColor(100, 255, 100)},
+        {iir_setting::average(), 3, QColor(255, 150, 255)},
+    };
+    for (const auto& c : cases) {
+        display_item item(sim.chip, "CONFIG_BITS_REG");
+        item.set_iir(c.filter);
+        for (int v = 1; v <= c.values; ++v) {
+            item.update_from_dict({{"CONFIG_BITS_REG", v}});
+        }
+        QColor expected = c.colour;
+        expected.setAlpha(255);  // a change restarts the flash at full strength
+        EXPECT_EQ(item.palette().color(QPalette::Window), expected) << c.filter.text();
+    }
+}
+
 TEST_F(display_item_alone, error_messages_are_cut_beyond_thirty_characters) {
     display_item item(sim.chip, "vbat");
     const std::string thirty(30, 'x');

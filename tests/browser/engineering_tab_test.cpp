@@ -105,5 +105,36 @@ TEST_F(session_on_board,
     app.reset();
 }
 
+TEST_F(session_on_board, the_engineering_view_hears_the_worker_once_and_only_while_shown) {
+    app = std::make_unique<GUI_Application>(&sim.chip, config);
+    tab_view& view = *browser().active_tab();
+    view.selector()->box("usr_status")->setChecked(true);
+    display_item& vbat = *view.group()->find_item("vbat");
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > 1, 5000);  // Dashboard maps go past the view
+    EXPECT_TRUE(vbat.history().empty());
+
+    show_tab("Engineering");
+    const auto received = [&] {
+        int count = 0;
+        for (const auto& record : vbat.history()) {
+            count += record.count;
+        }
+        return count;
+    };
+    int naming_vbat = 0;  // counted on the GUI thread, after the view had its turn
+    QObject::connect(app->worker(), &background_worker::channel_data_ready, &browser(),
+                     [&](const channel_data_map& data) { naming_vbat += data.count("vbat"); });
+    view.group()->request_read_all();
+    QTRY_VERIFY_WITH_TIMEOUT(naming_vbat > 0, 5000);
+    EXPECT_EQ(received(), naming_vbat);
+
+    show_tab("Dashboard");
+    const int when_left = received();
+    const int updates = dashboard->updates;
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > updates + 1, 5000);
+    EXPECT_EQ(received(), when_left);
+    app.reset();
+}
+
 }  // namespace
 }  // namespace tarvic

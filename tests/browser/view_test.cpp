@@ -193,6 +193,22 @@ TEST_F(browser_on_board, a_second_tab_takes_the_answers_and_the_first_can_be_clo
     EXPECT_FALSE(tabs.tabsClosable());
 }
 
+TEST_F(browser_on_board, a_double_click_adds_a_tab_beside_the_tabs_and_reads_all_in_a_view) {
+    check("usr_status");
+    QSignalSpy reads(&group(), &display_item_group::request_read_channel_list);
+    QTabBar* bar = tabs.tabBar();
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QTest::mouseDClick(view().selector(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseDClick(&group(), Qt::LeftButton, {}, group().rect().bottomRight() - QPoint(5, 5));
+    EXPECT_EQ(tabs.count(), 1);
+    EXPECT_EQ(reads.size(), 1);
+    EXPECT_EQ(reads.front().front().value<read_list>(), group().read_all_list());
+
+    QTest::mouseDClick(&tabs, Qt::LeftButton, {}, {tabs.width() / 2, bar->geometry().center().y()});
+    EXPECT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.currentIndex(), 1);
+}
+
 TEST_F(browser_on_board, a_view_switched_away_and_back_restarts_its_continuous_read) {
     check("usr_status");
     group().set_continuous_read(true);

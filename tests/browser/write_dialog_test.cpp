@@ -119,6 +119,28 @@ TEST_F(item_on_board, bad_input_gets_a_message_and_writes_nothing) {
     EXPECT_EQ(relay.reads, 0);
 }
 
+TEST_F(item_on_board, a_refusal_message_goes_with_the_next_write_or_shown_value) {
+    make("icharge_jeita_3");
+    write_channel_dialog& d = dialog();
+    const QSize compact = d.size();
+    d.value_box()->setText("abc");
+    EXPECT_FALSE(d.write());
+    EXPECT_GT(d.height(), compact.height());
+
+    d.value_box()->setText("1.5");
+    EXPECT_TRUE(d.write());
+    EXPECT_EQ(d.get_message(), "");
+    EXPECT_EQ(d.size(), compact);
+
+    d.value_box()->setText("abc");
+    EXPECT_FALSE(d.write_close());
+    d.close();
+    dialog();  // the item shows it again with its own value
+    EXPECT_EQ(d.get_value(), "None");
+    EXPECT_EQ(d.get_message(), "");
+    EXPECT_EQ(d.size(), compact);
+}
+
 TEST_F(item_on_board, a_one_bit_field_steps_between_its_presets) {
     make("suspend_charger");
     write_channel_dialog& d = dialog();
