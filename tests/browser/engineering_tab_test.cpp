@@ -97,7 +97,7 @@ TEST_F(session_on_board,
     const int while_away = dashboard->updates;
     QSignalSpy answers(app->worker(), &background_worker::channel_data_ready);
     view.group()->request_read_all();
-    ASSERT_TRUE(answers.wait(5000));
+    ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
     EXPECT_EQ(dashboard->updates, while_away);
 
     show_tab("Dashboard");

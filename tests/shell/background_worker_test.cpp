@@ -139,7 +139,7 @@ TEST(BackgroundWorker, AFailedReadMapsEveryNameToTheSameError) {
     worker.start();
     QSignalSpy answers(&worker, &background_worker::channel_data_ready);
     worker.read_channel_list({"vin", "vbat", "vin"});
-    ASSERT_TRUE(answers.wait(5000));
+    ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
     const auto map = answers.at(0).at(0).value<channel_data_map>();
     ASSERT_EQ(map.size(), 2u);
     ASSERT_TRUE(map.at("vin").is_error());
@@ -179,7 +179,7 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         QSignalSpy answers(&worker, &background_worker::channel_data_ready);
         worker.write_channel_list({{"first", 1}, {"second", 2}, {"third", 3}});
         worker.read_channel_list({"vin"});
-        ASSERT_TRUE(answers.wait(5000));
+        ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
         EXPECT_EQ(chip.history(), (std::vector<std::string>{"write first=1", "read vin"}));
         EXPECT_TRUE(console.contains(c.advice)) << console.all();
     }

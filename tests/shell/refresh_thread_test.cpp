@@ -103,7 +103,7 @@ TEST(RefreshThread, WithoutABoardItScansAndReportsTheBoardItFinds) {
     QSignalSpy board(&dfm, &Data_Freshness_Mgr::board_found);
     QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.restart();
-    ASSERT_TRUE(board.wait(5000));
+    ASSERT_TRUE(!board.isEmpty() || board.wait(5000));
     EXPECT_EQ(scans, 3);
     EXPECT_FALSE(dfm.running());     // the pass is over: the loop stopped
     EXPECT_EQ(requests.count(), 0);  // without a chip nothing is read
@@ -113,7 +113,7 @@ TEST(RefreshThread, WithAChipAndNoDataItProbesTheBoard) {
     Data_Freshness_Mgr dfm(true, recorded_board());
     QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.restart();
-    ASSERT_TRUE(requests.wait(5000));
+    ASSERT_TRUE(!requests.isEmpty() || requests.wait(5000));
     EXPECT_EQ(requests.at(0).at(0).value<read_list>(), read_list{"chem"});
 }
 
