@@ -53,23 +53,23 @@ std::optional<milliseconds> parse_millis(const std::string& text) {
 
 // KIND[:CODE][,TIMES], the code in hex ("0x3A" or "3A").
 std::optional<fault_rule> parse_fault(const std::string& text) {
-    std::string spec = text;
+    std::string fault_text = text;
     fault_rule rule;
-    if (auto comma = spec.find(','); comma != std::string::npos) {
-        auto times = parse_integer(spec.substr(comma + 1));
+    if (auto comma = fault_text.find(','); comma != std::string::npos) {
+        auto times = parse_integer(fault_text.substr(comma + 1));
         if (!times || *times <= 0)
             return std::nullopt;
         rule.remaining = static_cast<int>(*times);
-        spec.resize(comma);
+        fault_text.resize(comma);
     }
-    if (auto colon = spec.find(':'); colon != std::string::npos) {
-        auto code = parse_integer(spec.substr(colon + 1), 16);
+    if (auto colon = fault_text.find(':'); colon != std::string::npos) {
+        auto code = parse_integer(fault_text.substr(colon + 1), 16);
         if (!code || *code < 0 || *code > 255)
             return std::nullopt;
         rule.command_code = static_cast<std::uint8_t>(*code);
-        spec.resize(colon);
+        fault_text.resize(colon);
     }
-    auto kind = parse_fault_kind(spec);
+    auto kind = parse_fault_kind(fault_text);
     if (!kind)
         return std::nullopt;
     rule.kind = *kind;
