@@ -41,6 +41,14 @@ bool crc_ok(std::span<const std::uint8_t> frame) {
     return packet::crc16(frame.first(n - packet::CRC_SIZE)) == be16(frame, n - packet::CRC_SIZE);
 }
 
+// True when a whole packet with a good CRC begins at `at`.
+bool intact_packet_at(std::span<const std::uint8_t> c, std::size_t at) {
+    if (c.size() < at + packet::HEADER_SIZE || be16(c, at) != packet::START_OF_PACKET)
+        return false;
+    auto total = packet_length_at(c, at);
+    return at + total <= c.size() && crc_ok(c.subspan(at, total));
+}
+
 std::string payload_text(std::span<const std::uint8_t> bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -112,10 +120,7 @@ void Tramlet_serial_interface::drop_one_byte() {
 bool Tramlet_serial_interface::later_packet_is_complete() const {
     auto c = fifo_.content();
     for (std::size_t at = 1; at + packet::HEADER_SIZE <= c.size(); ++at) {
-        if (be16(c, at) != packet::START_OF_PACKET)
-            continue;
-        auto total = packet_length_at(c, at);
-        if (at + total <= c.size() && crc_ok(c.subspan(at, total)))
+        if (intact_packet_at(c, at))
             return true;
     }
     return false;
@@ -123,8 +128,11 @@ bool Tramlet_serial_interface::later_packet_is_complete() const {
 
 // When a receive ends without a packet, the head of the window may be a reply still arriving:
 // it is kept while bytes keep coming, and dropped only when nothing arrived for a whole receive.
+// A whole packet at the head is no stale head: the receive merely ran out of tries on the garbage
+// before it, and the next receive returns it.
 void Tramlet_serial_interface::drop_stale_head(std::uint64_t taken_in_before) {
-    if (fifo_.size() == 0 || fifo_.bytes_taken_in() != taken_in_before)
+    if (fifo_.size() == 0 || fifo_.bytes_taken_in() != taken_in_before ||
+        intact_packet_at(fifo_.content(), 0))
         return;
     drop_one_byte();
     advance_fifo_to_SOP();

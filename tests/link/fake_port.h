@@ -8,11 +8,21 @@
 #include <vector>
 
 #include "core/console.h"
+#include "link/packet.h"
 #include "link/serial_port.h"
 
 namespace tarvic::testing {
 
 using bytes = std::vector<std::uint8_t>;
+
+// The ids of a transport's exchanges: ours and the board's.
+constexpr std::int64_t us = 0x8000;
+constexpr std::int64_t board = 0x20;
+
+// The wire form of a packet with its length and CRC computed.
+inline bytes frame(std::int64_t src, std::int64_t dest, const bytes& payload) {
+    return packet(src, dest, std::nullopt, payload, std::nullopt).to_byte_array();
+}
 
 // A port whose incoming bytes are given by the test. feed() makes bytes waiting now; arrive_later()
 // queues a chunk that comes in during the next read that finds too few bytes waiting, as a

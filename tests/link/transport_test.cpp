@@ -8,16 +8,12 @@
 namespace tarvic {
 namespace {
 
+using testing::board;
 using testing::bytes;
 using testing::console_capture;
 using testing::fake_port;
-
-constexpr std::int64_t us = 0x8000;
-constexpr std::int64_t board = 0x20;
-
-bytes frame(std::int64_t src, std::int64_t dest, const bytes& payload) {
-    return packet(src, dest, std::nullopt, payload, std::nullopt).to_byte_array();
-}
+using testing::frame;
+using testing::us;
 
 bytes operator+(bytes a, const bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -103,6 +99,19 @@ TEST_F(transport_fixture, GarbageHeaderDoesNotHideACompletePacketBehindIt) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->data(), (bytes{6}));
     EXPECT_EQ(junk, fake_header);
+}
+
+TEST_F(transport_fixture, WholePacketSurvivesReceivesThatRanOutOfTriesOnGarbage) {
+    bytes fake_markers;
+    for (int i = 0; i < 16; ++i)  // each receive try drops one of them
+        fake_markers.insert(fake_markers.end(), {0x51, 0x56});
+    port.feed(fake_markers + frame(board, us, {3}));
+    std::optional<packet> p;
+    for (int i = 0; i < 3 && !p; ++i)
+        p = receive();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->data(), (bytes{3}));
+    EXPECT_EQ(junk, fake_markers);
 }
 
 TEST_F(transport_fixture, WriteTimeoutIsSetOnlyWhenItChanges) {
