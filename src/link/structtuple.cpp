@@ -29,7 +29,7 @@ std::optional<std::size_t> string_size(const std::string& code) {
     if (code.size() < 2 || code.back() != 's')
         return std::nullopt;
     auto digits = code.substr(0, code.size() - 1);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c); }))
+    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
         return std::nullopt;
     if (digits.size() > 6)
         return std::nullopt;

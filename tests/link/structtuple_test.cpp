@@ -134,6 +134,8 @@ TEST(Structtuple, BadDefinitionsAndValuesAreRefused) {
     } catch (const link_value_error& e) {
         EXPECT_STREQ(e.what(), "In field 'a', 'Q' is not a valid struct format string.");
     }
+    // A byte above 0x7F is no digit on any platform.
+    EXPECT_THROW(make_structtuple_class("x", ">", {{"a", "\xB2s"}}), link_value_error);
     auto cls = make_structtuple_class("x", ">", {{"b", "B"}, {"h", "H"}, {"l", "L"}});
     EXPECT_THROW(cls->make({256, 0, 0}).to_bytes(), link_value_error);
     EXPECT_THROW(cls->make({0, 65536, 0}).to_bytes(), link_value_error);
