@@ -99,14 +99,21 @@ struct hostile_stream {
     }
 };
 
+// How the calls of a run ended, so that a run can show that it reached both outcomes.
+struct outcomes {
+    int returned = 0;
+    int raised = 0;
+};
+
 // Runs one call of the link and fails the test for anything but a result or a link error.
 template <typename Call>
-void survives(Call call, const std::string& context) {
+void survives(Call call, const std::string& context, outcomes& seen) {
     auto start = std::chrono::steady_clock::now();
     try {
         call();
+        ++seen.returned;
     } catch (const error&) {
-        // One of the link's own kinds: an allowed outcome.
+        ++seen.raised;  // one of the link's own kinds
     } catch (const std::exception& e) {
         ADD_FAILURE() << context << ": foreign exception " << e.what();
     }
@@ -115,6 +122,7 @@ void survives(Call call, const std::string& context) {
 
 TEST(HostileBytes, ReceiverFindsTheReplyInRandomGarbage) {
     const bytes needle{0xEE, 0x01, 0x02, 0x03, 0xEE};
+    outcomes seen;
     for (unsigned seed = 0; seed < 3000; ++seed) {
         hostile_stream s(seed);
         const std::size_t fifo_sizes[] = {16, 64, 65536};
@@ -132,11 +140,12 @@ TEST(HostileBytes, ReceiverFindsTheReplyInRandomGarbage) {
                     auto p = intf.recv_packet(us, port_duration(0.05), board);
                     found = p && p->data() == needle && p->src_id() == board && p->dest_id() == us;
                 },
-                "seed " + std::to_string(seed));
+                "seed " + std::to_string(seed), seen);
             ASSERT_LE(intf.fifo().size(), fifo_size);
         }
         EXPECT_TRUE(found) << "seed " << seed;
     }
+    EXPECT_EQ(seen.raised, 0);
 }
 
 TEST(HostileBytes, AskReturnsOrRaisesALinkError) {
@@ -145,6 +154,8 @@ TEST(HostileBytes, AskReturnsOrRaisesALinkError) {
     Tramlet_serial_interface::ask_options options{
         {port_duration(0.02), port_duration(0.02)}, port_duration(0.005), 3};
     console_capture quiet;
+    outcomes seen;
+    int replies = 0;
     for (unsigned seed = 0; seed < 1000; ++seed) {
         hostile_stream s(seed);
         fake_port port;
@@ -160,10 +171,14 @@ TEST(HostileBytes, AskReturnsOrRaisesALinkError) {
                 auto r = intf.ask(us, board, bytes{0xAA}, *reply_type, {1, 7}, options);
                 if (r) {
                     EXPECT_EQ(r->integer("tag"), 7);
+                    ++replies;
                 }
             },
-            "seed " + std::to_string(seed));
+            "seed " + std::to_string(seed), seen);
     }
+    EXPECT_EQ(seen.raised, 0);  // the transport reports a missing reply as an empty result
+    EXPECT_GT(replies, 0);
+    EXPECT_LT(replies, seen.returned);
 }
 
 // A reply to the request just written: the request's noun, address, code and tag, random
@@ -190,6 +205,7 @@ bytes reply_to(const bytes& request_frame, const structtuple_class& type, hostil
 
 TEST(HostileBytes, SMBusClientReturnsOrRaisesALinkError) {
     console_capture quiet;
+    outcomes seen;
     for (unsigned seed = 0; seed < 600; ++seed) {
         hostile_stream s(seed);
         auto port = std::make_shared<fake_port>();
@@ -244,8 +260,10 @@ TEST(HostileBytes, SMBusClientReturnsOrRaisesALinkError) {
                         break;
                 }
             },
-            "seed " + std::to_string(seed) + " op " + std::to_string(op));
+            "seed " + std::to_string(seed) + " op " + std::to_string(op), seen);
     }
+    EXPECT_GT(seen.returned, 0);
+    EXPECT_GT(seen.raised, 0);
 }
 
 // A port system with one board port whose identity answers are random text.
@@ -289,12 +307,18 @@ class answering_ports : public port_system {
 
 TEST(HostileBytes, BoardFinderReadsAnyIdentityAnswer) {
     console_capture quiet;
+    outcomes seen;
+    int found = 0;
     for (unsigned seed = 0; seed < 1000; ++seed) {
         hostile_stream s(seed);
         answering_ports ports(s);
         board_serial_info record;
-        survives([&] { get_board_connection(ports, record); }, "seed " + std::to_string(seed));
+        survives([&] { found += get_board_connection(ports, record) != nullptr; },
+                 "seed " + std::to_string(seed), seen);
     }
+    EXPECT_EQ(seen.raised, 0);
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, seen.returned);
 }
 
 }  // namespace
