@@ -8,6 +8,7 @@
 #include <chrono>
 #include <random>
 
+#include "core/console.h"
 #include "fake_port.h"
 #include "link/evb7315_connect.h"
 #include "link/link_errors.h"
@@ -20,7 +21,6 @@ namespace {
 
 using testing::board;
 using testing::bytes;
-using testing::console_capture;
 using testing::fake_port;
 using testing::frame;
 using testing::us;
@@ -99,6 +99,12 @@ struct hostile_stream {
     }
 };
 
+// The runs print thousands of lines about stray packets; the tests read none of them.
+struct quiet_console {
+    quiet_console() { console::set_copy_to_stderr(false); }
+    ~quiet_console() { console::set_copy_to_stderr(true); }
+};
+
 // How the calls of a run ended, so that a run can show that it reached both outcomes.
 struct outcomes {
     int returned = 0;
@@ -122,19 +128,28 @@ void survives(Call call, const std::string& context, outcomes& seen) {
 
 TEST(HostileBytes, ReceiverFindsTheReplyInRandomGarbage) {
     const bytes needle{0xEE, 0x01, 0x02, 0x03, 0xEE};
+    quiet_console quiet;
     outcomes seen;
     for (unsigned seed = 0; seed < 3000; ++seed) {
         hostile_stream s(seed);
         const std::size_t fifo_sizes[] = {16, 64, 65536};
         auto fifo_size = fifo_sizes[s.below(3)];
         fake_port port;
-        Tramlet_serial_interface intf(port, fifo_size);
+        Tramlet_serial_interface intf(port, fifo_size, {}, s.below(8) == 0);
         bytes stream = s.pieces(8);
         append(stream, frame(board, us, needle));
         append(stream, s.pieces(4));
-        port.feed(stream);
+        // Half of the streams trickle in, a chunk per read, as a reply still arriving would.
+        std::size_t chunks = 0;
+        for (std::size_t at = 0; at < stream.size(); ++chunks) {
+            auto n = s.below(2) ? stream.size() : 1 + s.below(24);
+            auto end =
+                stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + n, stream.size()));
+            port.arrive_later(bytes(stream.begin() + static_cast<std::ptrdiff_t>(at), end));
+            at = static_cast<std::size_t>(end - stream.begin());
+        }
         bool found = false;
-        for (std::size_t calls = 0; calls < stream.size() + 8 && !found; ++calls) {
+        for (std::size_t calls = 0; calls < stream.size() + chunks + 8 && !found; ++calls) {
             survives(
                 [&] {
                     auto p = intf.recv_packet(us, port_duration(0.05), board);
@@ -153,7 +168,7 @@ TEST(HostileBytes, AskReturnsOrRaisesALinkError) {
         make_structtuple_class("reply", ">", {{"noun", "B"}, {"tag", "B"}, {"word", "H"}});
     Tramlet_serial_interface::ask_options options{
         {port_duration(0.02), port_duration(0.02)}, port_duration(0.005), 3};
-    console_capture quiet;
+    quiet_console quiet;
     outcomes seen;
     int replies = 0;
     for (unsigned seed = 0; seed < 1000; ++seed) {
@@ -204,7 +219,7 @@ bytes reply_to(const bytes& request_frame, const structtuple_class& type, hostil
 }
 
 TEST(HostileBytes, SMBusClientReturnsOrRaisesALinkError) {
-    console_capture quiet;
+    quiet_console quiet;
     outcomes seen;
     for (unsigned seed = 0; seed < 600; ++seed) {
         hostile_stream s(seed);
@@ -306,7 +321,7 @@ class answering_ports : public port_system {
 };
 
 TEST(HostileBytes, BoardFinderReadsAnyIdentityAnswer) {
-    console_capture quiet;
+    quiet_console quiet;
     outcomes seen;
     int found = 0;
     for (unsigned seed = 0; seed < 1000; ++seed) {
