@@ -117,10 +117,21 @@ void Tramlet_serial_interface::drop_one_byte() {
 }
 
 // A complete, intact packet behind the head shows that the head is not a packet still arriving.
+// Garbage can put a marker at nearly every position, each claiming a length that fits, and
+// checking them all would take many times a receive's time-out: the CRC work of one look is
+// capped at one window's worth. A head that the look cannot clear is still dropped once nothing
+// more arrives, or once the window holds all the bytes it claims.
 bool Tramlet_serial_interface::later_packet_is_complete() const {
     auto c = fifo_.content();
+    auto crc_budget = fifo_.buffer_size();
     for (std::size_t at = 1; at + packet::HEADER_SIZE <= c.size(); ++at) {
-        if (intact_packet_at(c, at))
+        auto total = packet_length_at(c, at);
+        if (be16(c, at) != packet::START_OF_PACKET || at + total > c.size())
+            continue;
+        if (total > crc_budget)
+            return false;
+        crc_budget -= total;
+        if (crc_ok(c.subspan(at, total)))
             return true;
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "fake_port.h"
 #include "link/link_errors.h"
 
@@ -112,6 +114,25 @@ TEST_F(transport_fixture, WholePacketSurvivesReceivesThatRanOutOfTriesOnGarbage)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->data(), (bytes{3}));
     EXPECT_EQ(junk, fake_markers);
+}
+
+TEST_F(transport_fixture, MarkersAtEveryPositionDoNotStretchAReceive) {
+    // The head claims nearly a whole window; behind it every second byte begins a marker whose
+    // claimed packet fits the window.
+    const bytes head{0x51, 0x56, 0, 0x20, 0x80, 0, 0xFF, 0xF0};
+    bytes window = head;
+    while (window.size() < 65000)
+        window.insert(window.end(), {0x51, 0x56});
+    port.feed(window);
+    for (int i = 0; i < 2; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(receive());
+        // A guard against a receive of 50 ms that takes seconds, generous for slow machines.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    }
+    // Nothing arrived during the second receive: the head that never completes is gone.
+    ASSERT_GE(junk.size(), head.size());
+    EXPECT_EQ(bytes(junk.begin(), junk.begin() + 8), head);
 }
 
 TEST_F(transport_fixture, WriteTimeoutIsSetOnlyWhenItChanges) {
