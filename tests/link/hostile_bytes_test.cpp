@@ -152,7 +152,9 @@ TEST(HostileBytes, ReceiverFindsTheReplyInRandomGarbage) {
         for (std::size_t calls = 0; calls < stream.size() + chunks + 8 && !found; ++calls) {
             survives(
                 [&] {
-                    auto p = intf.recv_packet(us, port_duration(0.05), board);
+                    // The fake port never waits: a long time-out only keeps a busy machine
+                    // from cutting a receive's tries short.
+                    auto p = intf.recv_packet(us, port_duration(1.0), board);
                     found = p && p->data() == needle && p->src_id() == board && p->dest_id() == us;
                 },
                 "seed " + std::to_string(seed), seen);
