@@ -180,20 +180,40 @@ std::optional<value> write_channel_dialog::checked_raw(const value& raw,
     if (raw.is_real() && std::trunc(raw.real()) == raw.real() && std::fabs(raw.real()) < 9e18) {
         return checked_raw(static_cast<std::int64_t>(raw.real()), problem);
     }
+    const std::int64_t top = (std::int64_t{1} << get_size()) - 1;
+    const std::string range = ", which takes 0 to " + std::to_string(top) + ".";
     if (raw.is_whole()) {
-        const std::int64_t top = (std::int64_t{1} << get_size()) - 1;
         if (raw.whole() >= 0 && raw.whole() <= top) {
             return raw;
         }
-        problem = to_text(raw) + " is out of range for " + name + ", which takes 0 to " +
-                  std::to_string(top) + ".";
+        problem = to_text(raw) + " is out of range for " + name + range;
+    } else if (raw.is_real() && (std::isinf(raw.real()) || std::trunc(raw.real()) == raw.real())) {
+        // Whole, but beyond any field ("1e20", or "1e309", which reads as infinity).
+        problem = "'" + get_value() + "' is out of range for " + name + range;
     } else if (raw.is_real()) {
         problem = to_text(raw) + " is not a whole raw value; choose a format to write " + name +
                   " in real units.";
     } else {
-        problem = "'" + get_value() + "' is neither a number nor a preset of " + name + ".";
+        problem = neither_number_nor_preset();
     }
     return std::nullopt;
+}
+
+// Preset names must be typed exactly as listed; naming them shows the user what would match.
+std::string write_channel_dialog::neither_number_nor_preset() const {
+    std::string problem = "'" + get_value() + "' is neither a number nor a preset of " +
+                          channel_wrapper::get_name() + ".";
+    std::string names;
+    for (const preset& p : get_presets()) {
+        names += (names.empty() ? "" : ", ") + p.name;
+    }
+    if (names.empty()) {
+        return problem;
+    }
+    if (use_presets_write_) {
+        return problem + " Its presets are: " + names + ".";
+    }
+    return problem + " Tick Use Presets to write one of its presets: " + names + ".";
 }
 
 std::optional<value> write_channel_dialog::raw_for_write(std::string& problem) const {
@@ -206,8 +226,7 @@ std::optional<value> write_channel_dialog::raw_for_write(std::string& problem) c
     try {
         raw = unformat(typed, format_, use_presets_write_);
     } catch (const std::exception&) {
-        problem = "'" + get_value() + "' is neither a number nor a preset of " +
-                  channel_wrapper::get_name() + ".";
+        problem = neither_number_nor_preset();
         return std::nullopt;
     }
     if (!warnings.lines().empty()) {
@@ -263,6 +282,11 @@ bool write_channel_dialog::step(double sign) {
         return false;
     }
     const double sum = now.as_real() + sign * by.as_real();
+    if (!std::isfinite(sum)) {
+        refuse("Can't step '" + text + "' by '" + get_increment() +
+               "': the result is out of range.");
+        return false;
+    }
     value result = sum;
     if (std::trunc(sum) == sum && std::fabs(sum) < 9e18) {
         result = static_cast<std::int64_t>(sum);
