@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -377,8 +378,19 @@ void write_channel_dialog::load(const data_store& parent) {
     }
     if (node->get("visible") == "True") {
         show();
-        move(QString::fromStdString(node->get("xpos").value_or("0")).toInt(),
-             QString::fromStdString(node->get("ypos").value_or("0")).toInt());
+        const std::string x = node->get("xpos").value_or("0");
+        const std::string y = node->get("ypos").value_or("0");
+        bool x_ok = false;
+        bool y_ok = false;
+        const QPoint stored(q(x).toInt(&x_ok), q(y).toInt(&y_ok));
+        // Settings from a desktop with other screens, or a damaged file, would put the dialog
+        // where nobody can see or reach it; it then stays where the window system put it.
+        if (x_ok && y_ok && QGuiApplication::screenAt(stored)) {
+            move(stored);
+        } else {
+            browser_log::info("Ignoring position (" + x + ", " + y + ") of the write dialog of " +
+                              channel_wrapper::get_name() + ": it lies on no screen.");
+        }
     }
 }
 
