@@ -83,10 +83,16 @@ std::optional<sense_resistors> read_board_settings(const QString& path) {
     if (!file.exists()) {
         return std::nullopt;
     }
+    // Opening a named pipe in its place would wait for a writer, and the application with it.
+    if (!QFileInfo(path).isFile()) {
+        fail(path, "is not a regular file");
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         fail(path, file.errorString());
     }
-    const QByteArray content = file.readAll();
+    // Only the first two rows count, so a huge file in its place is not read to its end.
+    constexpr qint64 enough = 64 * 1024;
+    const QByteArray content = file.read(enough);
     if (file.error() != QFileDevice::NoError) {
         fail(path, file.errorString());
     }

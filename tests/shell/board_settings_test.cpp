@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace tarvic {
 namespace {
@@ -72,6 +77,7 @@ TEST_F(BoardSettings, FilesFromOtherEditorsAreReadByPosition) {
         {"RSNSI, 20.0 ,\r\nRSNSB,5.0,,\r\n", {20.0, 5.0}},
         {"RSNSI,1e3\r\nRSNSB,+0.5\r\nRSNSX,bad,row\r\n", {1000.0, 0.5}},
         {"RSNSI,1e300\r\nRSNSB,5.0\r\n", {1e300, 5.0}},
+        {"RSNSI,20.0\r\nRSNSB,5.0\r\n" + QByteArray("x,y\r\n").repeated(1'000'000), {20.0, 5.0}},
     };
     for (const auto& [content, expected] : cases) {
         write(content);
@@ -121,10 +127,18 @@ TEST_F(BoardSettings, AFolderInPlaceOfTheFileIsRefused) {
         read_board_settings(path);
         ADD_FAILURE() << "read a folder";
     } catch (const std::runtime_error& refused) {
-        EXPECT_NE(std::string(refused.what()).find("directory"), std::string::npos)
+        EXPECT_NE(std::string(refused.what()).find("is not a regular file"), std::string::npos)
             << refused.what();
     }
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(BoardSettings, ANamedPipeInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_THROW(read_board_settings(path), std::runtime_error);
+}
+#endif
 
 TEST_F(BoardSettings, AFileThatCannotBeWrittenFails) {
     QFile blocker(dir.filePath("saves"));
