@@ -1,6 +1,7 @@
 #include "browser/data_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -163,6 +164,12 @@ void data_store::save(const QString& file_name) const {
 
 void data_store::load(const QString& file_name) {
     QFile file(file_name);
+    // Opening a named pipe would wait for a writer; a folder or a device is no settings file.
+    if (file.exists() && !QFileInfo(file_name).isFile()) {
+        throw DataStoreException(QStringLiteral("Cannot read %1: it is not a regular file")
+                                     .arg(file_name)
+                                     .toStdString());
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         throw DataStoreException(
             QStringLiteral("Cannot read %1: %2").arg(file_name, file.errorString()).toStdString());

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 namespace tarvic {
@@ -122,7 +126,12 @@ TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
 TEST(data_store, a_file_that_cannot_be_read_fails_with_its_name_and_the_reason) {
     QTemporaryDir dir;
     data_store root("lab_gui", "kept");
-    for (const QString& bad : {dir.path(), dir.filePath("missing.guicfg")}) {
+    QStringList bad_files{dir.path(), dir.filePath("missing.guicfg")};
+#ifdef Q_OS_UNIX
+    bad_files.append(dir.filePath("pipe.guicfg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(bad_files.back()).constData(), 0600), 0);
+#endif
+    for (const QString& bad : bad_files) {
         try {
             root.load(bad);
             ADD_FAILURE() << "loaded " << bad.toStdString();
