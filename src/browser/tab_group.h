@@ -46,7 +46,7 @@ class tab_group : public QTabWidget {
     void resize_main_window_slot() { emit resize_main_window(); }
 
     // Every tab builds an item for each field of the map, tens of milliseconds and more than a
-    // megabyte apiece, so a damaged file with thousands of tabs would stall the program for
+    // megabyte each, so a damaged file with thousands of tabs would stall the program for
     // minutes. Loading stops at this many, far more than anyone works with.
     static constexpr int most_loaded_tabs = 32;
 
