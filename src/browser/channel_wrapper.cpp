@@ -23,9 +23,8 @@ value whole_when_possible(double real) {
 }
 
 std::optional<double> read_real(const std::string& typed) {
-    bool ok = false;
-    const double real = QString::fromStdString(typed).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(real)) {
+    const auto real = parse_decimal(typed);
+    if (!real || !std::isfinite(*real)) {
         return std::nullopt;
     }
     return real;
@@ -39,7 +38,9 @@ value read_typed_value(const std::string& typed) {
     if (ok) {
         return static_cast<std::int64_t>(whole);
     }
-    if (const auto real = read_real(typed)) {
+    // The engine's reader, which the conversions use too, so that a text reads the same with and
+    // without presets; beyond the largest real it gives an infinity, refused as out of range.
+    if (const auto real = parse_decimal(typed)) {
         return *real;
     }
     return typed;

@@ -19,7 +19,7 @@ namespace tarvic {
 using format_name = std::optional<std::string>;
 
 // A typed text read the way the write paths read it: a whole number when it is one, else a real
-// number when it is one, else the text itself.
+// number when it is a decimal (an infinity when it is too large for one), else the text itself.
 value read_typed_value(const std::string& typed);
 
 class channel_wrapper {

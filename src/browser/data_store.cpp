@@ -1,6 +1,7 @@
 #include "browser/data_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -15,13 +16,35 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// The writer silently drops what XML cannot carry (most control characters) and the conversion
+// to QString replaces bytes that are not UTF-8, so such a text would come back changed. It is
+// refused before anything is written instead.
+QString savable(const std::string& s) {
+    const QString text = q(s);
+    if (text.toStdString() != s) {
+        throw DataStoreException("Cannot save the text \"" + text.toStdString() +
+                                 "\": it holds bytes that are not UTF-8");
+    }
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
+            QString shown = text;
+            shown.replace(c, u'?');
+            throw DataStoreException(
+                QStringLiteral("Cannot save the text \"%1\": it holds the control character %2")
+                    .arg(shown, QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')))
+                    .toStdString());
+        }
+    }
+    return text;
+}
+
 void write_node(QXmlStreamWriter& out, const data_store& node) {
     out.writeStartElement(element_name);
     if (node.get_name()) {
-        out.writeAttribute(QStringLiteral("name"), q(*node.get_name()));
+        out.writeAttribute(QStringLiteral("name"), savable(*node.get_name()));
     }
     if (node.get_value() && !node.get_value()->empty()) {
-        out.writeAttribute(QStringLiteral("value"), q(*node.get_value()));
+        out.writeAttribute(QStringLiteral("value"), savable(*node.get_value()));
     }
     for (const auto& child : node.children()) {
         write_node(out, *child);
@@ -52,12 +75,20 @@ data_store::text attribute(const QXmlStreamAttributes& attributes, const char* k
     return attributes.value(k).toString().toStdString();
 }
 
+// The browser's own trees are about a dozen levels deep. A file nested far deeper is no settings
+// file, and reading it level by level would exhaust the stack.
+constexpr int deepest_level = 256;
+
 // Reads the element the reader stands on, with everything below it.
-void read_node(QXmlStreamReader& in, data_store& node) {
+void read_node(QXmlStreamReader& in, data_store& node, int level) {
+    if (level > deepest_level) {
+        in.raiseError(QStringLiteral("elements nested deeper than %1 levels").arg(deepest_level));
+        return;
+    }
     node.set_name(attribute(in.attributes(), "name"));
     node.set_value(attribute(in.attributes(), "value"));
     while (in.readNextStartElement()) {
-        read_node(in, node.add_child(std::nullopt));
+        read_node(in, node.add_child(std::nullopt), level + 1);
     }
 }
 
@@ -107,7 +138,7 @@ void data_store::from_xml(const QByteArray& xml) {
     QXmlStreamReader in(xml);
     data_store parsed;
     if (in.readNextStartElement()) {
-        read_node(in, parsed);
+        read_node(in, parsed, 1);
     }
     while (!in.atEnd() && !in.hasError()) {
         in.readNext();
@@ -133,6 +164,12 @@ void data_store::save(const QString& file_name) const {
 
 void data_store::load(const QString& file_name) {
     QFile file(file_name);
+    // Opening a named pipe would wait for a writer; a folder or a device is no settings file.
+    if (file.exists() && !QFileInfo(file_name).isFile()) {
+        throw DataStoreException(QStringLiteral("Cannot read %1: it is not a regular file")
+                                     .arg(file_name)
+                                     .toStdString());
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         throw DataStoreException(
             QStringLiteral("Cannot read %1: %2").arg(file_name, file.errorString()).toStdString());

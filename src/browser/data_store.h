@@ -48,13 +48,15 @@ class data_store {
     const std::vector<std::unique_ptr<data_store>>& children() const { return children_; }
 
     // The tree below and including this node as the file's bytes: ASCII, no declaration, no
-    // line breaks, characters outside ASCII as numeric character references.
+    // line breaks, characters outside ASCII as numeric character references. A name or value
+    // that the file cannot carry (control characters, bytes that are not UTF-8) fails.
     QByteArray to_xml() const;
     // Replaces this node by the tree that the bytes hold; malformed XML leaves it unchanged and
     // fails with a message that says where the document went wrong.
     void from_xml(const QByteArray& xml);
 
-    // Writes the file atomically: a failed write leaves the previous file intact.
+    // Writes the file atomically: a failed write, or a tree that to_xml refuses, leaves the
+    // previous file intact.
     void save(const QString& file_name) const;
     // Reads the file; a missing, unreadable or malformed file fails before this node is touched.
     void load(const QString& file_name);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,20 +181,40 @@ std::optional<value> write_channel_dialog::checked_raw(const value& raw,
     if (raw.is_real() && std::trunc(raw.real()) == raw.real() && std::fabs(raw.real()) < 9e18) {
         return checked_raw(static_cast<std::int64_t>(raw.real()), problem);
     }
+    const std::int64_t top = (std::int64_t{1} << get_size()) - 1;
+    const std::string range = ", which takes 0 to " + std::to_string(top) + ".";
     if (raw.is_whole()) {
-        const std::int64_t top = (std::int64_t{1} << get_size()) - 1;
         if (raw.whole() >= 0 && raw.whole() <= top) {
             return raw;
         }
-        problem = to_text(raw) + " is out of range for " + name + ", which takes 0 to " +
-                  std::to_string(top) + ".";
+        problem = to_text(raw) + " is out of range for " + name + range;
+    } else if (raw.is_real() && (std::isinf(raw.real()) || std::trunc(raw.real()) == raw.real())) {
+        // Whole, but beyond any field ("1e20", or "1e309", which reads as infinity).
+        problem = "'" + get_value() + "' is out of range for " + name + range;
     } else if (raw.is_real()) {
         problem = to_text(raw) + " is not a whole raw value; choose a format to write " + name +
                   " in real units.";
     } else {
-        problem = "'" + get_value() + "' is neither a number nor a preset of " + name + ".";
+        problem = neither_number_nor_preset();
     }
     return std::nullopt;
+}
+
+// Preset names must be typed exactly as listed; naming them shows the user what would match.
+std::string write_channel_dialog::neither_number_nor_preset() const {
+    std::string problem = "'" + get_value() + "' is neither a number nor a preset of " +
+                          channel_wrapper::get_name() + ".";
+    std::string names;
+    for (const preset& p : get_presets()) {
+        names += (names.empty() ? "" : ", ") + p.name;
+    }
+    if (names.empty()) {
+        return problem;
+    }
+    if (use_presets_write_) {
+        return problem + " Its presets are: " + names + ".";
+    }
+    return problem + " Tick Use Presets to write one of its presets: " + names + ".";
 }
 
 std::optional<value> write_channel_dialog::raw_for_write(std::string& problem) const {
@@ -206,8 +227,7 @@ std::optional<value> write_channel_dialog::raw_for_write(std::string& problem) c
     try {
         raw = unformat(typed, format_, use_presets_write_);
     } catch (const std::exception&) {
-        problem = "'" + get_value() + "' is neither a number nor a preset of " +
-                  channel_wrapper::get_name() + ".";
+        problem = neither_number_nor_preset();
         return std::nullopt;
     }
     if (!warnings.lines().empty()) {
@@ -263,6 +283,11 @@ bool write_channel_dialog::step(double sign) {
         return false;
     }
     const double sum = now.as_real() + sign * by.as_real();
+    if (!std::isfinite(sum)) {
+        refuse("Can't step '" + text + "' by '" + get_increment() +
+               "': the result is out of range.");
+        return false;
+    }
     value result = sum;
     if (std::trunc(sum) == sum && std::fabs(sum) < 9e18) {
         result = static_cast<std::int64_t>(sum);
@@ -353,8 +378,19 @@ void write_channel_dialog::load(const data_store& parent) {
     }
     if (node->get("visible") == "True") {
         show();
-        move(QString::fromStdString(node->get("xpos").value_or("0")).toInt(),
-             QString::fromStdString(node->get("ypos").value_or("0")).toInt());
+        const std::string x = node->get("xpos").value_or("0");
+        const std::string y = node->get("ypos").value_or("0");
+        bool x_ok = false;
+        bool y_ok = false;
+        const QPoint stored(q(x).toInt(&x_ok), q(y).toInt(&y_ok));
+        // Settings from a desktop with other screens, or a damaged file, would put the dialog
+        // where nobody can see or reach it; it then stays where the window system put it.
+        if (x_ok && y_ok && QGuiApplication::screenAt(stored)) {
+            move(stored);
+        } else {
+            browser_log::info("Ignoring position (" + x + ", " + y + ") of the write dialog of " +
+                              channel_wrapper::get_name() + ": it lies on no screen.");
+        }
     }
 }
 

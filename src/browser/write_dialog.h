@@ -65,6 +65,7 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
     // The raw value that the shown text stands for, or a refusal in `problem`.
     std::optional<value> raw_for_write(std::string& problem) const;
     std::optional<value> checked_raw(const value& raw, std::string& problem) const;
+    std::string neither_number_nor_preset() const;
     void refuse(const std::string& problem);
     void clear_message();
     std::string shown(const value& raw) const;

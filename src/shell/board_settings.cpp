@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <cmath>
@@ -18,20 +19,59 @@ namespace {
     throw std::runtime_error(QString("Board settings file %1: %2").arg(path, fault).toStdString());
 }
 
+// A field as the message shows it: a file that is not what it should be can hold anything, and a
+// message must stay readable.
+QString shown(const QString& field) {
+    constexpr qsizetype longest = 40;
+    return field.size() <= longest ? field : field.left(longest) + "...";
+}
+
+// The fields of one row. A spreadsheet that saves the file may quote its fields, with "" for a
+// quote inside one; a comma inside quotes belongs to the field.
+QStringList csv_fields(const QString& row) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QChar c = row[i];
+        if (quoted && c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += c;
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(QString());
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
 double resistor_of(const QString& path, const QStringList& rows, int row) {
     if (rows.size() <= row) {
         fail(path, QString("row %1 is missing").arg(row + 1));
     }
-    const QStringList fields = rows[row].split(',');
+    const QStringList fields = csv_fields(rows[row]);
     if (fields.size() < 2) {
         fail(path, QString("row %1 has no value").arg(row + 1));
     }
+    // "RSNSI,1,5" is 1.5 milliohms written with a decimal comma; taking the 1 would silently
+    // misread it by a third.
+    for (qsizetype extra = 2; extra < fields.size(); ++extra) {
+        if (!fields[extra].trimmed().isEmpty()) {
+            fail(path, QString("row %1 \"%2\" has more than two fields (write decimals with a "
+                               "point, as in 1.5)")
+                           .arg(row + 1)
+                           .arg(shown(rows[row])));
+        }
+    }
+    const QString text = fields[1].trimmed();
     bool ok = false;
-    const double milliohm = fields[1].trimmed().toDouble(&ok);
+    const double milliohm = text.toDouble(&ok);
     if (!ok || !std::isfinite(milliohm) || milliohm <= 0) {
         fail(path, QString("row %1 holds \"%2\", which is no resistance in milliohms")
                        .arg(row + 1)
-                       .arg(fields[1].trimmed()));
+                       .arg(shown(text)));
     }
     return milliohm;
 }
@@ -43,10 +83,22 @@ std::optional<sense_resistors> read_board_settings(const QString& path) {
     if (!file.exists()) {
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Opening a named pipe in its place would wait for a writer, and the application with it.
+    if (!QFileInfo(path).isFile()) {
+        fail(path, "is not a regular file");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
         fail(path, file.errorString());
     }
-    const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    // Only the first two rows count, so a huge file in its place is not read to its end.
+    constexpr qint64 enough = 64 * 1024;
+    const QByteArray content = file.read(enough);
+    if (file.error() != QFileDevice::NoError) {
+        fail(path, file.errorString());
+    }
+    // Rows end with CR LF as written, but an edited file may end them with LF or CR alone.
+    static const QRegularExpression row_end("\\r\\n|\\r|\\n");
+    const QStringList rows = QString::fromUtf8(content).split(row_end, Qt::SkipEmptyParts);
     return sense_resistors{resistor_of(path, rows, 0), resistor_of(path, rows, 1)};
 }
 

@@ -13,9 +13,10 @@ struct sense_resistors {
     double ibat_milliohm = 10.0;
 };
 
-// The values of the file; nullopt when it does not exist. A file that cannot be read, or holds
-// too few rows or fields, or a value that is no positive number, fails with std::runtime_error
-// naming the file and the fault.
+// The values of the file; nullopt when it does not exist. Fields may be quoted, rows may end with
+// CR LF, LF or CR. A file that cannot be read, or holds too few rows or fields, a row with more
+// than two fields (a decimal comma), or a value that is no positive number, fails with
+// std::runtime_error naming the file and the fault.
 std::optional<sense_resistors> read_board_settings(const QString& path);
 
 // Writes both rows (CR LF ends each), creating the folder; std::runtime_error when it fails.

@@ -1,6 +1,11 @@
 #include "browser/data_store.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -72,6 +77,112 @@ TEST(data_store, a_bad_file_fails_clearly_and_leaves_the_tree_alone) {
         }
     }
     EXPECT_EQ(root.to_xml(), before);
+}
+
+// Each hostile document either reads as the stated tree or fails with a message that names the
+// fault, and a failure leaves the tree as it was.
+TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
+    const QByteArray deep =
+        QByteArray("<pair>").repeated(200000) + QByteArray("</pair>").repeated(200000);
+    const QByteArray huge(20'000'000, 'x');
+    const std::vector<std::pair<QByteArray, std::string>> refused = {
+        {"", "Premature end of document"},
+        {"<pair name=\"x\"><pair name=\"y\"", "Premature end of document"},
+        {deep, "nested deeper than 256 levels"},
+        {"<pair value=\"a&#0;b\"/>", "Invalid character reference"},
+        {"<pair value=\"a&#xD800;b\"/>", "Invalid character reference"},
+        {"<pair value=\"a&#99999999;b\"/>", "Invalid character reference"},
+        {QByteArray("<pair value=\"a\0b\"/>", 19), "line 1, column 15"},
+        {"<pair value=\"a\x01"
+         "b\"/>",
+         "line 1, column 15"},
+        {"<pair value=\"a\xff\xfe"
+         "b\"/>",
+         "incorrectly encoded content"},
+    };
+    for (const auto& [bad, fault] : refused) {
+        data_store root("lab_gui", "kept");
+        root.add_child("child");
+        const QByteArray before = root.to_xml();
+        try {
+            root.from_xml(bad);
+            ADD_FAILURE() << "accepted " << bad.left(60).toStdString();
+        } catch (const DataStoreException& e) {
+            EXPECT_NE(std::string(e.what()).find("Not a valid settings file"), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(root.to_xml(), before);
+    }
+
+    data_store root;
+    root.from_xml("\xef\xbb\xbf<config name=\"x\" value=\"&#181;A\">text<pair/></config>");
+    EXPECT_EQ(root.get_name(), "x");  // element names are not checked, text is skipped
+    EXPECT_EQ(root.get_value(), "\u00b5A");
+    EXPECT_EQ(root.children().size(), 1u);
+    root.from_xml("<pair value=\"" + huge + "\"/>");
+    EXPECT_EQ(root.get_value(), huge.toStdString());
+}
+
+TEST(data_store, a_file_that_cannot_be_read_fails_with_its_name_and_the_reason) {
+    QTemporaryDir dir;
+    data_store root("lab_gui", "kept");
+    QStringList bad_files{dir.path(), dir.filePath("missing.guicfg")};
+#ifdef Q_OS_UNIX
+    bad_files.append(dir.filePath("pipe.guicfg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(bad_files.back()).constData(), 0600), 0);
+#endif
+    for (const QString& bad : bad_files) {
+        try {
+            root.load(bad);
+            ADD_FAILURE() << "loaded " << bad.toStdString();
+        } catch (const DataStoreException& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot read " + bad.toStdString()),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_THROW(root.save(dir.path()), DataStoreException);
+    EXPECT_EQ(root.get_value(), "kept");
+}
+
+// The writer would drop control characters and the text conversion would replace bytes that are
+// not UTF-8: such a tree is refused, and the file that was there stays intact.
+TEST(data_store, a_text_that_the_file_cannot_carry_is_refused_before_anything_is_written) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("default.guicfg");
+    data_store("lab_gui", "previous").save(file);
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {std::string("a\0b", 3), "control character U+0000"},
+        {"a\x01"
+         "b",
+         "control character U+0001"},
+        {"a\x1b[0m", "control character U+001b"},
+        {"a\xff"
+         "b",
+         "not UTF-8"},
+    };
+    for (const auto& [text, fault] : refused) {
+        for (const bool as_name : {true, false}) {
+            data_store root("lab_gui");
+            root.add_child(as_name ? data_store::text(text) : "item",
+                           as_name ? data_store::text() : text);
+            try {
+                root.save(file);
+                ADD_FAILURE() << "saved " << text;
+            } catch (const DataStoreException& e) {
+                EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+            }
+        }
+    }
+    data_store loaded;
+    loaded.load(file);
+    EXPECT_EQ(loaded.get_value(), "previous");
+
+    data_store kept("tab\there", "cr\rand\nlf");
+    kept.save(file);
+    loaded.load(file);
+    EXPECT_EQ(loaded.get_name(), "tab\there");
+    EXPECT_EQ(loaded.get_value(), "cr\rand\nlf");
 }
 
 }  // namespace

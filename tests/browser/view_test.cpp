@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -260,6 +261,68 @@ TEST_F(browser_on_board, settings_round_trip_through_the_configuration_file) {
     EXPECT_EQ(copy->get_iir(), iir_setting::average());
     ASSERT_NE(copy->get_write_dialog(), nullptr);
     EXPECT_EQ(copy->get_write_dialog()->get_value(), "25\u00b0C & <\"more\">");
+}
+
+// A damaged or foreign settings file: what cannot apply is skipped, what can is read, and the
+// browser stays usable.
+TEST_F(browser_on_board, a_hostile_settings_tree_loads_what_it_can) {
+    const int default_font = group().font_size();
+    data_store tree;
+    tree.from_xml(
+        "<pair><pair name=\"tab_group\"><pair name=\"tab\"/><pair name=\"tab\"><pair "
+        "name=\"tab_view\"><pair name=\"cat\"><pair name=\"categories\"><pair "
+        "name=\"no_such_category\"/><pair/><pair name=\"charger_settings\"/></pair></pair><pair "
+        "name=\"dig\"><pair name=\"display_group\"><pair name=\"continuous\" value=\"maybe\"/>"
+        "<pair name=\"font_size\" value=\"1e309\"/><pair name=\"display_item\" "
+        "value=\"no_such_field\"><pair name=\"display_item\" value=\"no_such_field\"/></pair>"
+        "<pair name=\"display_item\" value=\"suspend_charger\"><pair name=\"display_item\" "
+        "value=\"icharge_jeita_3\"/></pair><pair name=\"display_item\" "
+        "value=\"icharge_jeita_3\"><pair name=\"display_item\" value=\"icharge_jeita_3\"><pair "
+        "name=\"format\" value=\"no_such_format\"/><pair name=\"iir_setting\" value=\"65537\"/>"
+        "<pair name=\"flash\" value=\"False\"/><pair name=\"write_dialog_container\" "
+        "value=\"True\"><pair name=\"write_channel_dialog_data\" value=\"icharge_jeita_3\"><pair "
+        "name=\"value\" value=\"&#181;\"/><pair name=\"format\" value=\"bogus\"/><pair "
+        "name=\"increment\" value=\"1e309\"/><pair name=\"visible\" value=\"True\"/><pair "
+        "name=\"xpos\" value=\"2147483647\"/><pair name=\"ypos\" value=\"-2147483648\"/></pair>"
+        "</pair></pair></pair></pair></pair></pair></pair></pair></pair>");
+
+    tabs.load(tree);
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.tabText(0), "Empty");
+    EXPECT_EQ(tabs.tabText(1), "charger_settings");
+    display_item_group& loaded = group();
+    EXPECT_EQ(loaded.font_size(), default_font);
+    display_item& item = *loaded.find_item("icharge_jeita_3");
+    EXPECT_EQ(item.get_format(), "icharge");
+    EXPECT_EQ(item.get_iir(), iir_setting::disabled());
+    EXPECT_FALSE(item.flash_on_change());
+    EXPECT_TRUE(loaded.find_item("suspend_charger")->flash_on_change());
+    write_channel_dialog* dialog = item.get_write_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->get_value(), "\u00b5");
+    EXPECT_EQ(dialog->get_format(), "icharge");
+    EXPECT_EQ(dialog->get_increment(), "1e309");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(QGuiApplication::screenAt(dialog->pos()), nullptr);  // not moved out of sight
+    EXPECT_FALSE(dialog->increment());
+    EXPECT_EQ(sim.writes, 0);
+}
+
+TEST_F(browser_on_board, a_tree_with_too_many_tabs_loads_the_first_ones_only) {
+    data_store tree;
+    data_store& stored = tree.add_child("tab_group");
+    for (int i = 0; i <= tab_group::most_loaded_tabs; ++i) {
+        stored.add_child("tab").add_child("tab_view").add_child("cat").add_child("categories");
+    }
+    stored.children()
+        .front()
+        ->get_child("tab_view")
+        ->get_child("cat")
+        ->get_child("categories")
+        ->add_child("usr_status");
+    tabs.load(tree);
+    EXPECT_EQ(tabs.count(), tab_group::most_loaded_tabs);
+    EXPECT_EQ(tabs.tabText(0), "usr_status");
 }
 
 }  // namespace

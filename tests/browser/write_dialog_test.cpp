@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "browser/display_item.h"
 #include "sim_chip.h"
 
@@ -117,6 +120,80 @@ TEST_F(item_on_board, bad_input_gets_a_message_and_writes_nothing) {
     }
     EXPECT_EQ(sim.writes, 0);
     EXPECT_EQ(relay.reads, 0);
+}
+
+// Each typed text either writes its raw value or is refused with a message that says why; a
+// number too large for any field is out of range whichever reader sees it first.
+TEST_F(item_on_board, hostile_typed_values_are_refused_with_a_clear_message) {
+    make("icharge_jeita_3");
+    write_channel_dialog& d = dialog();
+    const std::string long_digits(400, '9');
+    const std::string range = " is out of range for icharge_jeita_3, which takes 0 to 31.";
+    const std::string no_number = " is neither a number nor a preset of icharge_jeita_3.";
+    const std::vector<std::tuple<std::string, const char*, std::string>> cases = {
+        {"", "None", "''" + no_number},
+        {" ", "None", "' '" + no_number},
+        {"nan", "None", "'nan'" + no_number},
+        {"inf", "None", "'inf'" + no_number},
+        {"0x10", "None", "'0x10'" + no_number},
+        {"1_000", "None", "'1_000'" + no_number},
+        {"1,5", "None", "'1,5'" + no_number},
+        {"1e309", "None", "'1e309'" + range},
+        {"-1e309", "None", "'-1e309'" + range},
+        {"1e20", "None", "'1e20'" + range},
+        {long_digits, "None", "'" + long_digits + "'" + range},
+        {"1e309", "icharge", "'1e309' is out of range for icharge_jeita_3 (WARNING"},
+        {"nan", "icharge", "'nan'" + no_number},
+        {"1,5", "icharge", "'1,5'" + no_number},
+    };
+    for (const auto& [typed, format, message] : cases) {
+        d.format_list()->setCurrentText(format);
+        d.value_box()->setText(QString::fromStdString(typed));
+        EXPECT_FALSE(d.write()) << typed;
+        EXPECT_EQ(d.get_message().rfind(message, 0), 0u) << d.get_message();
+        EXPECT_NE(d.get_message().find("Nothing was written."), std::string::npos);
+    }
+    EXPECT_EQ(sim.writes, 0);
+
+    d.format_list()->setCurrentText("None");
+    for (const char* typed : {"-0", " 3 "}) {
+        d.value_box()->setText(typed);
+        EXPECT_TRUE(d.write()) << typed;
+    }
+    EXPECT_EQ((sim.reg(jeita_currents) >> 5) & 0x1F, 3);
+
+    d.value_box()->setText("1e308");
+    d.set_increment("1e308");
+    EXPECT_FALSE(d.increment());
+    EXPECT_EQ(d.get_message(), "Can't step '1e308' by '1e308': the result is out of range.");
+    EXPECT_EQ(d.get_value(), "1e308");  // what the user typed stays
+    EXPECT_EQ(sim.writes, 2);
+}
+
+// A preset name must be typed as listed: the refusal names the presets, and says how to use them
+// when presets are off.
+TEST_F(item_on_board, a_preset_typed_otherwise_is_refused_with_the_preset_names) {
+    make("suspend_charger");
+    write_channel_dialog& d = dialog();
+    for (const char* typed : {"true", "TRUE", " True ", "True "}) {
+        d.value_box()->setText(typed);
+        EXPECT_FALSE(d.write()) << typed;
+        EXPECT_EQ(d.get_message(), "'" + std::string(typed) +
+                                       "' is neither a number nor a preset of suspend_charger. "
+                                       "Its presets are: True, False. Nothing was written.");
+    }
+    d.presets_box()->setChecked(false);
+    d.value_box()->setText("True");
+    EXPECT_FALSE(d.write());
+    EXPECT_EQ(d.get_message(),
+              "'True' is neither a number nor a preset of suspend_charger. Tick "
+              "Use Presets to write one of its presets: True, False. Nothing was "
+              "written.");
+    EXPECT_EQ(sim.writes, 0);
+    d.presets_box()->setChecked(true);
+    d.value_box()->setText("True");
+    EXPECT_TRUE(d.write());
+    EXPECT_EQ((sim.reg(config_bits) >> 5) & 1, 1);
 }
 
 TEST_F(item_on_board, a_refusal_message_goes_with_the_next_write_or_shown_value) {

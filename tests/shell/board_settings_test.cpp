@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace tarvic {
 namespace {
@@ -59,6 +65,80 @@ TEST_F(BoardSettings, BadContentIsRefusedWithAMessageThatNamesTheFault) {
         }
     }
 }
+
+TEST_F(BoardSettings, FilesFromOtherEditorsAreReadByPosition) {
+    write_board_settings(path, {10.0, 10.0});
+    const std::vector<std::pair<QByteArray, std::pair<double, double>>> cases = {
+        {"\xef\xbb\xbfRSNSI,20.0\r\nRSNSB,5.0\r\n", {20.0, 5.0}},  // byte order mark
+        {"RSNSI,20.0\nRSNSB,5.0\n", {20.0, 5.0}},
+        {"RSNSI,20.0\rRSNSB,5.0\r", {20.0, 5.0}},
+        {"RSNSI,20.0\r\nRSNSB,5.0", {20.0, 5.0}},
+        {"\r\n\"RSNSI\",\"20.5\"\r\n\"RSNSB\",\" 5 \"\r\n", {20.5, 5.0}},
+        {"RSNSI, 20.0 ,\r\nRSNSB,5.0,,\r\n", {20.0, 5.0}},
+        {"RSNSI,1e3\r\nRSNSB,+0.5\r\nRSNSX,bad,row\r\n", {1000.0, 0.5}},
+        {"RSNSI,1e300\r\nRSNSB,5.0\r\n", {1e300, 5.0}},
+        {"RSNSI,20.0\r\nRSNSB,5.0\r\n" + QByteArray("x,y\r\n").repeated(1'000'000), {20.0, 5.0}},
+    };
+    for (const auto& [content, expected] : cases) {
+        write(content);
+        const auto values = read_board_settings(path);
+        ASSERT_TRUE(values) << content.toStdString();
+        EXPECT_EQ(values->iin_milliohm, expected.first) << content.toStdString();
+        EXPECT_EQ(values->ibat_milliohm, expected.second) << content.toStdString();
+    }
+}
+
+TEST_F(BoardSettings, HostileContentIsRefusedWithAShortMessage) {
+    write_board_settings(path, {10.0, 10.0});
+    const QByteArray long_digits(1'000'000, '7');
+    const std::vector<std::pair<QByteArray, std::string>> cases = {
+        {"RSNSI,1,5\r\nRSNSB,5.0\r\n", "row 1 \"RSNSI,1,5\" has more than two fields"},
+        {"RSNSI,\"1,5\"\r\nRSNSB,5.0\r\n", "row 1 holds \"1,5\""},
+        {"RSNSI,inf\r\nRSNSB,5.0\r\n", "row 1 holds \"inf\""},
+        {"RSNSI,20\r\nRSNSB,-inf\r\n", "row 2 holds \"-inf\""},
+        {"RSNSI,1e309\r\nRSNSB,5.0\r\n", "row 1 holds \"1e309\""},
+        {"RSNSI,-0\r\nRSNSB,5.0\r\n", "row 1 holds \"-0\""},
+        {"RSNSI,0x10\r\nRSNSB,5.0\r\n", "row 1 holds \"0x10\""},
+        {"RSNSI,1_000\r\nRSNSB,5.0\r\n", "row 1 holds \"1_000\""},
+        {QByteArray("RSNSI,2\0"
+                    "0\r\nRSNSB,5.0\r\n",
+                    22),
+         "row 1 holds \"2"},
+        {"RSNSI,\xff\xfe\r\nRSNSB,5.0\r\n", "row 1 holds \""},
+        {"RSNSI," + long_digits + "\r\nRSNSB,5.0\r\n", "row 1 holds \"7777"},
+        {"\r\n\r\n", "row 1 is missing"},
+    };
+    for (const auto& [content, fault] : cases) {
+        write(content);
+        try {
+            read_board_settings(path);
+            ADD_FAILURE() << "accepted: " << content.left(60).toStdString();
+        } catch (const std::runtime_error& refused) {
+            const std::string message = refused.what();
+            EXPECT_NE(message.find(fault), std::string::npos) << message;
+            EXPECT_LT(message.size(), path.size() + 200u) << message.substr(0, 200);
+        }
+    }
+}
+
+TEST_F(BoardSettings, AFolderInPlaceOfTheFileIsRefused) {
+    ASSERT_TRUE(QDir().mkpath(path));
+    try {
+        read_board_settings(path);
+        ADD_FAILURE() << "read a folder";
+    } catch (const std::runtime_error& refused) {
+        EXPECT_NE(std::string(refused.what()).find("is not a regular file"), std::string::npos)
+            << refused.what();
+    }
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(BoardSettings, ANamedPipeInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_THROW(read_board_settings(path), std::runtime_error);
+}
+#endif
 
 TEST_F(BoardSettings, AFileThatCannotBeWrittenFails) {
     QFile blocker(dir.filePath("saves"));
