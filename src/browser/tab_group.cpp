@@ -4,7 +4,6 @@
 #include <QTabBar>
 #include <QToolButton>
 
-#include "browser/browser_log.h"
 #include "browser/tab_view.h"
 
 namespace tarvic {
@@ -135,20 +134,13 @@ void tab_group::load(const data_store& parent) {
     while (count() > 0) {
         remove_tab(0);
     }
-    std::size_t stored = 0;
     for (const auto& child : parent.children()) {
         if (child->get_name() != "tab_group") {
             continue;
         }
         for (const auto& tab : child->children()) {
-            if (++stored <= most_loaded_tabs) {
-                add_tab_view()->load(*tab);
-            }
+            add_tab_view()->load(*tab);
         }
-    }
-    if (stored > most_loaded_tabs) {
-        browser_log::info("The settings hold " + std::to_string(stored) + " tabs; only the first " +
-                          std::to_string(most_loaded_tabs) + " are loaded.");
     }
 }
 

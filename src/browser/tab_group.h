@@ -45,11 +45,6 @@ class tab_group : public QTabWidget {
     void emit_change_font_size(int increment) { emit tab_change_font_size(increment); }
     void resize_main_window_slot() { emit resize_main_window(); }
 
-    // Every tab builds an item for each field of the map, tens of milliseconds and more than a
-    // megabyte each, so a damaged file with thousands of tabs would stall the program for
-    // minutes. Loading stops at this many, far more than anyone works with.
-    static constexpr int most_loaded_tabs = 32;
-
     void save(data_store& parent) const;
     void load(const data_store& parent);
 

@@ -308,22 +308,5 @@ TEST_F(browser_on_board, a_hostile_settings_tree_loads_what_it_can) {
     EXPECT_EQ(sim.writes, 0);
 }
 
-TEST_F(browser_on_board, a_tree_with_too_many_tabs_loads_the_first_ones_only) {
-    data_store tree;
-    data_store& stored = tree.add_child("tab_group");
-    for (int i = 0; i <= tab_group::most_loaded_tabs; ++i) {
-        stored.add_child("tab").add_child("tab_view").add_child("cat").add_child("categories");
-    }
-    stored.children()
-        .front()
-        ->get_child("tab_view")
-        ->get_child("cat")
-        ->get_child("categories")
-        ->add_child("usr_status");
-    tabs.load(tree);
-    EXPECT_EQ(tabs.count(), tab_group::most_loaded_tabs);
-    EXPECT_EQ(tabs.tabText(0), "usr_status");
-}
-
 }  // namespace
 }  // namespace tarvic
