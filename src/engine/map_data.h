@@ -55,6 +55,9 @@ struct map_data {
     std::vector<map_entry> entries;     // in the map's storage order
     std::vector<named_format> formats;  // in the map's order
     std::vector<named_constant> constants;
+    // Which values _format converts: every number, or (in the older base map module) whole
+    // numbers only, passing a real on unchanged.
+    bool format_whole_numbers_only = false;
 };
 
 }  // namespace tarvic

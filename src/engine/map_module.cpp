@@ -30,6 +30,7 @@ void check_constant(const std::string& name, const value& v) {
 map_module::map_module(map_data data)
     : module_name_(std::move(data.module_name)),
       chip_name_(std::move(data.chip_name)),
+      format_whole_numbers_only_(data.format_whole_numbers_only),
       xml_formats_(std::move(data.formats)),
       formatters_(std::make_shared<const formatter_table>()) {
     for (auto& e : data.entries) {

@@ -29,6 +29,7 @@ class map_module {
 
     const std::string& module_name() const { return module_name_; }
     const std::string& chip_name() const { return chip_name_; }
+    bool format_whole_numbers_only() const { return format_whole_numbers_only_; }
 
     // Entries.
     std::size_t size() const { return names_.size(); }
@@ -87,6 +88,7 @@ class map_module {
 
     std::string module_name_;
     std::string chip_name_;
+    bool format_whole_numbers_only_;
     std::vector<std::string> names_;
     index_map index_;
     std::vector<named_format> xml_formats_;

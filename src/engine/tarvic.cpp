@@ -309,7 +309,7 @@ void Tarvic::print_status() const {
 
 value Tarvic::_format(std::string_view name, const value& v,
                       const std::optional<std::string>& format_name, bool allow_presets) const {
-    if (!v.is_number())
+    if (!v.is_number() || (module_->format_whole_numbers_only() && !v.is_whole()))
         return v;
     return format_entry(*entry(name), v, format_name, allow_presets, *module_->formatters());
 }

@@ -423,7 +423,7 @@ std::vector<preset> presets_of(const row& r) {
         case presets_kind::none:
             return {};
         case presets_kind::true_false:
-            return {{"True", 1}, {"False", 0}};
+            return true_false_presets();
         case presets_kind::own_list:
             break;
     }

@@ -7,10 +7,6 @@ namespace tarvic::maps {
 
 namespace {
 
-bool is_true_false_pair(const std::vector<preset>& presets) {
-    return presets == std::vector<preset>{{"True", 1}, {"False", 0}};
-}
-
 std::string size_and_access(const map_entry& entry) {
     std::string text = " (" + std::to_string(entry.size) + (entry.size == 1 ? " bit, " : " bits, ");
     text += entry.writable ? "R/W)" : "Read Only)";
@@ -42,7 +38,7 @@ std::vector<std::string> detail_lines(const map_entry& entry,
                                       const std::vector<named_format>& formats,
                                       const preset_notes& notes) {
     std::vector<std::string> lines;
-    if (!is_true_false_pair(entry.presets)) {
+    if (entry.presets != true_false_presets()) {
         for (const preset& p : entry.presets) {
             lines.push_back(preset_line(p, notes));
         }
@@ -54,6 +50,11 @@ std::vector<std::string> detail_lines(const map_entry& entry,
 }
 
 }  // namespace
+
+const std::vector<preset>& true_false_presets() {
+    static const std::vector<preset> pair{{"True", 1}, {"False", 0}};
+    return pair;
+}
 
 bool is_whole_register(const map_entry& entry) {
     return std::string_view(entry.name).ends_with("_REG");

@@ -15,6 +15,9 @@ namespace tarvic::maps {
 // (charger_state, charge_status, chem) describe their presets.
 using preset_notes = std::vector<std::pair<std::string, std::string>>;
 
+// The plain preset pair of a one-bit flag: "True" 1, then "False" 0.
+const std::vector<preset>& true_false_presets();
+
 // True for a whole-register entry: its name ends in "_REG".
 bool is_whole_register(const map_entry& entry);
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/point_expression.h"
+#include "maps/board_io_tarvic_base.h"
 #include "maps/variants.h"
 
 namespace tarvic::map_export {
@@ -122,14 +123,26 @@ std::string json_real(double real) {
     return (negative ? "-" : "") + text;
 }
 
+namespace {
+
+// The edition table's modules, and the older base map beside them.
+std::shared_ptr<map_module> find_module(std::string_view module_name) {
+    if (module_name == maps::older_base_module_name) {
+        return maps::older_base_module();
+    }
+    return variants::find_module(module_name);
+}
+
+}  // namespace
+
 int export_module(std::string_view module_name, std::ostream& out, std::ostream& err) {
-    const std::shared_ptr<map_module> module = variants::find_module(module_name);
+    const std::shared_ptr<map_module> module = find_module(module_name);
     if (!module) {
         err << "map_export: unknown module '" << module_name << "'; known modules:";
         for (const std::string& name : variants::module_names()) {
             err << " " << name;
         }
-        err << "\n";
+        err << " " << maps::older_base_module_name << "\n";
         return 2;
     }
     for (const std::string& name : module->entry_names()) {

@@ -16,8 +16,8 @@ std::string json_string(std::string_view text);
 // with ".0" when it would look whole, and an exponent below 1e-4 and from 1e16 on.
 std::string json_real(double real);
 
-// Writes the module's lines to `out` and returns 0; for a module that the edition table does not
-// hold, writes a message to `err` and returns 2.
+// Writes the module's lines to `out` and returns 0; for a module that neither the edition table
+// nor the older base map ("board_io.Tarvic_BASE") is, writes a message to `err` and returns 2.
 int export_module(std::string_view module_name, std::ostream& out, std::ostream& err);
 
 }  // namespace tarvic::map_export

@@ -1,5 +1,6 @@
-// map_export MODULE: prints the register map of MODULE ("Tarvic_BASE", "Tarvic_KP0", ...) as JSON
-// lines. Exit code 2 for a wrong call or an unknown module.
+// map_export MODULE: prints the register map of MODULE ("Tarvic_BASE", "Tarvic_KP0", ..., or the
+// older base map "board_io.Tarvic_BASE") as JSON lines. Exit code 2 for a wrong call or an unknown
+// module.
 
 #include <exception>
 #include <iostream>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -82,6 +83,17 @@ TEST(MapExport, BaseMapLines) {
               "\"points\": [[0, 0], [1, " +
                   json_real(0.01 * 37.5 * 3.5 / 65536) + "]]}");
     EXPECT_EQ(rsnsi, "{\"kind\": \"constant\", \"name\": \"RSNSI\", \"value\": 0.01}");
+}
+
+TEST(MapExport, OlderBaseMapUnderItsModuleName) {
+    std::ostringstream out, err;
+    ASSERT_EQ(export_module("board_io.Tarvic_BASE", out, err), 0);
+    const std::string lines = out.str();
+    EXPECT_NE(lines.find("{\"kind\": \"entry\", \"name\": \"en_vbat_lo_alert\", "
+                         "\"command_code\": 13, \"size\": 1, \"offset\": 11, \"readable\": true, "
+                         "\"writable\": true, \"read_presets_enabled\": true, \"presets\": [], "),
+              std::string::npos);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 179 + 17 + 33);
 }
 
 TEST(MapExport, UnknownModuleExitsWithTwo) {
