@@ -41,9 +41,11 @@ std::string ask_identity(serial_port& port, std::uint8_t query) {
 }
 
 // The board's identity, or nothing when the port does not answer as the board does.
-std::optional<accepted_board> probe(serial_port& port, const std::string& device) {
+std::optional<accepted_board> probe(serial_port& port, const std::string& device,
+                                    identity_split rule) {
     auto pieces = split(ask_identity(port, 'i'));
-    pieces.pop_back();  // whatever follows the last comma
+    if (rule == identity_split::drop_last_piece)
+        pieces.pop_back();  // whatever follows the last comma
     if (pieces.size() < 4 || pieces[0] != "USBSPI" || pieces[2].rfind("Tramlet", 0) != 0)
         return std::nullopt;
     auto firmware = pieces.size() > 4 ? pieces[4] : unknown_firmware;
@@ -128,7 +130,7 @@ void board_serial_info::set_board(std::shared_ptr<serial_port> port,
     contents_ = {std::move(port), edition_code, firmware_version};
 }
 
-std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record) {
+std::optional<found_board> scan_for_board(port_system& ports, identity_split rule) {
     std::vector<port_info> candidates;
     bool any_usb = false;
     for (const auto& info : ports.list_ports()) {
@@ -139,14 +141,14 @@ std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_seri
             candidates.push_back(info);
     }
     if (!any_usb)
-        return nullptr;
+        return std::nullopt;
 
     std::vector<accepted_board> boards;
     std::exception_ptr first_failure;
     for (const auto& info : candidates) {
         try {
             auto port = ports.open(info.device, seconds(evb7315::probe_timeout_s));
-            if (auto board = probe(*port, info.device))
+            if (auto board = probe(*port, info.device, rule))
                 remember(boards, std::move(*board));
         } catch (const port_error& e) {
             // A port held by another program must not hide the other candidates.
@@ -165,7 +167,7 @@ std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_seri
         console::print("");
         console::print(std::string("No ") + evb7315::device_name +
                        " demoboards appear to be connected to a USB port ");
-        return nullptr;
+        return std::nullopt;
     }
     for (const auto& b : boards)
         console::print(board_line(b));
@@ -174,9 +176,16 @@ std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_seri
     std::shared_ptr<serial_port> port =
         ports.open(chosen.device, seconds(evb7315::board_port_timeout_s));
     if (!port->is_open())
+        return std::nullopt;
+    return found_board{port, chosen.edition_code, chosen.firmware_version};
+}
+
+std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record) {
+    auto board = scan_for_board(ports, identity_split::drop_last_piece);
+    if (!board)
         return nullptr;
-    record.set_board(port, chosen.edition_code, chosen.firmware_version);
-    return port;
+    record.set_board(board->port, board->edition_code, board->firmware_version);
+    return board->port;
 }
 
 std::shared_ptr<serial_port> get_board_connection(board_serial_info& record) {

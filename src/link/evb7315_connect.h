@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "link/robust_serial.h"
@@ -52,6 +53,23 @@ class board_serial_info {
     mutable std::mutex mutex_;
     contents contents_;
 };
+
+// How a finder reads the board's answer to "i": this finder drops whatever follows the last
+// comma; the older copy that the stand-alone register browser uses keeps it.
+enum class identity_split { drop_last_piece, keep_last_piece };
+
+// The board that a scan accepted and opened.
+struct found_board {
+    std::shared_ptr<serial_port> port;
+    std::string edition_code;
+    std::string firmware_version;  // "0.0.0.1" when the board did not report one
+};
+
+// The scan that both finders run: probes every port with the board's USB ids, prints what it
+// found, and opens the last accepted board. Nothing when no board was accepted or its port did not
+// open. A port that fails during the probe does not hide the others; its port_error is raised only
+// when no board was accepted.
+std::optional<found_board> scan_for_board(port_system& ports, identity_split rule);
 
 // One scan: probes every port with the board's USB ids, opens the last accepted board, records
 // it and returns its port; null when no board was accepted. A port that fails during the probe

@@ -1,4 +1,5 @@
 #include "link/evb7315_connect.h"
+#include "link/board_io_evb7315_connect.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,44 @@ TEST(BoardFinder, APortHeldElsewhereIsRaisedWhenNoBoardWasFound) {
     EXPECT_THROW(get_board_connection(ports, record), port_error);
     holder->close();
     EXPECT_TRUE(get_board_connection(ports, record));
+}
+
+// The older copy keeps the piece after the last comma of the "i" answer and records no firmware.
+TEST(OlderBoardFinder, KeepsTheLastPieceOfTheIdentity) {
+    struct answer_case {
+        std::string i;
+        bool accepted;
+    };
+    const answer_case cases[] = {
+        {"USBSPI,x,Tramlet SMBus,KP1", true},  // four pieces without a drop
+        {"USBSPI,x,Tramlet SMBus,KP1,", true},
+        {"USBSPI,x,Tramlet SMBus,KP1,2.0,junk", true},
+        {"USBSPI,x,Tramlet SMBus", false},
+        {"USBSPl,x,Tramlet SMBus,KP1,2.0,", false},
+    };
+    for (const auto& c : cases) {
+        console_capture out;
+        sim::simulated_board board(with(c.i, good_I));
+        sim::in_process_port_system ports(board);
+        board_io::board_serial_info record;
+        auto port = board_io::get_board_connection(ports, record);
+        EXPECT_EQ(port != nullptr, c.accepted) << c.i;
+        EXPECT_EQ(record.port(), port) << c.i;
+        EXPECT_EQ(record.edition_code(), c.accepted ? "KP1" : "") << c.i;
+    }
+}
+
+TEST(OlderBoardFinder, OpensTheBoardThroughThePortWrapper) {
+    console_capture out;
+    sim::simulated_board board(with(std::nullopt, std::nullopt, "YR1"));
+    sim::in_process_port_system ports(board);
+    board_io::board_serial_info record;
+    robust_serial wrapper(board_io::board_connect_function(ports, record));
+    EXPECT_EQ(record.edition_code(), "YR1");
+    EXPECT_TRUE(record.port() && record.port()->is_open());
+    EXPECT_EQ(out.lines,
+              (std::vector<std::string>{"1 board(s) found.",
+                                        " sim://EVB7315 : Tarvic-YR1 demoboard EVB7315 "}));
 }
 
 }  // namespace
