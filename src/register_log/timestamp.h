@@ -1,0 +1,18 @@
+#pragma once
+// The time texts of the SQLite logs: a UTC time with microseconds for each record, local times
+// for table names and messages.
+
+#include <chrono>
+#include <string>
+
+namespace tarvic {
+
+using wall_clock = std::chrono::system_clock;
+
+// "%Y-%m-%dT%H:%M:%S.%fZ": UTC, microseconds as six digits, then the letter Z.
+std::string utc_timestamp(wall_clock::time_point time);
+
+// The local time in a strftime form such as "%Y-%m-%d %H:%M:%S".
+std::string local_time_text(wall_clock::time_point time, const char* format);
+
+}  // namespace tarvic
