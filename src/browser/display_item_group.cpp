@@ -13,16 +13,13 @@
 #include <QWheelEvent>
 
 #include "browser/browser_log.h"
+#include "browser/column_layout.h"
 #include "browser/display_item.h"
 #include "engine/tarvic.h"
 
 namespace tarvic {
 
 namespace {
-
-constexpr int horizontal_spacing = 10;
-constexpr int vertical_spacing = 5;
-constexpr int height_reserve = 60;
 
 const QKeySequence read_all_keys(Qt::CTRL | Qt::Key_R);
 
@@ -106,39 +103,11 @@ void display_item_group::inclusive_filter(
 void display_item_group::build_interface() {
     QWidget* old = grid_widget_;
     grid_widget_ = new QWidget(this);
-    grid_ = new QGridLayout(grid_widget_);
-    grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid_->setHorizontalSpacing(horizontal_spacing);
-    grid_->setVerticalSpacing(vertical_spacing);
-    grid_->setContentsMargins(0, 0, 0, 0);
     sort();
-
     const int visible_height = (parentWidget() ? parentWidget()->height() : height());
-    const int limit = visible_height - height_reserve;
-    int column = 0;
-    int row = 0;
-    int column_height = 0;
-    column_widths_.assign(1, 0);
-    for (group_member* m : items_) {
-        QWidget* w = m->widget();
-        w->setParent(grid_widget_);
-        if (!m->displayed()) {
-            w->hide();
-            continue;
-        }
-        const int h = w->sizeHint().height();
-        if (row > 0 && column_height + h + vertical_spacing > limit) {
-            ++column;
-            row = 0;
-            column_height = 0;
-            column_widths_.push_back(0);
-        }
-        grid_->addWidget(w, row, column);
-        w->show();
-        m->set_column(column);
-        column_height += h + vertical_spacing;
-        ++row;
-    }
+    const column_layout laid = lay_out_in_columns(*grid_widget_, items_, visible_height);
+    grid_ = laid.grid;
+    column_widths_.assign(static_cast<std::size_t>(laid.columns), 0);
     frame_->addWidget(grid_widget_);
     delete old;
 }

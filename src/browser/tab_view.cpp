@@ -78,6 +78,12 @@ std::vector<std::string> display_category_group::get_selected_categories() const
     return selected;
 }
 
+std::vector<std::string> display_category_group::get_sorted_selected_categories() const {
+    std::vector<std::string> selected = get_selected_categories();
+    sort_by_upper(selected);
+    return selected;
+}
+
 QCheckBox* display_category_group::box(const std::string& category) const {
     const auto found = boxes_.find(category);
     return found == boxes_.end() ? nullptr : found->second;
@@ -155,8 +161,7 @@ void tab_view::set_name(const std::string& name) {
 }
 
 void tab_view::categories_changed() {
-    std::vector<std::string> selected = selector_->get_selected_categories();
-    sort_by_upper(selected);
+    const std::vector<std::string> selected = selector_->get_sorted_selected_categories();
     std::string name;
     for (const std::string& category : selected) {
         name += (name.empty() ? "" : ", ") + category;

@@ -33,6 +33,8 @@ class display_category_group : public QWidget {
 
     const std::vector<std::string>& get_categories() const { return categories_; }
     std::vector<std::string> get_selected_categories() const;
+    // The same, sorted by their upper-case text.
+    std::vector<std::string> get_sorted_selected_categories() const;
     // Checks or unchecks every box and tells of it once.
     void select_all(bool on);
     QCheckBox* box(const std::string& category) const;

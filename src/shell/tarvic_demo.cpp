@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "browser/chip_on_link.h"
 #include "core/console.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
@@ -20,18 +21,8 @@ std::string printed_form(const std::exception& failure) {
     return std::string(known ? known->kind() : "exception") + "('" + failure.what() + "')";
 }
 
-value word_value(const word_or_error& word) {
-    if (const auto* failed = std::get_if<error_ptr>(&word)) {
-        return value(*failed);
-    }
-    return value(std::get<int>(word));
-}
-
-// The chip's three bus callbacks, its transaction lock and its two extra operations, all on the
-// link of the pass.
+// The chip's two extra operations on the link of the pass.
 void attach_link(Tarvic& chip, const std::shared_ptr<SMBus_Tramlet_interface>& link) {
-    chip.set_transaction_lock(
-        [link] { return std::unique_lock<std::recursive_mutex>(link->transaction_lock()); });
     chip.set_ARA([link] {
         const auto address = link->alert_response();
         return address ? value(*address) : value();
@@ -133,19 +124,7 @@ void Tarvic_demo::config_SMBus_Tramlet() {
 
 std::unique_ptr<Tarvic> Tarvic_demo::get_active_channel_list(std::shared_ptr<map_module> module) {
     const auto link = custom_widgets().demoboard;
-    auto chip = std::make_unique<Tarvic>(
-        std::move(module),
-        [link](int addr, int code) { return value(link->read_word(addr, code)); },
-        [link](int addr, int code, std::uint16_t word) { link->write_word(addr, code, word); },
-        false,
-        [link](int addr, const std::set<int>& codes) {
-            std::map<int, value> words;
-            for (const auto& [code, word] :
-                 link->read_word_list(addr, std::vector<int>(codes.begin(), codes.end()))) {
-                words.emplace(code, word_value(word));
-            }
-            return words;
-        });
+    auto chip = chip_on_link(std::move(module), link);
     attach_link(*chip, link);
     return chip;
 }

@@ -10,34 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "core/console.h"
 #include "link/evb7315_connect.h"
 #include "shell/custom_widgets.h"
 #include "shell/display_page.h"
 
 namespace tarvic::testing {
-
-// Collects every line that the console receives while it lives.
-class console_capture {
-  public:
-    console_capture()
-        : id_(console::add_listener([this](const std::string& line) {
-              std::lock_guard lock(mutex_);
-              text_ += line + "\n";
-          })) {}
-    ~console_capture() { console::remove_listener(id_); }
-
-    std::string all() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    bool contains(const std::string& part) { return all().find(part) != std::string::npos; }
-
-  private:
-    std::mutex mutex_;
-    std::string text_;
-    int id_;
-};
 
 // An error object of a given exact kind, as the board link puts in results.
 class kind_error : public error {

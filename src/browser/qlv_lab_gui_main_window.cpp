@@ -1,0 +1,285 @@
+#include "browser/qlv_lab_gui_main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QEasingCurve>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+
+#include "browser/browser_log.h"
+#include "browser/display_item_group.h"
+#include "browser/dump_file.h"
+#include "browser/lab_gui_file.h"
+#include "browser/logger_switches.h"
+#include "browser/tab_group.h"
+#include "browser/tab_view.h"
+#include "engine/tarvic.h"
+
+namespace tarvic {
+
+namespace {
+
+const QString config_filter = "Gui Configuration files (*.guicfg);;All files (*.*);;XML files (*.xml)";
+const QString dump_filter = "Text Files (*.txt);;All files (*.*)";
+const QKeySequence read_all_keys(Qt::CTRL | Qt::Key_R);
+
+}  // namespace
+
+qlv_lab_gui_main_window::qlv_lab_gui_main_window(const Tarvic& chip, const QString& title,
+                                                 QWidget* parent)
+    : QMainWindow(parent),
+      chip_(chip),
+      title_(title),
+      tabs_(new tab_group(chip, this)),
+      switches_(new logger_switches(this)),
+      flash_(new QPropertyAnimation(this, "alpha", this)) {
+    setObjectName("qlv_lab_gui_main_window");
+    setCentralWidget(tabs_);
+    flash_->setDuration(3500);
+    flash_->setStartValue(255);
+    flash_->setEndValue(0);
+    flash_->setEasingCurve(QEasingCurve::OutCirc);
+    connect(this, &qlv_lab_gui_main_window::channel_data_ready, switches_,
+            &logger_switches::receive_channel_data);
+    connect(this, &qlv_lab_gui_main_window::tab_use_write_presets, tabs_,
+            &tab_group::emit_use_write_presets);
+    connect(this, &qlv_lab_gui_main_window::tab_user_read_presets, tabs_,
+            &tab_group::emit_use_read_presets);
+    connect(this, &qlv_lab_gui_main_window::tab_flash_on_change, tabs_,
+            &tab_group::emit_flash_on_change);
+    connect(this, &qlv_lab_gui_main_window::change_font_size, tabs_,
+            &tab_group::emit_change_font_size);
+    build_menus();
+    move(300, 150);
+    resize(800, 600);
+    activateWindow();
+    raise();
+}
+
+void qlv_lab_gui_main_window::build_menus() {
+    build_file_menu();
+    build_tab_menu();
+}
+
+void qlv_lab_gui_main_window::build_file_menu() {
+    QMenu* file = menuBar()->addMenu("File");
+    file->addAction("Open...", QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                    &qlv_lab_gui_main_window::open_file);
+    file->addAction("Save As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+                    &qlv_lab_gui_main_window::save_file_as);
+    file->addAction("Save Default", QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                    &qlv_lab_gui_main_window::save_default);
+    file->addSeparator();
+    file->addAction("Dump Cached Data...", this, &qlv_lab_gui_main_window::dump_cached_data);
+    file->addAction("Dump New Data...", this, &qlv_lab_gui_main_window::dump_new_data);
+    file->addSeparator();
+    file->addAction("Close", QKeySequence(Qt::CTRL | Qt::Key_Q), this, &QWidget::close);
+}
+
+void qlv_lab_gui_main_window::build_tab_menu() {
+    QMenu* tab = menuBar()->addMenu("Tab");
+    tab->addAction("Use Write Presets", this, [this] { emit tab_use_write_presets(true); });
+    tab->addAction("Don't Use Write Presets", this, [this] { emit tab_use_write_presets(false); });
+    tab->addSeparator();
+    tab->addAction("Use Read Presets", this, [this] { emit tab_user_read_presets(true); });
+    tab->addAction("Don't Use Read Presets", this, [this] { emit tab_user_read_presets(false); });
+    tab->addSeparator();
+    tab->addAction("Flash on Change", this, [this] { emit tab_flash_on_change(true); });
+    tab->addAction("Don't Flash on Change", this, [this] { emit tab_flash_on_change(false); });
+    tab->addSeparator();
+    tab->addAction("Increase Font Size", QKeySequence(Qt::CTRL | Qt::Key_Plus), this,
+                   [this] { emit change_font_size(1); });
+    tab->addAction("Decrease Font Size", QKeySequence(Qt::CTRL | Qt::Key_Minus), this,
+                   [this] { emit change_font_size(-1); });
+    tab->addSeparator();
+    // The views answer Ctrl+R themselves while they have the focus; the window answers it
+    // otherwise (keyPressEvent), so the menu only shows the keys.
+    QAction* read_all = tab->addAction("Read All", this, &qlv_lab_gui_main_window::read_all);
+    read_all->setShortcut(read_all_keys);
+    read_all->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void qlv_lab_gui_main_window::read_all() {
+    if (tab_view* view = tabs_->active_tab()) {
+        view->group()->request_read_all();
+    }
+}
+
+void qlv_lab_gui_main_window::set_passive_observer_mode(bool passive) {
+    if (passive) {
+        throw std::logic_error("Passive observer mode not supported in this version.");
+    }
+    connect(tabs_, &tab_group::request_read_channel_list, this,
+            &qlv_lab_gui_main_window::request_read_channel_list);
+    connect(tabs_, &tab_group::request_write_channel_list, this,
+            &qlv_lab_gui_main_window::request_write_channel_list);
+    connect(this, &qlv_lab_gui_main_window::channel_data_ready, tabs_,
+            &tab_group::receive_channel_data);
+    setWindowTitle(title_);
+    connect(this, &qlv_lab_gui_main_window::resize_main_window, tabs_,
+            &tab_group::resize_main_window_slot);
+}
+
+void qlv_lab_gui_main_window::receive_channel_data(const channel_data_map& data) {
+    for (const auto& [name, v] : data) {
+        cached_[name] = v;
+    }
+    emit channel_data_ready(data);
+}
+
+void qlv_lab_gui_main_window::receive_dump_data(const dump_answer& answer) {
+    cached_ = answer.data;
+    try {
+        write_dump_file(QString::fromStdString(answer.target), cached_);
+    } catch (const dump_file_error& failure) {
+        report(failure.what());
+    }
+}
+
+void qlv_lab_gui_main_window::receive_background_call_request(const background_operation& op) {
+    emit request_background_call(op);
+}
+
+void qlv_lab_gui_main_window::receive_passive_channel_data(passive_data_queue* queue) {
+    emit passive_observer_data(queue);
+}
+
+void qlv_lab_gui_main_window::dump(const QString& file) const {
+    write_dump_file(file, cached_);
+}
+
+void qlv_lab_gui_main_window::save_file(const QString& file) const {
+    save_lab_gui_file(file, *tabs_, *this);
+}
+
+void qlv_lab_gui_main_window::load_file(const QString& file) {
+    load_lab_gui_file(file, *tabs_, *this);
+}
+
+void qlv_lab_gui_main_window::save(data_store& tree) const {
+    save_lab_gui(tree, *tabs_, *this);
+}
+
+void qlv_lab_gui_main_window::load(const data_store& tree) {
+    load_lab_gui(tree, *tabs_, *this);
+}
+
+void qlv_lab_gui_main_window::reset_tabs() {
+    tabs_->load(data_store());
+    tabs_->add_tab_view();
+}
+
+QString qlv_lab_gui_main_window::ask_for_file(const QString& title, const QString& filter,
+                                              bool save) const {
+    if (choose_file_) {
+        return choose_file_(title, filter, save);
+    }
+    auto* self = const_cast<qlv_lab_gui_main_window*>(this);
+    return save ? QFileDialog::getSaveFileName(self, title, ".", filter)
+                : QFileDialog::getOpenFileName(self, title, ".", filter);
+}
+
+void qlv_lab_gui_main_window::open_file() {
+    const QString file = ask_for_file("Open file", config_filter, false);
+    if (file.isEmpty()) {
+        return;
+    }
+    try {
+        load_file(file);
+    } catch (const DataStoreException& failure) {
+        report(failure.what());
+    }
+}
+
+void qlv_lab_gui_main_window::save_file_as() {
+    const QString file = ask_for_file("Save file", config_filter, true);
+    if (file.isEmpty()) {
+        return;
+    }
+    try {
+        save_file(file);
+    } catch (const DataStoreException& failure) {
+        report(failure.what());
+    }
+}
+
+void qlv_lab_gui_main_window::save_default() {
+    try {
+        save_file(default_file);
+    } catch (const DataStoreException& failure) {
+        report(failure.what());
+    }
+}
+
+void qlv_lab_gui_main_window::dump_cached_data() {
+    const QString file = ask_for_file("Save Dump file", dump_filter, true);
+    if (file.isEmpty()) {
+        return;
+    }
+    try {
+        dump(file);
+    } catch (const dump_file_error& failure) {
+        report(failure.what());
+    }
+}
+
+void qlv_lab_gui_main_window::dump_new_data() {
+    const QString file = ask_for_file("Save Dump file", dump_filter, true);
+    if (file.isEmpty()) {
+        return;
+    }
+    emit request_dump_channel_list({chip_.keys(), file.toStdString()});
+}
+
+void qlv_lab_gui_main_window::flash() {
+    flash_->stop();
+    flash_->start();
+}
+
+void qlv_lab_gui_main_window::set_alpha(int alpha) {
+    alpha_ = alpha;
+    setStyleSheet(QString("#qlv_lab_gui_main_window { background-color: rgba(255, 230, 230, %1); }")
+                      .arg(alpha));
+}
+
+// Failures of the menus' commands: told in the console and in a box that does not block.
+void qlv_lab_gui_main_window::report(const std::string& text) {
+    browser_log::info(text);
+    auto* box = new QMessageBox(QMessageBox::Warning, title_, QString::fromStdString(text),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void qlv_lab_gui_main_window::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    emit resize_main_window();
+}
+
+void qlv_lab_gui_main_window::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    emit resize_main_window();
+}
+
+void qlv_lab_gui_main_window::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    emit close_main();
+}
+
+void qlv_lab_gui_main_window::mouseReleaseEvent(QMouseEvent* event) {
+    event->ignore();
+}
+
+void qlv_lab_gui_main_window::keyPressEvent(QKeyEvent* event) {
+    if (QKeySequence(event->keyCombination()) == read_all_keys) {
+        read_all();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace tarvic

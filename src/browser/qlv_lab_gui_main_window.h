@@ -1,0 +1,116 @@
+#pragma once
+// The stand-alone register browser's window: a tab group over the chip object as its central
+// widget, with a File menu to open and save GUI configuration files and to dump register values,
+// and a Tab menu of commands for the current tab. It caches every channel-data map it relays, so
+// that "Dump Cached Data..." writes the values last seen. Reads and writes of the views leave
+// through its request signals; the application object wires them to the worker.
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+#include "browser/background_worker.h"
+#include "browser/browser_types.h"
+#include "browser/data_store.h"
+#include "browser/passive_data_queue.h"
+
+class QPropertyAnimation;
+
+namespace tarvic {
+
+class Tarvic;
+class logger_switches;
+class tab_group;
+
+class qlv_lab_gui_main_window : public QMainWindow {
+    Q_OBJECT
+    Q_PROPERTY(int alpha READ alpha WRITE set_alpha)
+
+  public:
+    static constexpr const char* default_title = "Customer demoboard GUI";
+    static constexpr const char* default_file = "default.guicfg";
+
+    // Asks for a file: (dialog title, filter, true to save) -> the chosen name, empty when
+    // cancelled. File dialogs by default; tests answer themselves.
+    using file_chooser =
+        std::function<QString(const QString& title, const QString& filter, bool save)>;
+
+    qlv_lab_gui_main_window(const Tarvic& chip, const QString& title = default_title,
+                            QWidget* parent = nullptr);
+
+    tab_group* tabs() const { return tabs_; }
+    const channel_data_map& cached_data() const { return cached_; }
+    logger_switches* switches() const { return switches_; }
+    void set_file_chooser(file_chooser chooser) { choose_file_ = std::move(chooser); }
+
+    // Active mode relays the tab group's requests and feeds it the maps; passive mode is refused
+    // with "Passive observer mode not supported in this version." before any connection.
+    void set_passive_observer_mode(bool passive);
+
+    void receive_channel_data(const tarvic::channel_data_map& data);
+    void receive_dump_data(const tarvic::dump_answer& answer);
+    void receive_background_call_request(const tarvic::background_operation& op);
+    void receive_passive_channel_data(tarvic::passive_data_queue* queue);
+
+    // Writes the cached data as a dump file; dump_file_error naming the file and the reason.
+    void dump(const QString& file) const;
+    // The GUI configuration file; DataStoreException naming the file (and the line).
+    void save_file(const QString& file) const;
+    void load_file(const QString& file);
+    void save(data_store& tree) const;
+    void load(const data_store& tree);
+    // Replaces every tab by one empty tab.
+    void reset_tabs();
+
+    // The File menu's commands.
+    void open_file();
+    void save_file_as();
+    void save_default();
+    void dump_cached_data();
+    void dump_new_data();
+
+    // A background flash that fades out, as when the passive-data queue overflows.
+    void flash();
+    int alpha() const { return alpha_; }
+    void set_alpha(int alpha);
+
+  signals:
+    void request_read_channel_list(const tarvic::read_list& names);
+    void request_write_channel_list(const tarvic::write_list& pairs);
+    void request_dump_channel_list(const tarvic::dump_request& request);
+    void request_background_call(const tarvic::background_operation& op);
+    void channel_data_ready(const tarvic::channel_data_map& data);
+    void passive_observer_data(tarvic::passive_data_queue* queue);
+    void resize_main_window();
+    void close_main();
+    void tab_use_write_presets(bool on);
+    void tab_user_read_presets(bool on);
+    void tab_flash_on_change(bool on);
+    void change_font_size(int increment);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void build_menus();
+    void build_file_menu();
+    void build_tab_menu();
+    QString ask_for_file(const QString& title, const QString& filter, bool save) const;
+    void report(const std::string& text);
+    void read_all();
+
+    const Tarvic& chip_;
+    QString title_;
+    tab_group* tabs_;
+    logger_switches* switches_;
+    channel_data_map cached_;
+    int alpha_ = 0;
+    QPropertyAnimation* flash_;
+    file_chooser choose_file_;
+};
+
+}  // namespace tarvic

@@ -1,0 +1,222 @@
+// The stand-alone register browser: its settings file across a restart, a damaged file at start,
+// dumps of cached and new data, the read road through the worker, its menus, passive mode and the
+// passive-data queue.
+
+#include "browser/qlv_lab_gui_app.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "browser/background_worker.h"
+#include "browser/display_item.h"
+#include "browser/display_item_group.h"
+#include "browser/tab_group.h"
+#include "browser/tab_view.h"
+#include "console_capture.h"
+#include "sim_chip.h"
+
+namespace tarvic {
+namespace {
+
+std::vector<std::string> lines_of(const QString& file) {
+    QFile in(file);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+    std::vector<std::string> lines;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            lines.push_back(line.trimmed().toStdString());
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> texts_of(QMenu* menu) {
+    std::vector<std::string> texts;
+    for (QAction* action : menu->actions()) {
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    }
+    return texts;
+}
+
+// The browser runs in a folder of its own, where "default.guicfg" lives.
+struct standalone_browser : ::testing::Test {
+    standalone_browser() : previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
+    ~standalone_browser() override { QDir::setCurrent(previous); }
+
+    std::unique_ptr<qlv_lab_gui_app> start() {
+        auto app = std::make_unique<qlv_lab_gui_app>(sim.chip);
+        app->window()->set_file_chooser(
+            [this](const QString&, const QString&, bool) { return next_file; });
+        return app;
+    }
+    tab_view& view(qlv_lab_gui_app& app) { return *app.window()->tabs()->active_tab(); }
+
+    QString previous;
+    QTemporaryDir dir;
+    test::sim_chip sim;
+    QString next_file;
+};
+
+TEST_F(standalone_browser, save_default_and_a_restart_restore_tabs_and_window_size) {
+    {
+        auto app = start();
+        EXPECT_EQ(app->window()->windowTitle(), "Customer Demoboard GUI");
+        view(*app).selector()->box("usr_status")->setChecked(true);
+        app->window()->tabs()->add_tab_view()->selector()->box("alerts")->setChecked(true);
+        view(*app).group()->find_item("vbat_lo_alert")->setFlash(false);
+        view(*app).group()->change_font_size(3);
+        app->window()->resize(900, 700);
+        app->window()->save_default();
+    }
+    data_store saved;
+    saved.load("default.guicfg");
+    EXPECT_EQ(saved.get_name(), "lab_gui");
+    std::vector<std::string> children;
+    for (const auto& child : saved.children()) {
+        children.push_back(child->get_name().value_or("?"));
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{"tab_group", "logger_container", "main_window"}));
+    EXPECT_TRUE(saved.get_child("logger_container")->children().empty());
+    EXPECT_EQ(saved.get_child("main_window")->get_child("size")->get("x"), "900");
+
+    auto app = start();
+    tab_group& tabs = *app->window()->tabs();
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.tabText(0), "usr_status");
+    EXPECT_EQ(tabs.tabText(1), "alerts");
+    EXPECT_EQ(app->window()->size(), QSize(900, 700));
+    display_item_group& alerts = *view(*app).group();
+    EXPECT_FALSE(alerts.find_item("vbat_lo_alert")->flash_on_change());
+    EXPECT_TRUE(alerts.find_item("vbat_hi_alert")->flash_on_change());
+    EXPECT_EQ(alerts.font_size(), QApplication::font().pointSize() + 3);
+}
+
+TEST_F(standalone_browser, a_damaged_default_file_starts_with_one_empty_tab) {
+    {
+        auto app = start();
+        app->window()->tabs()->add_tab_view();
+        app->window()->save_default();
+    }
+    QFile file("default.guicfg");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\n<pair name=");
+    file.close();
+    testing::console_capture console;
+    auto app = start();
+    EXPECT_EQ(app->window()->tabs()->count(), 1);
+    EXPECT_EQ(app->window()->tabs()->tabText(0), "Empty");
+    EXPECT_TRUE(console.contains("default.guicfg")) << console.all();
+    EXPECT_TRUE(console.contains("line 2")) << console.all();
+}
+
+TEST_F(standalone_browser, dumps_of_cached_and_new_data) {
+    auto app = start();
+    next_file = dir.filePath("cached.txt");
+    app->window()->dump_cached_data();  // before any data arrived
+    EXPECT_TRUE(lines_of(next_file).empty());
+    EXPECT_EQ(QFileInfo(next_file).size(), 0);
+
+    // Two new dumps in quick succession: each answer reaches its own file.
+    next_file = dir.filePath("first.txt");
+    app->window()->dump_new_data();
+    next_file = dir.filePath("second.txt");
+    app->window()->dump_new_data();
+    QSignalSpy answers(app->worker(), &background_worker::dump_data_ready);
+    ASSERT_TRUE(answers.wait(10000));
+    if (answers.count() < 2) {
+        ASSERT_TRUE(answers.wait(10000));
+    }
+    QCoreApplication::processEvents();
+    for (const char* name : {"first.txt", "second.txt"}) {
+        const auto lines = lines_of(dir.filePath(name));
+        ASSERT_EQ(lines.size(), sim.chip.size()) << name;
+        EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << name;
+        EXPECT_TRUE(QString::fromStdString(lines.front()).section(':', 0, 0).endsWith("_REG"));
+    }
+    EXPECT_EQ(app->window()->cached_data().size(), sim.chip.size());
+    next_file.clear();
+    app->window()->dump_cached_data();  // a cancelled dialog does nothing
+}
+
+TEST_F(standalone_browser, reads_go_through_the_worker_and_are_cached) {
+    auto app = start();
+    view(*app).selector()->box("usr_status")->setChecked(true);
+    QSignalSpy answers(app->window(), &qlv_lab_gui_main_window::channel_data_ready);
+    QTest::keyClick(app->window(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(answers.wait(10000));
+    const auto& cached = app->window()->cached_data();
+    EXPECT_EQ(cached.size(), view(*app).group()->read_all_list().size());
+    EXPECT_TRUE(cached.contains("vbat"));
+    EXPECT_TRUE(view(*app).group()->find_item("vbat")->current_value().is_whole());
+}
+
+TEST_F(standalone_browser, resizing_lays_the_active_view_out_again) {
+    auto app = start();
+    view(*app).selector()->box("charger_settings")->setChecked(true);
+    QCoreApplication::processEvents();
+    const int columns = view(*app).group()->grid()->columnCount();
+    app->window()->resize(800, 400);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view(*app).group()->grid()->columnCount(), columns);
+}
+
+TEST_F(standalone_browser, menus_in_order) {
+    auto app = start();
+    const auto menus = app->window()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(texts_of(menus[0]->menu()),
+              (std::vector<std::string>{"Open...", "Save As...", "Save Default", "-",
+                                        "Dump Cached Data...", "Dump New Data...", "-", "Close"}));
+    EXPECT_EQ(texts_of(menus[1]->menu()),
+              (std::vector<std::string>{"Use Write Presets", "Don't Use Write Presets", "-",
+                                        "Use Read Presets", "Don't Use Read Presets", "-",
+                                        "Flash on Change", "Don't Flash on Change", "-",
+                                        "Increase Font Size", "Decrease Font Size", "-",
+                                        "Read All"}));
+    view(*app).selector()->box("usr_status")->setChecked(true);
+    menus[1]->menu()->actions().at(4)->trigger();  // "Don't Use Read Presets"
+    EXPECT_FALSE(view(*app).group()->find_item("vbat")->use_read_presets());
+}
+
+TEST_F(standalone_browser, closing_the_window_ends_the_event_loop) {
+    auto app = start();
+    QTimer::singleShot(0, app->window(), [&app] { app->window()->close(); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_FALSE(app->worker()->isRunning());
+}
+
+TEST_F(standalone_browser, passive_mode_is_refused) {
+    try {
+        qlv_lab_gui_app app(sim.chip, true);
+        FAIL() << "built";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Passive observer mode not supported in this version.");
+    }
+    auto app = start();  // nothing was left behind
+    EXPECT_TRUE(app->worker()->isRunning());
+}
+
+TEST_F(standalone_browser, a_full_passive_queue_flashes_the_window) {
+    auto app = start();
+    QSignalSpy fed(app.get(), &qlv_lab_gui_app::passive_observer_data);
+    QSignalSpy overflow(app.get(), &qlv_lab_gui_app::queue_overflow);
+    for (int i = 0; i < 6; ++i) {
+        app->passive_data({{"vbat", i}});
+    }
+    EXPECT_EQ(fed.count(), 5);
+    EXPECT_EQ(overflow.count(), 1);
+    EXPECT_EQ(app->queue().size(), 5u);
+    EXPECT_GT(app->window()->alpha(), 0);
+    EXPECT_EQ(app->queue().try_get()->at("vbat"), value(0));
+}
+
+}  // namespace
+}  // namespace tarvic
