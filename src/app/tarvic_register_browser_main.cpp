@@ -20,6 +20,13 @@ int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
     // Qt adopts the desktop's locale; numbers in texts and files always use a point.
     std::setlocale(LC_NUMERIC, "C");
+    // A stop asked for while the browser is being built is carried out once its loop runs.
+    tarvic::qlv_lab_gui_app* running = nullptr;
+    tarvic::on_stop_signals([&running] {
+        if (running) {
+            running->window()->close();
+        }
+    });
     try {
         tarvic::native_port_system ports;
         tarvic::board_io::board_serial_info board;
@@ -31,8 +38,9 @@ int main(int argc, char* argv[]) {
         const QString title = QString("Sandrel (Orvane) %1 Demoboard User Interface")
                                   .arg(tarvic::board_io::device_name);
         tarvic::qlv_lab_gui_app app(*chip, false, "default.guicfg", title);
-        tarvic::on_stop_signals([&app] { app.window()->close(); });
+        running = &app;
         const int status = app.exec();
+        running = nullptr;
         if (auto port = board.port()) {
             port->close();
         }

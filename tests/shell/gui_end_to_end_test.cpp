@@ -6,23 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "process_output.h"
+
 namespace {
 
 constexpr int deadline_ms = 10000;
 
-// Reads the process's standard error until it holds `text` or the deadline passes.
-bool wait_for_stderr(QProcess& process, QByteArray& seen, const QByteArray& text) {
-    QDeadlineTimer deadline(deadline_ms);
-    while (!seen.contains(text) && !deadline.hasExpired()) {
-        process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-        seen += process.readAllStandardError();
-        if (process.state() == QProcess::NotRunning) {
-            seen += process.readAllStandardError();
-            break;
-        }
-    }
-    return seen.contains(text);
-}
+using tarvic::testing::wait_for_output;
 
 TEST(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
     QProcess board;
@@ -41,7 +31,7 @@ TEST(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
     gui.setReadChannel(QProcess::StandardError);
     gui.start(TARVIC_GUI, {});
     QByteArray seen;
-    ASSERT_TRUE(wait_for_stderr(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
+    ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
     EXPECT_TRUE(seen.contains("1 board(s) found."));
     EXPECT_TRUE(seen.contains(" : Tarvic-KP1 demoboard EVB7315"));
 
