@@ -45,6 +45,10 @@ void gui_logger::build_connect_dialog() {
     buttons->addWidget(append);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
+    // Return in a box must not open the file chooser or connect by surprise.
+    for (QPushButton* button : {browse, replace, append, cancel}) {
+        button->setAutoDefault(false);
+    }
     file_box_->setFocus();
 
     connect(browse, &QPushButton::clicked, this, &gui_logger::choose_file);
