@@ -37,22 +37,21 @@ void logger_switches::require_connection() {
 }
 
 void logger_switches::set_background_logging(bool on) {
-    require_connection();
-    if (on) {
-        browser_log::info("Background Logging Enabled!");
-        change_ = false;
-    }
-    background_ = on;
-    show_state();
+    set_switch(background_, change_, on, "Background Logging Enabled!");
 }
 
 void logger_switches::set_change_logging(bool on) {
+    set_switch(change_, background_, on, "Change Logging Enabled!");
+}
+
+// Switching one on switches the other off.
+void logger_switches::set_switch(bool& chosen, bool& other, bool on, const char* enabled) {
     require_connection();
     if (on) {
-        browser_log::info("Change Logging Enabled!");
-        background_ = false;
+        browser_log::info(enabled);
+        other = false;
     }
-    change_ = on;
+    chosen = on;
     show_state();
 }
 

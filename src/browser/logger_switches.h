@@ -41,6 +41,7 @@ class logger_switches : public QObject {
 
   private:
     void require_connection();
+    void set_switch(bool& chosen, bool& other, bool on, const char* enabled);
     void show_state();
     void switch_from_action(void (logger_switches::*set)(bool), bool on);
 

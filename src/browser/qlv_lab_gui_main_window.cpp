@@ -132,11 +132,7 @@ void qlv_lab_gui_main_window::receive_channel_data(const channel_data_map& data)
 
 void qlv_lab_gui_main_window::receive_dump_data(const dump_answer& answer) {
     cached_ = answer.data;
-    try {
-        write_dump_file(QString::fromStdString(answer.target), cached_);
-    } catch (const dump_file_error& failure) {
-        report(failure.what());
-    }
+    run_reported([&] { write_dump_file(QString::fromStdString(answer.target), cached_); });
 }
 
 void qlv_lab_gui_main_window::receive_background_call_request(const background_operation& op) {
@@ -182,56 +178,43 @@ QString qlv_lab_gui_main_window::ask_for_file(const QString& title, const QStrin
                 : QFileDialog::getOpenFileName(self, title, ".", filter);
 }
 
-void qlv_lab_gui_main_window::open_file() {
-    const QString file = ask_for_file("Open file", config_filter, false);
-    if (file.isEmpty()) {
-        return;
-    }
+void qlv_lab_gui_main_window::run_reported(const std::function<void()>& command) {
     try {
-        load_file(file);
-    } catch (const DataStoreException& failure) {
+        command();
+    } catch (const std::exception& failure) {
         report(failure.what());
     }
+}
+
+void qlv_lab_gui_main_window::on_chosen_file(const QString& title, const QString& filter,
+                                             bool save,
+                                             const std::function<void(const QString&)>& command) {
+    const QString file = ask_for_file(title, filter, save);
+    if (!file.isEmpty()) {
+        run_reported([&] { command(file); });
+    }
+}
+
+void qlv_lab_gui_main_window::open_file() {
+    on_chosen_file("Open file", config_filter, false, [this](const QString& f) { load_file(f); });
 }
 
 void qlv_lab_gui_main_window::save_file_as() {
-    const QString file = ask_for_file("Save file", config_filter, true);
-    if (file.isEmpty()) {
-        return;
-    }
-    try {
-        save_file(file);
-    } catch (const DataStoreException& failure) {
-        report(failure.what());
-    }
+    on_chosen_file("Save file", config_filter, true, [this](const QString& f) { save_file(f); });
 }
 
 void qlv_lab_gui_main_window::save_default() {
-    try {
-        save_file(default_file);
-    } catch (const DataStoreException& failure) {
-        report(failure.what());
-    }
+    run_reported([this] { save_file(default_file); });
 }
 
 void qlv_lab_gui_main_window::dump_cached_data() {
-    const QString file = ask_for_file("Save Dump file", dump_filter, true);
-    if (file.isEmpty()) {
-        return;
-    }
-    try {
-        dump(file);
-    } catch (const dump_file_error& failure) {
-        report(failure.what());
-    }
+    on_chosen_file("Save Dump file", dump_filter, true, [this](const QString& f) { dump(f); });
 }
 
 void qlv_lab_gui_main_window::dump_new_data() {
-    const QString file = ask_for_file("Save Dump file", dump_filter, true);
-    if (file.isEmpty()) {
-        return;
-    }
-    emit request_dump_channel_list({chip_.keys(), file.toStdString()});
+    on_chosen_file("Save Dump file", dump_filter, true, [this](const QString& f) {
+        emit request_dump_channel_list({chip_.keys(), f.toStdString()});
+    });
 }
 
 void qlv_lab_gui_main_window::flash() {

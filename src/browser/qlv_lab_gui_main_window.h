@@ -101,6 +101,11 @@ class qlv_lab_gui_main_window : public QMainWindow {
     void build_tab_menu();
     QString ask_for_file(const QString& title, const QString& filter, bool save) const;
     void report(const std::string& text);
+    // Runs a menu command; a failure is reported, never thrown out of the slot.
+    void run_reported(const std::function<void()>& command);
+    // Asks for a file and runs the command on it; a cancelled dialog does nothing.
+    void on_chosen_file(const QString& title, const QString& filter, bool save,
+                        const std::function<void(const QString&)>& command);
     void read_all();
 
     const Tarvic& chip_;

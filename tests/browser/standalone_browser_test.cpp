@@ -144,6 +144,11 @@ TEST_F(standalone_browser, dumps_of_cached_and_new_data) {
     EXPECT_EQ(app->window()->cached_data().size(), sim.chip.size());
     next_file.clear();
     app->window()->dump_cached_data();  // a cancelled dialog does nothing
+
+    testing::console_capture console;
+    next_file = dir.filePath("no_such_folder/dump.txt");
+    app->window()->dump_cached_data();  // told, not thrown out of the menu's slot
+    EXPECT_TRUE(console.contains("no_such_folder/dump.txt")) << console.all();
 }
 
 TEST_F(standalone_browser, reads_go_through_the_worker_and_are_cached) {
