@@ -42,6 +42,14 @@ void reclaim_board_port() {
 }
 
 std::optional<QString> start_programming_tool(const QString& program) {
+    // The process's own reasons name a missing tool or folder only indirectly.
+    const QFileInfo file(program);
+    if (!file.exists()) {
+        return QString("there is no such file");
+    }
+    if (!file.isFile() || !file.isExecutable()) {
+        return QString("it is not a program that can be run");
+    }
     QProcess tool;
     tool.setProgram(program);
     tool.setArguments({});

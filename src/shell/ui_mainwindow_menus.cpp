@@ -35,7 +35,6 @@ QAction* add_item(QMenu* menu, const QString& text, const char* object_name = nu
 
 void Ui_MainWindow::build_menus() {
     QMenuBar* bar = menuBar();
-    bar->setDefaultUp(true);
 
     QMenu* file = bar->addMenu("File");
     QAction* cached = add_item(file, "Dump Cached Data...");

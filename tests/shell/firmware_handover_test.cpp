@@ -116,7 +116,8 @@ TEST_F(FirmwareHandover, AToolThatCannotStartIsReportedAndTheWindowGoesOnWithThe
         ASSERT_TRUE(wait_until_green(window));
         window.program_default_firmware();
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_TRUE(warnings[0].contains(paths.programming_tool())) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(paths.programming_tool() + ": there is no such file"))
+            << warnings[0].toStdString();
         EXPECT_TRUE(app.worker()->running());
         EXPECT_TRUE(app.dfm()->running());
         EXPECT_FALSE(custom_widgets().serial_object->released());

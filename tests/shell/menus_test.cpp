@@ -159,7 +159,6 @@ TEST_F(Menus, TheMenuBarHoldsItsItemsInOrder) {
     EXPECT_EQ(menus, expected);
     EXPECT_EQ(window.menuBar()->actions()[0]->menu()->actions()[3]->shortcut(),
               QKeySequence("Ctrl+Q"));
-    EXPECT_TRUE(window.menuBar()->isDefaultUp());
 }
 
 TEST_F(Menus, WithoutAChipThereIsNothingToDump) {
