@@ -169,8 +169,9 @@ class selftest {
             try {
                 kept[code] = link.read_word(chip_address, code);
             } catch (const SMBus_Exception& e) {
-                say(std::string("Caught exception '") + e.what() + "' trying to read command code " +
-                    hex(code, 2) + " from address7 " + hex(chip_address, 2));
+                say(std::string("Caught exception '") + e.what() +
+                    "' trying to read command code " + hex(code, 2) + " from address7 " +
+                    hex(chip_address, 2));
                 return std::nullopt;
             }
             say(read_line(code, hex(kept[code], 4)));

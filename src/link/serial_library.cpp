@@ -24,7 +24,8 @@ std::string upgrade_request() {
 
 void check_serial_library(const std::optional<std::string>& version_found) {
     if (!version_found) {
-        console::print("The Qt Serial Port library is required by the board link and was not found.");
+        console::print(
+            "The Qt Serial Port library is required by the board link and was not found.");
         throw serial_library_error("Qt Serial Port library not found");
     }
     auto version = version_of(*version_found);

@@ -72,8 +72,8 @@ TEST(LinkSelftest, EveryRegisterItTouchedEndsAtItsFirstValue) {
     listed << ' ' << std::setw(12) << pty << " : vid:pid=0x1272:0x8005\n";
     EXPECT_EQ(count_of(out, "I found the following serial ports on this machine:\n"), 1);
     EXPECT_EQ(count_of(out, listed.str()), 1) << out;
-    EXPECT_EQ(count_of(out, "Which serial port should I use to talk to the demoboard (e.g. " +
-                                pty + ")? "),
+    EXPECT_EQ(count_of(out, "Which serial port should I use to talk to the demoboard (e.g. " + pty +
+                                ")? "),
               1);
     EXPECT_EQ(count_of(out, "\nWaiting 1.5 seconds before repeating...\n"), 2);
     EXPECT_EQ(count_of(out, std::string(78, '=') + "\nUsing list-read:\n"), 2);
@@ -105,8 +105,8 @@ TEST(LinkSelftest, EveryRegisterItTouchedEndsAtItsFirstValue) {
 }
 
 TEST(LinkSelftest, PortThatCannotBeOpenedStartsAgain) {
-    auto run = run_selftest(std::string(missing_port) + "\n",
-                            std::string(missing_port) + "=1272:8005");
+    auto run =
+        run_selftest(std::string(missing_port) + "\n", std::string(missing_port) + "=1272:8005");
     EXPECT_EQ(count_of(run.output, std::string("I couldn't open port '") + missing_port +
                                        "'.\n"
                                        "Caught exception: could not open port " +

@@ -41,7 +41,8 @@ TEST(OpenByName, SmbusClientReadsAWordOverTheNamedPort) {
         if (request != framed(0x8001, 32, {0x0A, 0x00, 0x68, 0x1F, 0, 0, 0, 0}))
             return;  // the read times out and the test fails
         // Read Word with PEC reply: data 0x1234, status OK, time stamp 5, tag 0.
-        pty.send(framed(32, 0x8001, {0x0A, 0x00, 0x68, 0x1F, 0x12, 0x34, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0}));
+        pty.send(
+            framed(32, 0x8001, {0x0A, 0x00, 0x68, 0x1F, 0x12, 0x34, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0}));
     });
     EXPECT_EQ(link.read_word(0x68, 0x1F), 0x1234);
 }

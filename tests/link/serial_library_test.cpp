@@ -31,14 +31,18 @@ TEST(SerialLibraryCheck, VersionWithoutTheNeededFeaturesStopsTheStart) {
         const char* message;
     };
     for (auto [version, message] :
-         {row{"6.1.3", "Qt Serial Port 6.1.3 is too old for the board link; please upgrade it to "
-                       "6.2 or newer."},
-          row{"5.15.8", "Qt Serial Port 5.15.8 is too old for the board link; please upgrade it "
-                        "to 6.2 or newer."},
-          row{"", "Could not read the version of the Qt Serial Port library (\"\"); please "
-                  "upgrade it to 6.2 or newer."},
-          row{"6.x", "Could not read the version of the Qt Serial Port library (\"6.x\"); please "
-                     "upgrade it to 6.2 or newer."}}) {
+         {row{"6.1.3",
+              "Qt Serial Port 6.1.3 is too old for the board link; please upgrade it to "
+              "6.2 or newer."},
+          row{"5.15.8",
+              "Qt Serial Port 5.15.8 is too old for the board link; please upgrade it "
+              "to 6.2 or newer."},
+          row{"",
+              "Could not read the version of the Qt Serial Port library (\"\"); please "
+              "upgrade it to 6.2 or newer."},
+          row{"6.x",
+              "Could not read the version of the Qt Serial Port library (\"6.x\"); please "
+              "upgrade it to 6.2 or newer."}}) {
         try {
             check_serial_library(std::string(version));
             ADD_FAILURE() << version << " passed";
@@ -51,8 +55,8 @@ TEST(SerialLibraryCheck, VersionWithoutTheNeededFeaturesStopsTheStart) {
 TEST(SerialLibraryCheck, MissingLibrarySaysSoAndStopsTheStart) {
     console_capture console;
     EXPECT_THROW(check_serial_library(std::nullopt), serial_library_error);
-    EXPECT_TRUE(console.has(
-        "The Qt Serial Port library is required by the board link and was not found."));
+    EXPECT_TRUE(
+        console.has("The Qt Serial Port library is required by the board link and was not found."));
 }
 
 TEST(SerialLibraryCheck, TheLibraryOfThisBuildPasses) {
