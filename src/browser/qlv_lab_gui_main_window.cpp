@@ -12,7 +12,7 @@
 #include "browser/browser_log.h"
 #include "browser/display_item_group.h"
 #include "browser/dump_file.h"
-#include "browser/lab_gui_file.h"
+#include "browser/gui_config_file.h"
 #include "browser/logger_switches.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
@@ -148,19 +148,24 @@ void qlv_lab_gui_main_window::dump(const QString& file) const {
 }
 
 void qlv_lab_gui_main_window::save_file(const QString& file) const {
-    save_lab_gui_file(file, *tabs_, *this);
+    gui_config_tree([this](data_store& node) { tabs_->save(node); }, nullptr, size())->save(file);
 }
 
+// The whole file is read before anything changes.
 void qlv_lab_gui_main_window::load_file(const QString& file) {
-    load_lab_gui_file(file, *tabs_, *this);
-}
-
-void qlv_lab_gui_main_window::save(data_store& tree) const {
-    save_lab_gui(tree, *tabs_, *this);
+    data_store tree;
+    tree.load(file);
+    load(tree);
 }
 
 void qlv_lab_gui_main_window::load(const data_store& tree) {
-    load_lab_gui(tree, *tabs_, *this);
+    const auto window_size = gui_config_window_size(tree);
+    if (const data_store* group = tree.get_child("tab_group")) {
+        tabs_->load(*group);
+    }
+    if (window_size) {
+        resize(*window_size);
+    }
 }
 
 void qlv_lab_gui_main_window::reset_tabs() {

@@ -54,10 +54,12 @@ class qlv_lab_gui_main_window : public QMainWindow {
 
     // Writes the cached data as a dump file; dump_file_error naming the file and the reason.
     void dump(const QString& file) const;
-    // The GUI configuration file; DataStoreException naming the file (and the line).
+    // The GUI configuration file (gui_config_file.h); DataStoreException naming the file (and
+    // the line). A file that cannot be read or parsed changes nothing.
     void save_file(const QString& file) const;
     void load_file(const QString& file);
-    void save(data_store& tree) const;
+    // The stored tab group's settings and window size; a size that is no whole number fails
+    // before anything changes.
     void load(const data_store& tree);
     // Replaces every tab by one empty tab.
     void reset_tabs();

@@ -129,12 +129,9 @@ TEST_F(standalone_browser, dumps_of_cached_and_new_data) {
     app->window()->dump_new_data();
     next_file = dir.filePath("second.txt");
     app->window()->dump_new_data();
-    QSignalSpy answers(app->worker(), &background_worker::dump_data_ready);
-    ASSERT_TRUE(answers.wait(10000));
-    if (answers.count() < 2) {
-        ASSERT_TRUE(answers.wait(10000));
-    }
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(dir.filePath("first.txt")) && QFile::exists(next_file); },
+        10000));
     for (const char* name : {"first.txt", "second.txt"}) {
         const auto lines = lines_of(dir.filePath(name));
         ASSERT_EQ(lines.size(), sim.chip.size()) << name;
