@@ -67,9 +67,6 @@ Scale_Meter::Scale_Meter(const meter_options& o, QWidget* parent)
     setObjectName(o.name);
     setStyleSheet("QQuickWidget { background-color: transparent; background-repeat: no-repeat;}");
     setBackgroundRole(QPalette::Window);
-    // The face is drawn by the scene; around it the page shows through.
-    setAttribute(Qt::WA_AlwaysStackOnTop);
-    setClearColor(Qt::transparent);
     if (spread_ == 0.25) {
         setFixedSize(width_, height_ / 2);
     } else if (spread_ == 0.75) {
@@ -84,18 +81,26 @@ Scale_Meter::Scale_Meter(const meter_options& o, QWidget* parent)
         throw std::invalid_argument("QML File name is required to build meter base...!");
     }
     setSource(scene_url(o.qmlfile));
-    auto* scene = qobject_cast<QQuickItem*>(rootObject());
-    if (scene == nullptr) {
+    if (qobject_cast<QQuickItem*>(rootObject()) == nullptr) {
         throw std::runtime_error(("Scale_Meter - cannot load the scene " + o.qmlfile + ": " +
                                   error_texts(errors()))
                                      .toStdString());
     }
-    // The scene takes the constructor's size, around whose middle the flags are placed: the
-    // dial fills the widget, the scale is twice as high as the widget, which shows its top half.
-    if (width_ > 0 && height_ > 0) {
-        scene->setSize(QSizeF(width_, height_));
-    }
     drawMeter();
+}
+
+// Moving the widget into another window can make the view build its scene anew (with OpenGL,
+// unless the application shares its contexts), with a new background colour; the new scene is
+// drawn before it is shown.
+void Scale_Meter::showEvent(QShowEvent* event) {
+    QQuickWidget::showEvent(event);
+    // Around its face the scene shows the window's own colour. (A transparent view would have
+    // to stack on top of everything, its own flags included.)
+    setClearColor(window()->palette().color(QPalette::Window));
+    if (rootObject() != drawn_scene_) {
+        drawMeter();
+        set_value(value_);
+    }
 }
 
 QVariant Scale_Meter::call_scene(const char* function, const QVariantList& arguments) {
@@ -114,6 +119,13 @@ QVariant Scale_Meter::call_scene(const char* function, const QVariantList& argum
 }
 
 void Scale_Meter::drawMeter() {
+    auto* scene = qobject_cast<QQuickItem*>(rootObject());
+    // The scene takes the constructor's size, around whose middle the flags are placed: the
+    // dial fills the widget, the scale is twice as high as the widget, which shows its top half.
+    if (width_ > 0 && height_ > 0) {
+        scene->setSize(QSizeF(width_, height_));
+    }
+    drawn_scene_ = scene;
     if (!label_.isEmpty()) {
         call_scene("setLabel", {label_});
     }

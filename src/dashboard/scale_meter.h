@@ -85,6 +85,9 @@ class Scale_Meter : public QQuickWidget {
     // digit after the point (35.0, 4.25).
     static QString decimal_text(double v);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     enum class flag_kind { notification, low, high };
     struct flag {
@@ -115,6 +118,7 @@ class Scale_Meter : public QQuickWidget {
     int width_;
     int height_;
     double half_spread_ = 0;
+    QObject* drawn_scene_ = nullptr;  // the scene object the scale was drawn on
 
     flag notification_{flag_kind::notification};
     flag low_{flag_kind::low};

@@ -67,7 +67,7 @@ TEST(ScaleThermometer, FillsTheColumnBetweenItsEdgeHeights) {
         {200, 29 * 0.6}, {160, 29 * 0.6}, {-80, 245 * 0.6}, {-120, 245 * 0.6}, {40, 137 * 0.6}};
     for (const auto& [value, top] : cases) {
         t->set_value(value);
-        EXPECT_NEAR(column_top(picture(*t)), top, 1.5) << value;
+        EXPECT_NEAR(column_top(picture(*t)), top, 2.0) << value;  // antialiased edge, ticks
     }
 }
 
@@ -94,6 +94,8 @@ TEST(ScaleThermometer, ColoursTheColumnByTheLimitsOfTheFlagsThatAreOn) {
         EXPECT_EQ(hue_at(picture(*t), bulb_y), c.expected) << c.value;
     }
     // Both tests hold: red wins.
+    t->display_Threshold_L(true);
+    t->display_Threshold_H(true);
     t->update_Message_Threshold_L(50);
     t->update_Message_Threshold_H(10);
     t->set_value(20);

@@ -72,12 +72,12 @@ Item {
             property alias text: number.text
             property alias pixelSize: number.font.pixelSize
 
-            // The number's tick, on the marks' circle along the number's angle.
+            // The number's tick, along the number's angle, a little inside the marks' circle.
             Image {
                 source: scene.markerSource
                 visible: scene.markRadius > 0
-                x: scene.centreX + (scene.markRadius - 1) * Math.sin(parent.angle * Math.PI / 180) - width / 2
-                y: scene.centreY - (scene.markRadius - 1) * Math.cos(parent.angle * Math.PI / 180) - height / 2
+                x: scene.centreX + (scene.markRadius - 2) * Math.sin(parent.angle * Math.PI / 180) - width / 2
+                y: scene.centreY - (scene.markRadius - 2) * Math.cos(parent.angle * Math.PI / 180) - height / 2
                 rotation: parent.angle
             }
             Text {

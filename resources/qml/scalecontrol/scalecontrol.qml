@@ -19,7 +19,7 @@ MeterScene {
         z: -1
         centreX: scene.centreX
         centreY: scene.centreY
-        radius: scene.markRadius - 7.5
+        radius: scene.markRadius - 7
         halfSpread: scene.halfSpread
     }
     Text {
