@@ -54,6 +54,10 @@ alert_box* demo_alert_box(bool high, const QString& unit, const QString& enable_
     box->label_check_box->setObjectName(enable_field);
     box->label_check_box->setFixedSize(32, 15);
     box->label_check_box->setFont(small);
+    // The box's transparent style sheet would leave the native indicator without an outline.
+    box->label_check_box->setStyleSheet(
+        "QCheckBox::indicator { width: 8px; height: 8px; border: 1px solid black; "
+        "background-color: white; } QCheckBox::indicator:checked { background-color: #000066; }");
     widget_options clr;
     clr.name = "label_push_button";
     clr.text = "CLR";
