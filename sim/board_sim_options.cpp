@@ -15,7 +15,7 @@ std::string fault_kind_list() {
     std::string list;
     for (auto kind : {fault_kind::no_reply, fault_kind::late_reply, fault_kind::corrupt_crc,
                       fault_kind::garbage_before, fault_kind::wrong_tag, fault_kind::nack,
-                      fault_kind::pec_error, fault_kind::unknown_status}) {
+                      fault_kind::pec_error, fault_kind::unknown_status, fault_kind::nack_write}) {
         list += (list.empty() ? "" : ", ") + std::string(fault_name(kind));
     }
     return list;

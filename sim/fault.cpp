@@ -6,7 +6,7 @@
 namespace tarvic::sim {
 namespace {
 
-constexpr std::array<std::pair<fault_kind, std::string_view>, 8> names{{
+constexpr std::array<std::pair<fault_kind, std::string_view>, 9> names{{
     {fault_kind::no_reply, "no_reply"},
     {fault_kind::late_reply, "late_reply"},
     {fault_kind::corrupt_crc, "corrupt_crc"},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<fault_kind, std::string_view>, 8> names{{
     {fault_kind::nack, "nack"},
     {fault_kind::pec_error, "pec_error"},
     {fault_kind::unknown_status, "unknown_status"},
+    {fault_kind::nack_write, "nack_write"},
 }};
 
 }  // namespace

@@ -17,6 +17,7 @@ enum class fault_kind {
     nack,            // the bus transaction fails: status I2C_ERR, success bit clear
     pec_error,       // the bus PEC fails: status PEC_ERR, success bit clear
     unknown_status,  // the reply carries a status the protocol does not define (5)
+    nack_write,      // a write's bus transaction fails (status I2C_ERR); reads pass
 };
 
 struct fault_rule {
@@ -24,7 +25,7 @@ struct fault_rule {
     // Only transactions on this command code (a list read: that names it); none means every
     // exchange the fault can change: identity queries only for the wire faults (no_reply,
     // late_reply, garbage_before), SMBALERT reads for all but the bus faults (nack, pec_error,
-    // unknown_status).
+    // unknown_status, nack_write). nack_write hits writes only.
     std::optional<std::uint8_t> command_code;
     // How many more transactions the rule hits; none means until cleared.
     std::optional<int> remaining;

@@ -25,7 +25,7 @@ constexpr std::uint8_t garbage[] = {0x00, 0xFF, 0x51, 0x13, 0x37, 0x51};
 
 // What an exchange is to the faults: an identity answer has no packet, an SMBALERT read (or an
 // unknown command) a packet but no bus transaction.
-enum class exchange { identity, packet_only, bus };
+enum class exchange { identity, packet_only, bus_read, bus_write };
 
 bool wire_fault(fault_kind kind) {
     return kind == fault_kind::no_reply || kind == fault_kind::late_reply ||
@@ -34,7 +34,12 @@ bool wire_fault(fault_kind kind) {
 
 bool bus_fault(fault_kind kind) {
     return kind == fault_kind::nack || kind == fault_kind::pec_error ||
-           kind == fault_kind::unknown_status;
+           kind == fault_kind::unknown_status || kind == fault_kind::nack_write;
+}
+
+// A write-only fault is not used up by a read of its code.
+bool can_hit(fault_kind kind, exchange what) {
+    return kind != fault_kind::nack_write || what == exchange::bus_write;
 }
 
 // A rule for every code hits only the exchanges it can change, so that a counted rule is not
@@ -45,7 +50,8 @@ bool hits_every_code(fault_kind kind, exchange what) {
             return wire_fault(kind);
         case exchange::packet_only:
             return !bus_fault(kind);
-        case exchange::bus:
+        case exchange::bus_read:
+        case exchange::bus_write:
             break;
     }
     return true;
@@ -173,7 +179,9 @@ void simulated_board::impl::answer_identity(std::uint8_t query) {
 void simulated_board::impl::answer_packet(const tramlet_packet& packet) {
     if (packet.dest_id != smbus_module_id)
         return;  // no other module of the firmware is simulated
-    auto what = reaches_bus(packet.payload) ? exchange::bus : exchange::packet_only;
+    auto what = !reaches_bus(packet.payload)        ? exchange::packet_only
+                : packet.payload[1] == smbus::write ? exchange::bus_write
+                                                    : exchange::bus_read;
     auto faults = take_faults(request_codes(packet.payload), what);
     auto reply = answer_smbus_request(*chip, packet.payload, timestamp(), faults);
     transaction t{transaction::type::smbus,
@@ -207,7 +215,7 @@ applied_faults simulated_board::impl::take_faults(const std::vector<std::uint8_t
         bool matches = rule.command_code ? std::find(codes.begin(), codes.end(),
                                                      *rule.command_code) != codes.end()
                                          : hits_every_code(rule.kind, what);
-        if (!matches)
+        if (!matches || !can_hit(rule.kind, what))
             continue;
         hit.rules.push_back(rule);
         if (rule.remaining)

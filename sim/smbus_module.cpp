@@ -38,9 +38,14 @@ std::uint32_t reply_tag(std::uint32_t tag, const applied_faults& faults) {
     return faults.has(fault_kind::wrong_tag) ? tag + 0x80000000U : tag;
 }
 
+// A NACK fault hit the transaction on this code (a write-only one reaches writes alone).
+bool refused(std::uint8_t cc, const applied_faults& faults) {
+    return faults.has(fault_kind::nack, cc) || faults.has(fault_kind::nack_write, cc);
+}
+
 // Status of a transaction on one code after the status faults; OK when the bus succeeded.
 std::uint8_t faulted_status(bool acked, std::uint8_t cc, const applied_faults& faults) {
-    if (!acked || faults.has(fault_kind::nack, cc))
+    if (!acked || refused(cc, faults))
         return smbus::i2c_err;
     if (faults.has(fault_kind::pec_error, cc))
         return smbus::pec_err;
@@ -57,7 +62,7 @@ struct word_result {
 // Reads or writes one word on the bus; a NACK or PEC fault keeps the transaction from the chip.
 word_result word_transaction(chip_model& chip, std::uint8_t addr7, std::uint8_t cc,
                              std::optional<std::uint16_t> write, const applied_faults& faults) {
-    bool blocked = faults.has(fault_kind::nack, cc) || faults.has(fault_kind::pec_error, cc);
+    bool blocked = refused(cc, faults) || faults.has(fault_kind::pec_error, cc);
     bool acked = addr7 == chip_model::address;
     word_result r;
     if (acked && !blocked && write)

@@ -6,6 +6,7 @@
 
 #include "app/stop_signals.h"
 #include "core/console.h"
+#include "link/serial_library.h"
 #include "link/serial_port.h"
 #include "maps/variants.h"
 #include "shell/app_paths.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     };
     config.pages.engineering = tarvic::register_browser_tab;
     try {
+        tarvic::check_serial_library();
         tarvic::Tarvic_demo loop(std::move(config));
         tarvic::on_stop_signals([&loop] { loop.request_stop(); });
         return loop.run();

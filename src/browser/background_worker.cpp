@@ -64,6 +64,8 @@ background_worker::background_worker(worker_traffic traffic, QObject* parent)
     qRegisterMetaType<read_list>();
     qRegisterMetaType<write_list>();
     qRegisterMetaType<channel_data_map>();
+    qRegisterMetaType<dump_request>();
+    qRegisterMetaType<dump_answer>();
     qRegisterMetaType<background_operation>();
 }
 
@@ -133,20 +135,20 @@ void background_worker::read_channel_list(const read_list& names) {
             return;
         }
     }
-    queue_.push_back({worker_request::kind::read, names, {}, {}});
+    queue_.push_back({worker_request::kind::read, names, {}, {}, {}});
     wake_.wakeAll();
 }
 
 void background_worker::write_channel_list(const write_list& writes) {
-    post({worker_request::kind::write, {}, writes, {}});
+    post({worker_request::kind::write, {}, writes, {}, {}});
 }
 
-void background_worker::dump_channel_list(const read_list& names) {
-    post({worker_request::kind::dump, names, {}, {}});
+void background_worker::dump_channel_list(const dump_request& request) {
+    post({worker_request::kind::dump, request.names, {}, {}, request.target});
 }
 
 void background_worker::background_call(const background_operation& op) {
-    post({worker_request::kind::call, {}, {}, op});
+    post({worker_request::kind::call, {}, {}, op, {}});
 }
 
 void background_worker::post(worker_request request) {
@@ -190,7 +192,7 @@ void background_worker::perform(const worker_request& request, bool closing) {
         case worker_request::kind::read:
         case worker_request::kind::dump:
             if (!closing) {
-                read_and_answer(request.names, request.what == worker_request::kind::dump);
+                read_and_answer(request);
             }
             return;
         case worker_request::kind::write:
@@ -248,18 +250,18 @@ void background_worker::report_failure(const worker_request& request,
     }
 }
 
-void background_worker::read_and_answer(const read_list& names, bool dump) {
+void background_worker::read_and_answer(const worker_request& request) {
     channel_data_map answer;
     try {
-        answer = traffic_.read_raw(names);
+        answer = traffic_.read_raw(request.names);
     } catch (const error& failure) {
         const error_ptr shared = failure.clone();
-        for (const auto& name : names) {
+        for (const auto& name : request.names) {
             answer[name] = shared;
         }
     }
-    if (dump) {
-        emit dump_data_ready(answer);
+    if (request.what == worker_request::kind::dump) {
+        emit dump_data_ready({std::move(answer), request.target});
     } else {
         emit channel_data_ready(answer);
     }

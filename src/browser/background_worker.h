@@ -44,6 +44,7 @@ struct worker_request {
     read_list names;          // read, dump
     write_list writes;        // write
     background_operation op;  // call
+    std::string target;       // dump: handed back with its answer
 };
 
 // The request's kind as the system's texts name it: "read", "write", "dump" or "call".
@@ -77,12 +78,12 @@ class background_worker : public QThread {
     // behind that read.
     void read_channel_list(const tarvic::read_list& names);
     void write_channel_list(const tarvic::write_list& writes);
-    void dump_channel_list(const tarvic::read_list& names);
+    void dump_channel_list(const tarvic::dump_request& request);
     void background_call(const tarvic::background_operation& op);
 
   signals:
     void channel_data_ready(const tarvic::channel_data_map& data);
-    void dump_data_ready(const tarvic::channel_data_map& data);
+    void dump_data_ready(const tarvic::dump_answer& answer);
 
   protected:
     void run() override;
@@ -92,7 +93,7 @@ class background_worker : public QThread {
     void post(worker_request request);
     void perform(const worker_request& request, bool closing);
     void report_failure(const worker_request& request, const std::exception& failure);
-    void read_and_answer(const read_list& names, bool dump);
+    void read_and_answer(const worker_request& request);
     void write_in_order(const write_list& writes);
 
     worker_traffic traffic_;
@@ -108,4 +109,6 @@ class background_worker : public QThread {
 Q_DECLARE_METATYPE(tarvic::read_list)
 Q_DECLARE_METATYPE(tarvic::write_list)
 Q_DECLARE_METATYPE(tarvic::channel_data_map)
+Q_DECLARE_METATYPE(tarvic::dump_request)
+Q_DECLARE_METATYPE(tarvic::dump_answer)
 Q_DECLARE_METATYPE(tarvic::background_operation)

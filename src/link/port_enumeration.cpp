@@ -94,7 +94,7 @@ std::vector<port_info> parse_extra_ports(const std::string& text,
 std::vector<port_info> native_port_system::list_ports() {
     std::vector<port_info> ports;
     for (const auto& info : QSerialPortInfo::availablePorts()) {
-        if (!info.hasVendorIdentifier() || !info.hasProductIdentifier())
+        if (!info.hasVendorIdentifier() && !info.hasProductIdentifier())
             continue;
         ports.push_back({device_name(info), info.vendorIdentifier(), info.productIdentifier()});
     }

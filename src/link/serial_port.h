@@ -59,6 +59,7 @@ class serial_port {
     virtual void set_write_timeout(port_timeout t) = 0;
 };
 
+// A listed port; an id that the port does not report is 0 (no USB device carries 0).
 struct port_info {
     std::string device;
     std::uint16_t vid = 0;
@@ -70,6 +71,7 @@ struct port_info {
 class port_system {
   public:
     virtual ~port_system() = default;
+    // The ports that report a USB vendor id or product id.
     virtual std::vector<port_info> list_ports() = 0;
     // Throws port_error when the port is absent, busy or not permitted.
     virtual std::unique_ptr<serial_port> open(const std::string& device,

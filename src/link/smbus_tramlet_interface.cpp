@@ -89,6 +89,10 @@ SMBus_Tramlet_interface::SMBus_Tramlet_interface(std::shared_ptr<serial_port> po
       read_options_(ask_options_for(options.read_timeout_sequence, "read_timeout_sequence")),
       write_options_(ask_options_for(options.write_timeout_sequence, "write_timeout_sequence")) {}
 
+SMBus_Tramlet_interface::SMBus_Tramlet_interface(const std::string& port_name,
+                                                 smbus_options options, port_timeouts port_settings)
+    : SMBus_Tramlet_interface(open_native_port(port_name, port_settings), std::move(options)) {}
+
 void SMBus_Tramlet_interface::set_pec(bool PEC) {
     std::lock_guard lock(transaction_mutex_);
     use_PEC_by_default_ = PEC;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -36,6 +37,11 @@ class SMBus_Tramlet_interface : public SMBus_interface {
     // Bad ids fail with link_value_error; a null port and empty time-out sequences with
     // assertion_failure.
     explicit SMBus_Tramlet_interface(std::shared_ptr<serial_port> port, smbus_options options = {});
+    // Opens this machine's port of that name with `port_settings` (a 1 s read time-out unless
+    // given; the port layer always runs at 115200 baud); a port that cannot be opened raises
+    // port_error.
+    explicit SMBus_Tramlet_interface(const std::string& port_name, smbus_options options = {},
+                                     port_timeouts port_settings = {port_duration(1.0), {}});
 
     void set_pec(bool PEC);
 

@@ -199,6 +199,10 @@ void structtuple_class::pack_field(std::size_t i, const field_value& value,
     }
 }
 
+std::string structtuple_class::to_string() const {
+    return "class " + name_ + "('" + endianness_ + "', " + fieldlist_text(fields_) + ")";
+}
+
 structtuple structtuple_class::from_bytes(std::span<const std::uint8_t> byteseq,
                                           const match_template& match_values) const {
     if (byteseq.size() < fmt_length_) {

@@ -95,6 +95,8 @@ class structtuple_class : public std::enable_shared_from_this<structtuple_class>
     const std::string& catchall_field_name() const { return catchall_field_name_; }
     // The position of a field; link_value_error for a name the class does not have.
     std::size_t index_of(std::string_view field_name) const;
+    // "class name('>', [('field', 'H'), ..., ('rest', None)])": what the class was made from.
+    std::string to_string() const;
 
     // A record with one value per field, in field order.
     structtuple make(std::vector<field_value> values) const;

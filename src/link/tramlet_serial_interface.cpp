@@ -69,6 +69,15 @@ Tramlet_serial_interface::Tramlet_serial_interface(serial_port& raw_serial_inter
       dump_(dump ? std::move(dump) : [](const byte_string&) {}),
       debug_(debug) {}
 
+Tramlet_serial_interface::Tramlet_serial_interface(const std::string& port_name,
+                                                   std::size_t fifo_size, junk_bytes_dump dump,
+                                                   bool debug)
+    : own_port_(open_native_port(port_name)),
+      ser_(*own_port_),
+      fifo_(*own_port_, fifo_size, debug),
+      dump_(dump ? std::move(dump) : [](const byte_string&) {}),
+      debug_(debug) {}
+
 bool Tramlet_serial_interface::send_packet(std::int64_t src_id, std::int64_t dest_id,
                                            std::span<const std::uint8_t> buffer,
                                            port_duration timeout) {

@@ -4,8 +4,10 @@
 // request/response exchange with retries under a sequence of time-outs.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "link/packet.h"
@@ -31,6 +33,10 @@ class Tramlet_serial_interface {
     explicit Tramlet_serial_interface(serial_port& raw_serial_interface,
                                       std::size_t fifo_size = 65536, junk_bytes_dump dump = {},
                                       bool debug = false);
+    // Opens this machine's port of that name with the port layer's defaults (no time-outs) and
+    // owns it; a port that cannot be opened raises port_error.
+    explicit Tramlet_serial_interface(const std::string& port_name, std::size_t fifo_size = 65536,
+                                      junk_bytes_dump dump = {}, bool debug = false);
 
     // True when the port accepted every byte of the framed packet.
     bool send_packet(std::int64_t src_id, std::int64_t dest_id,
@@ -72,6 +78,7 @@ class Tramlet_serial_interface {
     packet consume_packet(std::size_t total);
     void report_foreign(const packet& p, std::int64_t dest_id, std::optional<std::int64_t> src_id);
 
+    std::unique_ptr<serial_port> own_port_;  // the port opened by name, if any
     serial_port& ser_;
     StreamWindow fifo_;
     std::optional<port_duration> timeout_cached_;

@@ -59,7 +59,7 @@ class Ui_MainWindow : public QMainWindow {
 
   signals:
     void request_write_channel_list(const tarvic::write_list& writes);
-    void request_dump_channel_list(const tarvic::read_list& names);
+    void request_dump_channel_list(const tarvic::dump_request& request);
     void resize_main_window();
 
   protected:

@@ -163,7 +163,7 @@ TEST_F(board_fixture, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 0}), link_value_error);
     EXPECT_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 1, .dest_id = 0}), link_value_error);
     EXPECT_NO_THROW(SMBus_Tramlet_interface(wrapper, {.src_id = 65535}));
-    EXPECT_THROW(SMBus_Tramlet_interface(nullptr), assertion_failure);
+    EXPECT_THROW(SMBus_Tramlet_interface(std::shared_ptr<serial_port>()), assertion_failure);
     auto random = SMBus_Tramlet_interface(wrapper);
     EXPECT_GE(random.src_id(), 0x8000);
 }

@@ -147,6 +147,26 @@ TEST(BackgroundWorker, AFailedReadMapsEveryNameToTheSameError) {
     EXPECT_EQ(map.at("vin").error(), map.at("vbat").error());
 }
 
+TEST(BackgroundWorker, EachDumpAnswerCarriesItsOwnTarget) {
+    fake_chip chip;
+    background_worker worker(chip.traffic());
+    worker.stop();
+    worker.start();
+    QSignalSpy answers(&worker, &background_worker::dump_data_ready);
+    worker.dump_channel_list({{"vin", "VIN_REG"}, "first.txt"});
+    worker.read_channel_list({"vin"});
+    worker.dump_channel_list({{"vbat"}, "second.txt"});
+    worker.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 2; }, 5000));
+    worker.close();
+    const auto first = answers.at(0).at(0).value<dump_answer>();
+    const auto second = answers.at(1).at(0).value<dump_answer>();
+    EXPECT_EQ(first.target, "first.txt");
+    EXPECT_EQ(first.data, (channel_data_map{{"VIN_REG", 7}, {"vin", 7}}));
+    EXPECT_EQ(second.target, "second.txt");
+    EXPECT_EQ(second.data, (channel_data_map{{"vbat", 7}}));
+}
+
 TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
     struct case_t {
         std::function<void()> raise;

@@ -39,6 +39,16 @@ TEST_F(Faults, NackedWriteLeavesTheRegister) {
     EXPECT_EQ(board.read_register(0x1A), 31);
 }
 
+TEST_F(Faults, WriteNackRefusesWritesOnlyAndIsNotUsedUpByReads) {
+    board.inject(fault_kind::nack_write, 0x1A, 1);
+    EXPECT_EQ(ask_board(board, read_word_pec(0x1A, 1))->at(7), 0);
+    EXPECT_EQ(ask_board(board, read_list(11, {0x1A}, 2))->at(45 + 3), 0x04);  // success bit of 0x1A
+    EXPECT_EQ(ask_board(board, write_word_pec(0x1A, 3, 3))->at(7), 1);
+    EXPECT_EQ(board.read_register(0x1A), 31);
+    EXPECT_EQ(ask_board(board, write_word_pec(0x1A, 3, 4))->at(7), 0);
+    EXPECT_EQ(board.read_register(0x1A), 3);
+}
+
 TEST_F(Faults, NackClearsTheSuccessBitOfThatCodeInAListRead) {
     board.inject(fault_kind::nack, 0x3A);
     auto r = ask_board(board, read_list(11, {0x1E, 0x3A}, 1));
@@ -130,7 +140,7 @@ TEST_F(Faults, WriteStallTimesOutWritesUntilReleased) {
 TEST_F(Faults, NamesRoundTrip) {
     for (auto kind : {fault_kind::no_reply, fault_kind::late_reply, fault_kind::corrupt_crc,
                       fault_kind::garbage_before, fault_kind::wrong_tag, fault_kind::nack,
-                      fault_kind::pec_error, fault_kind::unknown_status}) {
+                      fault_kind::pec_error, fault_kind::unknown_status, fault_kind::nack_write}) {
         EXPECT_EQ(parse_fault_kind(fault_name(kind)), kind);
     }
     EXPECT_FALSE(parse_fault_kind("bogus"));

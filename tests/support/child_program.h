@@ -1,6 +1,6 @@
 #pragma once
 // A program run as a child process for end-to-end tests; the test reads its standard output
-// line by line. The child is ended (SIGTERM) when the object goes.
+// and may write to its standard input. The child is ended (SIGTERM) when the object goes.
 
 #include <string>
 #include <vector>
@@ -11,19 +11,32 @@ namespace tarvic::testing {
 
 class child_program {
   public:
-    child_program(const std::string& path, std::vector<std::string> args);
+    // `environment` items ("NAME=VALUE") are added to the test's own environment, replacing
+    // a variable of the same name.
+    child_program(const std::string& path, std::vector<std::string> args,
+                  const std::vector<std::string>& environment = {});
     ~child_program();
     child_program(const child_program&) = delete;
     child_program& operator=(const child_program&) = delete;
 
     // The next line of standard output, or empty when none comes within the time-out.
     std::string read_line(int timeout_ms = 5000);
+    // Everything the child still writes to its standard output until it closes it, or until
+    // the time-out runs out.
+    std::string read_rest(int timeout_ms = 10000);
+    // Writes to the child's standard input; close_input() lets it see the end of its input.
+    void write_input(const std::string& text);
+    void close_input();
     // Waits for the child to end; its exit code, or -1 when it did not exit normally.
     int exit_code();
 
   private:
+    // One byte of standard output, or nothing at its end or when the deadline passes.
+    bool read_byte(char& c, int timeout_ms);
+
     pid_t pid_ = -1;
     int out_ = -1;
+    int in_ = -1;
 };
 
 }  // namespace tarvic::testing

@@ -1,0 +1,60 @@
+#include "browser/dump_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "link/link_errors.h"
+
+namespace tarvic {
+namespace {
+
+std::string file_bytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+}
+
+TEST(DumpFile, LinesSortedByCharacterCodeWithRawValuesOrErrorTextsAndCrLf) {
+    const channel_data_map data = {
+        {"vin", 4660},
+        {"VBAT_REG", 0},
+        {"v_b", -1},
+        {"vB", 12},
+        {"ibat", error_ptr(std::make_shared<i2c_error>("i2c NACK or error"))},
+    };
+    EXPECT_EQ(dump_text(data),
+              "VBAT_REG: 0\r\n"
+              "ibat: i2c NACK or error\r\n"
+              "vB: 12\r\n"
+              "v_b: -1\r\n"
+              "vin: 4660\r\n");
+    EXPECT_EQ(dump_text({}), "");
+}
+
+TEST(DumpFile, WritesTheTextWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dump");
+    write_dump_file(path, {{"vin", 1}, {"VIN_REG", 2}});
+    EXPECT_EQ(file_bytes(path), "VIN_REG: 2\r\nvin: 1\r\n");
+    write_dump_file(path, {});
+    EXPECT_EQ(file_bytes(path), "");
+}
+
+TEST(DumpFile, AFileThatCannotBeWrittenNamesFileAndReasonAndLeavesNoHalfFile) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("no such folder/dump.txt");
+    try {
+        write_dump_file(missing, {{"vin", 1}});
+        FAIL() << "no error";
+    } catch (const dump_file_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find(missing.toStdString()), std::string::npos)
+            << failure.what();
+        EXPECT_GT(std::string(failure.what()).size(), missing.size() + 30) << "no reason given";
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+}  // namespace
+}  // namespace tarvic
