@@ -113,9 +113,9 @@ void Scale_Graph::drawGraphLabel(axis which, const QString& name, const QString&
     target->setTitleFont(font);
 }
 
-QLineSeries* Scale_Graph::add_curve(const QList<QPointF>& points, const QString& colour,
+QLineSeries* Scale_Graph::add_curve(const QList<QPointF>& points, const QColor& colour,
                                     double width, QValueAxis* y_axis) {
-    QPen pen(colour_of(colour));
+    QPen pen(colour);
     pen.setWidthF(width);
     auto* series = new QLineSeries;
     series->append(points);
@@ -144,27 +144,37 @@ QList<QPointF> points_of(const QList<double>& x, const QList<double>& y, const c
 
 void Scale_Graph::drawGraphCurve(const QList<double>& x, const QList<double>& y,
                                  const QString& colour, double width) {
-    left_curves_.append(add_curve(points_of(x, y, "drawGraphCurve"), colour, width, left_axis_));
+    const QList<QPointF> points = points_of(x, y, "drawGraphCurve");
+    left_curves_.append(add_curve(points, colour_of(colour), width, left_axis_));
 }
 
 void Scale_Graph::drawGraphCurve_ViewBox(const QList<double>& x, const QList<double>& y,
                                          const QString& colour, double width) {
-    right_curves_.append(
-        add_curve(points_of(x, y, "drawGraphCurve_ViewBox"), colour, width, right_axis_));
+    const QList<QPointF> points = points_of(x, y, "drawGraphCurve_ViewBox");
+    right_curves_.append(add_curve(points, colour_of(colour), width, right_axis_));
+}
+
+void Scale_Graph::clear(QList<QLineSeries*>& curves) {
+    for (QLineSeries* series : std::exchange(curves, {})) {
+        chart_->removeSeries(series);
+        delete series;
+    }
 }
 
 void Scale_Graph::clearGraphCurve() {
-    for (QLineSeries* series : std::exchange(left_curves_, {})) {
-        chart_->removeSeries(series);
-        delete series;
-    }
+    clear(left_curves_);
 }
 
 void Scale_Graph::clearGraphCurve_ViewBox() {
-    for (QLineSeries* series : std::exchange(right_curves_, {})) {
-        chart_->removeSeries(series);
-        delete series;
-    }
+    clear(right_curves_);
+}
+
+void Scale_Graph::redraw_staircase(QList<QLineSeries*>& curves, QValueAxis* y_axis,
+                                   const QList<double>& x, const QList<double>& y,
+                                   const QString& colour, double width) {
+    const QColor pen_colour = colour_of(colour);  // checked before anything is cleared
+    clear(curves);
+    curves.append(add_curve(staircase(x, y), pen_colour, width, y_axis));
 }
 
 QList<QPointF> Scale_Graph::staircase(const QList<double>& x, const QList<double>& y) {
@@ -188,10 +198,7 @@ void Scale_Graph::draw_JEITA_Charge_Voltage_Curve(const QList<double>& temperatu
     require_length(voltages, 5,
                    "Scale_Graph: draw_JEITA_Charge_Voltage_Curve - Charge Voltage should be in "
                    "range (charge_voltage_2 to charge_voltage_6) !");
-    const QColor checked = colour_of(colour);
-    clearGraphCurve();
-    left_curves_.append(add_curve(staircase(temperatures, voltages), checked.name(), width,
-                                  left_axis_));
+    redraw_staircase(left_curves_, left_axis_, temperatures, voltages, colour, width);
 }
 
 void Scale_Graph::draw_JEITA_Charge_Current_Curve(const QList<double>& temperatures,
@@ -203,10 +210,7 @@ void Scale_Graph::draw_JEITA_Charge_Current_Curve(const QList<double>& temperatu
     require_length(currents, 7,
                    "Scale_Graph: draw_JEITA_Charge_Current_Curve - Charge Current should be in "
                    "range (0, charge_current_2 to charge_current_6, 0) !");
-    const QColor checked = colour_of(colour);
-    clearGraphCurve_ViewBox();
-    right_curves_.append(add_curve(staircase(temperatures, currents), checked.name(), width,
-                                   right_axis_));
+    redraw_staircase(right_curves_, right_axis_, temperatures, currents, colour, width);
 }
 
 void Scale_Graph::draw_JEITA_Current_Temperature(double temperature,

@@ -92,8 +92,12 @@ class Scale_Graph : public QLabel {
     const QList<QLineSeries*>& right_curves() const { return right_curves_; }
 
   private:
-    QLineSeries* add_curve(const QList<QPointF>& points, const QString& colour, double width,
+    QLineSeries* add_curve(const QList<QPointF>& points, const QColor& colour, double width,
                            QValueAxis* y_axis);
+    void clear(QList<QLineSeries*>& curves);
+    // Clears one axis's curves, then draws the staircase through x and y on that axis.
+    void redraw_staircase(QList<QLineSeries*>& curves, QValueAxis* y_axis, const QList<double>& x,
+                          const QList<double>& y, const QString& colour, double width);
     void drawRightAxis();
 
     graph_options options_;

@@ -296,14 +296,11 @@ void Scale_Meter::update_ToolTip_internal(const std::string& field, const QStrin
         }
         return;
     }
-    if (auto tooltip = tooltips_.update(objectName().toStdString(), field, text)) {
-        QLabel* label = tooltip->flag == threshold_tooltips::side::low ? low_.label : high_.label;
-        if (label != nullptr) {
-            label->setToolTip(tooltip->text);
-        }
+    const std::string name = objectName().toStdString();
+    if (tooltips_.apply(name, field, text, low_.label, high_.label)) {
         return;
     }
-    if (field == objectName().toStdString()) {
+    if (field == name) {
         setToolTip(text);
     }
 }

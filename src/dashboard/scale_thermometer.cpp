@@ -146,15 +146,11 @@ void Scale_Thermometer::display_Threshold_H(bool on) {
 }
 
 void Scale_Thermometer::update_ToolTip_internal(const std::string& field, const QString& text) {
-    if (auto tooltip = tooltips_.update(objectName().toStdString(), field, text)) {
-        QWidget* widget =
-            tooltip->flag == threshold_tooltips::side::low ? low_.widget : high_.widget;
-        if (widget != nullptr) {
-            widget->setToolTip(tooltip->text);
-        }
+    const std::string name = objectName().toStdString();
+    if (tooltips_.apply(name, field, text, low_.widget, high_.widget)) {
         return;
     }
-    if (field == objectName().toStdString()) {
+    if (field == name) {
         setToolTip(text);
     }
 }

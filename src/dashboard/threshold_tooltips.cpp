@@ -1,5 +1,7 @@
 #include "dashboard/threshold_tooltips.h"
 
+#include <QWidget>
+
 namespace tarvic {
 
 std::optional<threshold_tooltips::flag_tooltip> threshold_tooltips::update(
@@ -17,6 +19,19 @@ std::optional<threshold_tooltips::flag_tooltip> threshold_tooltips::update(
         }
     }
     return std::nullopt;
+}
+
+bool threshold_tooltips::apply(const std::string& gauge, const std::string& field,
+                               const QString& text, QWidget* low_flag, QWidget* high_flag) {
+    const auto tooltip = update(gauge, field, text);
+    if (!tooltip) {
+        return false;
+    }
+    QWidget* flag = tooltip->flag == side::low ? low_flag : high_flag;
+    if (flag != nullptr) {
+        flag->setToolTip(tooltip->text);
+    }
+    return true;
 }
 
 }  // namespace tarvic

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class QWidget;
+
 namespace tarvic {
 
 class threshold_tooltips {
@@ -20,6 +22,10 @@ class threshold_tooltips {
     // either alert, remembers the text and returns the flag's new tooltip; nothing otherwise.
     std::optional<flag_tooltip> update(const std::string& gauge, const std::string& field,
                                        const QString& text);
+    // update, then the new tooltip onto the low or the high flag (where that flag exists).
+    // Whether the field was one of the four.
+    bool apply(const std::string& gauge, const std::string& field, const QString& text,
+               QWidget* low_flag, QWidget* high_flag);
 
   private:
     struct parts {
