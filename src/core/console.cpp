@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -12,6 +13,7 @@ struct sink {
     std::map<int, listener> listeners;
     int next_id = 1;
     bool copy_to_stderr = true;
+    std::deque<std::string> history;
 };
 
 sink& the_sink() {
@@ -30,6 +32,9 @@ void emit(std::string_view text) {
             std::fputc('\n', stderr);
             std::fflush(stderr);
         }
+        s.history.push_back(line);
+        if (s.history.size() > history_limit)
+            s.history.pop_front();
         listeners = s.listeners;
     }
     // Called outside the lock, so that a listener may print without deadlocking.
@@ -44,7 +49,7 @@ void print(std::string_view text) {
 }
 
 void log(std::string_view, level lvl, std::string_view text) {
-    if (lvl < level::info)
+    if (lvl < level::info || text.empty())
         return;
     emit(text);
 }
@@ -52,6 +57,15 @@ void log(std::string_view, level lvl, std::string_view text) {
 int add_listener(listener fn) {
     auto& s = the_sink();
     std::lock_guard lock(s.mutex);
+    int id = s.next_id++;
+    s.listeners.emplace(id, std::move(fn));
+    return id;
+}
+
+int add_listener_with_history(listener fn, std::vector<std::string>& earlier) {
+    auto& s = the_sink();
+    std::lock_guard lock(s.mutex);
+    earlier.assign(s.history.begin(), s.history.end());
     int id = s.next_id++;
     s.listeners.emplace(id, std::move(fn));
     return id;

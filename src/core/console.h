@@ -3,9 +3,11 @@
 // here: each line is copied to standard error at once (so nothing is lost before the console
 // window exists or between passes) and handed to the console window once it listens.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvic::console {
 
@@ -15,13 +17,23 @@ enum class level { debug = 10, info = 20, warning = 30, error = 40 };
 void print(std::string_view text);
 
 // A line of a named logger ("evb7315_connect", "board_io.portable_tramlet_api", ...). Lines below
-// the root level (info) are dropped; the text is written bare, without name or level.
+// the root level (info) and records without text are dropped; the text is written bare, without
+// name or level.
 void log(std::string_view logger, level lvl, std::string_view text);
 
-// The console window listens while it exists; the listener may be called on any thread.
-// Returns an id for remove_listener.
+// How many of the newest lines the sink keeps for a listener that comes late (the console window
+// of each pass); older ones are still on standard error.
+inline constexpr std::size_t history_limit = 50000;
+
+// The console window listens while it exists; the listener may be called on any thread, and an
+// emission already under way may still reach it shortly after remove_listener (capture shared
+// state, not a window). Returns an id for remove_listener.
 using listener = std::function<void(const std::string& line)>;
 int add_listener(listener fn);
+// Like add_listener, and hands back, oldest first, the lines printed before it (at most
+// history_limit of the newest), so that a window built late starts with them. Every line is
+// either in `earlier` or given to the listener, never both.
+int add_listener_with_history(listener fn, std::vector<std::string>& earlier);
 void remove_listener(int id);
 
 // Tests and the console's own copy can switch the standard-error copy off.

@@ -52,6 +52,8 @@ void robust_serial::adopt(std::shared_ptr<serial_port> port) {
 
 void robust_serial::open_check() {
     debug("open_check");
+    if (released_)
+        throw no_serial_object("The board's port is lent to its firmware programming tool");
     if (!is_open()) {
         adopt(connect_(serial_object_));
         if (!serial_object_)
@@ -130,6 +132,8 @@ void robust_serial::close() {
 }
 
 bool robust_serial::reconnect() {
+    if (released_)
+        return false;
     if (serial_object_ && serial_object_->is_open())
         serial_object_->close();
     auto port = connect_(serial_object_);
@@ -137,6 +141,16 @@ bool robust_serial::reconnect() {
         return false;
     adopt(std::move(port));
     return serial_object_->is_open();
+}
+
+void robust_serial::release_port() {
+    released_ = true;
+    if (serial_object_)
+        serial_object_->close();
+}
+
+void robust_serial::reclaim_port() {
+    released_ = false;
 }
 
 }  // namespace tarvic

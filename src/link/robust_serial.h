@@ -43,8 +43,15 @@ class robust_serial : public serial_port {
 
     void close() override;
     // Closes the current port, asks the connect function for a new one and gives it the
-    // remembered time-outs; true when a port was obtained and is open.
+    // remembered time-outs; true when a port was obtained and is open. False while released.
     bool reconnect();
+
+    // Lends the board to another program (its firmware programming tool): closes the port, and
+    // until reclaim_port no operation opens one again; they fail with no_serial_object instead.
+    void release_port();
+    // Ends the loan: the next operation opens the port again through the connect function.
+    void reclaim_port();
+    bool released() const { return released_; }
 
     std::shared_ptr<serial_port> serial_object() const { return serial_object_; }
 
@@ -59,6 +66,7 @@ class robust_serial : public serial_port {
     std::string port_name_;
     port_timeout remembered_read_;
     port_timeout remembered_write_;
+    bool released_ = false;
 };
 
 }  // namespace tarvic

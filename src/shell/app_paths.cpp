@@ -14,6 +14,14 @@ QString desktop_under(const QString& home) {
 
 }  // namespace
 
+QString AppPaths::programming_tool() const {
+#ifdef Q_OS_WIN
+    return programming_dir() + "/EVB7315_Programmer.exe";
+#else
+    return programming_dir() + "/EVB7315_Programmer";
+#endif
+}
+
 AppPaths AppPaths::for_machine(const QString& tarvic_home, const QString& homepath,
                                const QString& userprofile) {
     AppPaths paths;

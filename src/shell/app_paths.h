@@ -17,6 +17,8 @@ struct AppPaths {
     QString log_settings_dir() const { return saves_dir + "/log_settings"; }
     QString help_file() const { return install_dir + "/HelpGuide.txt"; }
     QString programming_dir() const { return install_dir + "/ProgrammingFiles"; }
+    // The board's firmware programming tool, which "Program Default Firmware" starts.
+    QString programming_tool() const;
 
     // An image, scene or text compiled into the program, by its relative path
     // ("images/OrvaneInc.png").

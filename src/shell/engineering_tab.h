@@ -4,13 +4,18 @@
 // record. The session wires the four worker connections and switches the active view as the
 // user changes tabs.
 
+#include <QMetaObject>
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+#include "browser/browser_types.h"
 
 namespace tarvic {
 
 class Tarvic;
 class background_worker;
+class data_store;
 
 struct engineering_tab {
     // The tab group, to be placed in the window's "Engineering" widget (which becomes its parent).
@@ -22,6 +27,18 @@ struct engineering_tab {
     // Worker channel_data_ready -> group receive_channel_data, and the group's read and write
     // requests (and background calls, when the group offers them) -> the worker's slots.
     std::function<void(background_worker& worker)> connect_worker;
+    // The group's settings into and out of a node of the GUI configuration file's tree (the
+    // group's own "tab_group" node goes below the given one). Loading makes the group's last
+    // stored tab current, which connects it.
+    std::function<void(data_store& parent)> save;
+    std::function<void(const data_store& parent)> load;
+    // Passive observer mode: the group's read and write requests also reach `refuse` (called on
+    // `context`'s thread); the connections are returned so that the mode can be switched off.
+    std::function<std::vector<QMetaObject::Connection>(QObject* context,
+                                                       std::function<void()> refuse)>
+        connect_requests;
+    // Passive observer mode: a map observed elsewhere, handed to every view of the group.
+    std::function<void(const channel_data_map& data)> show_passive_data;
 };
 
 // Builds the Engineering tab on the chip object of the pass. Building it must give every

@@ -17,6 +17,11 @@ namespace {
 
 GUI_Application* the_instance = nullptr;
 
+std::string refusal(const sense_resistors& values, const std::exception& failure) {
+    return "the chip refuses " + real_text(values.iin_milliohm) + " and " +
+           real_text(values.ibat_milliohm) + " milliohms (" + failure.what() + ")";
+}
+
 }  // namespace
 
 GUI_Application::GUI_Application(const Tarvic* chip, const session_config& config)
@@ -93,6 +98,10 @@ void GUI_Application::init_Ui_MainWindow() {
 // The worker's answers reach the status check and the Engineering tab before the window draws
 // them (draw_channel_data is connected last, on every change of tab).
 void GUI_Application::connect_data_threads() {
+    connect(worker_, &background_worker::dump_data_ready, window_.data(),
+            &Ui_MainWindow::receive_dump_data);
+    connect(worker_, &background_worker::channel_data_ready, window_.data(),
+            &Ui_MainWindow::receive_channel_data);
     connect(worker_, &background_worker::channel_data_ready, dfm_.get(),
             &Data_Freshness_Mgr::check_board_status);
     connect(dfm_.get(), &Data_Freshness_Mgr::request_read_channel_list, worker_,
@@ -106,6 +115,7 @@ void GUI_Application::connect_data_threads() {
     }
     connect(window_->tabWidget_A, &QTabWidget::currentChanged, this,
             &GUI_Application::active_changed_CGui);
+    window_->set_passive_observer_mode(false);
 }
 
 void GUI_Application::active_changed_CGui(int index) {
@@ -165,7 +175,7 @@ void GUI_Application::load_board_settings() {
     try {
         values = read_board_settings(path);
     } catch (const std::exception& failure) {
-        report_kept_sense_resistors(failure.what(), kept);
+        console::print(kept_sense_resistors(failure.what(), kept));
         return;
     }
     if (!values) {
@@ -175,12 +185,33 @@ void GUI_Application::load_board_settings() {
         set_sense_resistors(*values);
     } catch (const std::exception& failure) {
         restore_sense_resistors(kept);
-        report_kept_sense_resistors("Board settings file " + path.toStdString() +
-                                        ": the chip refuses " + real_text(values->iin_milliohm) +
-                                        " and " + real_text(values->ibat_milliohm) +
-                                        " milliohms (" + failure.what() + ")",
+        console::print(kept_sense_resistors("Board settings file " + path.toStdString() + ": " +
+                                                refusal(*values, failure),
+                                            kept));
+    }
+}
+
+std::optional<std::string> GUI_Application::apply_board_settings(const sense_resistors& values) {
+    auto& state = custom_widgets();
+    const sense_resistors kept{state.iin_sense_resistor_val, state.ibat_sense_resistor_val};
+    // The board-settings file would not load again with one (and no board has one).
+    if (!(values.iin_milliohm > 0 && values.ibat_milliohm > 0)) {
+        return kept_sense_resistors("Board settings: a sense resistor must be more than 0 milliohms",
                                     kept);
     }
+    try {
+        set_sense_resistors(values);
+    } catch (const std::exception& failure) {
+        restore_sense_resistors(kept);
+        return kept_sense_resistors("Board settings: " + refusal(values, failure), kept);
+    }
+    try {
+        save_board_settings();
+    } catch (const std::exception& failure) {
+        restore_sense_resistors(kept);
+        return kept_sense_resistors(failure.what(), kept);
+    }
+    return std::nullopt;
 }
 
 void GUI_Application::set_sense_resistors(const sense_resistors& values) {
@@ -200,10 +231,10 @@ void GUI_Application::restore_sense_resistors(const sense_resistors& kept) {
     }
 }
 
-void GUI_Application::report_kept_sense_resistors(const std::string& fault,
+std::string GUI_Application::kept_sense_resistors(const std::string& fault,
                                                   const sense_resistors& kept) {
-    console::print(fault + "; the sense resistors stay at " + real_text(kept.iin_milliohm) +
-                   " and " + real_text(kept.ibat_milliohm) + " milliohms.");
+    return fault + "; the sense resistors stay at " + real_text(kept.iin_milliohm) + " and " +
+           real_text(kept.ibat_milliohm) + " milliohms.";
 }
 
 void GUI_Application::save_board_settings() {

@@ -50,6 +50,7 @@ class GUI_Application : public QObject {
     background_worker* worker() const { return worker_; }
     Data_Freshness_Mgr* dfm() const { return dfm_.get(); }
     Ui_MainWindow* window() const { return window_; }
+    const AppPaths& paths() const { return config_.paths; }
 
     // Moves the refresh to the new current tab.
     void active_changed_CGui(int index);
@@ -61,6 +62,10 @@ class GUI_Application : public QObject {
     // Writes the board-settings file; std::runtime_error when it fails.
     void save_board_settings();
     void update_rsense_values();
+    // "Apply Settings": gives both values to the chip object and saves them to the board-settings
+    // file, all or nothing. Returns nothing when applied; else why not, and everything (file,
+    // chip, process-wide values) stays as it was.
+    std::optional<std::string> apply_board_settings(const sense_resistors& values);
 
   signals:
     void start_cycle(const tarvic::read_list& names);
@@ -72,7 +77,7 @@ class GUI_Application : public QObject {
     void finish(int status);
     void set_sense_resistors(const sense_resistors& values);
     void restore_sense_resistors(const sense_resistors& kept);
-    static void report_kept_sense_resistors(const std::string& fault, const sense_resistors& kept);
+    static std::string kept_sense_resistors(const std::string& fault, const sense_resistors& kept);
 
     const Tarvic* chip_;
     session_config config_;

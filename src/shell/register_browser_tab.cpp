@@ -19,6 +19,18 @@ engineering_tab register_browser_tab(const Tarvic& chip) {
         QObject::connect(group, &tab_group::request_write_channel_list, &worker,
                          &background_worker::write_channel_list);
     };
+    tab.save = [group](data_store& parent) { group->save(parent); };
+    tab.load = [group](const data_store& parent) { group->load(parent); };
+    tab.connect_requests = [group](QObject* context, std::function<void()> refuse) {
+        return std::vector<QMetaObject::Connection>{
+            QObject::connect(group, &tab_group::request_read_channel_list, context,
+                             [refuse](const read_list&) { refuse(); }),
+            QObject::connect(group, &tab_group::request_write_channel_list, context,
+                             [refuse](const write_list&) { refuse(); })};
+    };
+    tab.show_passive_data = [group](const channel_data_map& data) {
+        emit group->passive_observer_data(data);
+    };
     return tab;
 }
 

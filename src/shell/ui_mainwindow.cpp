@@ -64,7 +64,9 @@ Ui_MainWindow::Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const pag
     setAccessibleName("MainWindow");
     menuBar()->setAccessibleName("menuBar");
     statusBar()->setAccessibleName("statusBar");
+    build_dialogs();
     tabWidget_A->setCurrentIndex(0);
+    dump_folder_ = app_.paths().dump_dir;
 }
 
 Ui_MainWindow::~Ui_MainWindow() = default;
@@ -100,6 +102,7 @@ void Ui_MainWindow::build_frame() {
     bar->setObjectName("menuBar");
     bar->setGeometry(0, 0, 1080, 31);
     setMenuBar(bar);
+    build_menus();
     statusBar()->setObjectName("statusBar");
     statusBar()->setAutoFillBackground(false);
     statusBar()->setSizeGripEnabled(true);

@@ -16,16 +16,28 @@
 #include "shell/board_status.h"
 #include "shell/display_page.h"
 #include "shell/field_formatter.h"
+#include "shell/user_dialogs.h"
 
+class QAction;
+class QDialog;
 class QLabel;
+class QLayout;
+class QPropertyAnimation;
 class QTabWidget;
 
 namespace tarvic {
 
 class GUI_Application;
+class Ui_Console;
+class Ui_Guide;
+class Ui_Settings;
+class dialog_menu_item;
 
 class Ui_MainWindow : public QMainWindow {
     Q_OBJECT
+    // The background flash's opacity (0 to 255).
+    Q_PROPERTY(int alpha READ alpha WRITE set_alpha)
+
   public:
     // Without a chip object the window has no tabs and shows the red status.
     Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const page_factories& pages);
@@ -53,14 +65,73 @@ class Ui_MainWindow : public QMainWindow {
     // Closing by the end of the pass, which does not end the program.
     void release();
 
+    // --- Menus and the dialog windows (built once per pass) ---
+    // The questions the window puts to the user; tests answer them instead of a person.
+    user_dialogs dialogs = user_dialogs::standard();
+    Ui_Console* console_dialog = nullptr;
+    Ui_Guide* guide_dialog = nullptr;
+    // The data logger's window; its menu item stays disabled while there is none.
+    QDialog* logger_dialog = nullptr;
+    Ui_Settings* config_dialog = nullptr;
+    // The menu items whose text changes ("Show ..." / "Hide ...").
+    QAction* console_window = nullptr;
+    QAction* guide_window_menu_item = nullptr;
+    QAction* logger_window_menu_item = nullptr;
+    QAction* config_window_menu_item = nullptr;
+
+    // "Dump Cached Data...": every value received so far, newest per field, to a chosen file.
+    void dump_cached_data();
+    // "Dump New Data...": a raw read of every entry of the map, written when it comes back.
+    void dump_new_data();
+    const channel_data_map& dump_cache() const { return dump_cache_; }
+    const QString& dump_folder() const { return dump_folder_; }
+    // "Program Default Firmware": hands the board to its firmware programming tool and ends the
+    // program; when the tool cannot be started, says why and goes on with the board.
+    void program_default_firmware();
+
+    // --- Operations that no menu reaches ---
+    // The GUI configuration file (".guicfg"): the Engineering tab's settings and the window size.
+    void save_file(const QString& path);
+    void load_file(const QString& path);
+    void _disp_save_dialog();
+    void _disp_open_dialog();
+    void _disp_log_data_dialog();
+    // Passive observer mode: the Engineering tab's reads and writes are refused, and maps
+    // observed elsewhere reach its views. The application switches it off once.
+    void set_passive_observer_mode(bool on);
+    void show_passive_error();
+    void receive_background_call_request(const tarvic::background_operation& op);
+    void receive_passive_channel_data(const tarvic::channel_data_map& data);
+    // Routing every map, or changed maps, to a register logger: the window never has one, so
+    // both fail with "Logger is not connected".
+    void enable_background_logging();
+    void enable_change_logging();
+    void sync_chip_object(const Tarvic* chip);
+    QWidget* get_info_active_Tab_CGui() const;
+    // The widgets of a layout in order, descending into nested layouts.
+    static std::vector<QWidget*> layout_widgets(const QLayout& layout);
+    // Clamped to 0.1 ... 1.0.
+    static void set_widget_opacity(QWidget& widget, double opacity);
+    int alpha() const { return alpha_; }
+    void set_alpha(int alpha);
+
   public slots:
     void draw_channel_data(const tarvic::channel_data_map& data);
     void set_msg_StatusBar(const tarvic::status_kind& kind);
+    // The worker's answers: every map feeds the dump cache; a dump answer replaces it and is
+    // written to the file it was asked for.
+    void receive_channel_data(const tarvic::channel_data_map& data);
+    void receive_dump_data(const tarvic::dump_answer& answer);
+    // The background flash: the window's background fades from pale red over 3.5 s.
+    void _queue_overflow_highlight();
 
   signals:
     void request_write_channel_list(const tarvic::write_list& writes);
     void request_dump_channel_list(const tarvic::dump_request& request);
     void resize_main_window();
+    void channel_data_ready(const tarvic::channel_data_map& data);
+    void request_background_call(const tarvic::background_operation& op);
+    void passive_observer_data(const tarvic::channel_data_map& data);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +149,13 @@ class Ui_MainWindow : public QMainWindow {
     void read_smbalert();
     void report_once(const std::string& what, const std::exception& failure);
     void close_pages();
+    void build_menus();
+    void build_dialogs();
+    QString ask_dump_file(const QString& base_name);
+    void write_dump(const QString& path, const channel_data_map& data);
+    void give_board_back();
+    void tell_user(const QString& title, const std::string& text);
+    void disp_config_save_dialog(const QString& title, const QString& filter);
 
     GUI_Application& app_;
     const Tarvic* chip_;
@@ -91,6 +169,16 @@ class Ui_MainWindow : public QMainWindow {
     bool released_ = false;
     // Set when the user closes the window: its pages are gone, so no batch is drawn any more.
     bool pages_closed_ = false;
+
+    dialog_menu_item* console_item_ = nullptr;
+    dialog_menu_item* guide_item_ = nullptr;
+    dialog_menu_item* logger_item_ = nullptr;
+    dialog_menu_item* config_item_ = nullptr;
+    channel_data_map dump_cache_;
+    QString dump_folder_;
+    int alpha_ = 255;
+    QPropertyAnimation* flash_ = nullptr;
+    std::vector<QMetaObject::Connection> passive_connections_;
 };
 
 }  // namespace tarvic

@@ -43,3 +43,32 @@ TEST(Console, ConcurrentPrintsArriveWhole) {
     for (const auto& line : lines)
         EXPECT_EQ(line.rfind("thread ", 0), 0u);
 }
+
+TEST(Console, ALateListenerStartsWithTheNewestEarlierLinesAndGetsNoLineTwice) {
+    tc::set_copy_to_stderr(false);
+    const std::size_t extra = 3;
+    for (std::size_t i = 0; i < tc::history_limit + extra; ++i)
+        tc::print("line " + std::to_string(i));
+    std::vector<std::string> earlier;
+    std::vector<std::string> later;
+    int id = tc::add_listener_with_history(
+        [&](const std::string& line) { later.push_back(line); }, earlier);
+    tc::print("after");
+    tc::remove_listener(id);
+    tc::set_copy_to_stderr(true);
+    ASSERT_EQ(earlier.size(), tc::history_limit);
+    EXPECT_EQ(earlier.front(), "line " + std::to_string(extra));
+    EXPECT_EQ(earlier.back(), "line " + std::to_string(tc::history_limit + extra - 1));
+    EXPECT_EQ(later, std::vector<std::string>{"after"});
+}
+
+TEST(Console, ALogRecordWithoutTextWritesNothingWhileAnEmptyPrintIsALine) {
+    tc::set_copy_to_stderr(false);
+    std::vector<std::string> lines;
+    int id = tc::add_listener([&](const std::string& line) { lines.push_back(line); });
+    tc::log("evb7315_connect", tc::level::warning, "");
+    tc::print("");
+    tc::remove_listener(id);
+    tc::set_copy_to_stderr(true);
+    EXPECT_EQ(lines, std::vector<std::string>{""});
+}

@@ -43,6 +43,23 @@ TEST(RobustSerial, PortNameIsRecordedByTheFirstOperation) {
     EXPECT_EQ(s.port(), "COM3");
 }
 
+// Lent to the firmware programming tool, the port must stay closed: a write still waiting must
+// not take the board back from the tool.
+TEST(RobustSerial, AReleasedPortStaysClosedUntilReclaimed) {
+    connector c;
+    auto first = c.add("COM3");
+    auto second = c.add("COM4");
+    robust_serial s(c.function());
+    s.release_port();
+    EXPECT_FALSE(first->is_open());
+    EXPECT_THROW(s.write(bytes{7}), no_serial_object);
+    EXPECT_FALSE(s.reconnect());
+    EXPECT_EQ(c.calls, 1);  // nothing asked for a port while it was lent
+    s.reclaim_port();
+    EXPECT_EQ(s.write(bytes{7}), 1u);
+    EXPECT_EQ(second->writes.size(), 1u);
+}
+
 TEST(RobustSerial, PortClosedFromOutsideIsReplacedBeforeTheWrite) {
     connector c;
     auto first = c.add("COM3");

@@ -137,7 +137,12 @@ TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
 TEST_F(StartupLoop, WithTheEngineeringTabFirstTheBoardIsStillProbed) {
     page_factories pages;
     pages.engineering = [](const Tarvic&) {
-        return engineering_tab{new QWidget, [] {}, [] {}, [](background_worker&) {}};
+        engineering_tab tab;
+        tab.widget = new QWidget;
+        tab.connect_active_view = [] {};
+        tab.disconnect_active_view = [] {};
+        tab.connect_worker = [](background_worker&) {};
+        return tab;
     };
     run(
         [&](int, GUI_Application& app) {

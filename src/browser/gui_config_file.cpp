@@ -1,0 +1,50 @@
+#include "browser/gui_config_file.h"
+
+#include <QString>
+#include <string>
+
+namespace tarvic {
+
+std::unique_ptr<data_store> gui_config_tree(
+    const std::function<void(data_store& tab_group)>& save_tab_group,
+    const std::function<void(data_store& logger_container)>& save_logger,
+    const QSize& window_size) {
+    auto root = std::make_unique<data_store>("lab_gui");
+    data_store& group = root->add_child("tab_group");
+    if (save_tab_group) {
+        save_tab_group(group);
+    }
+    data_store& logger = root->add_child("logger_container");
+    if (save_logger) {
+        save_logger(logger);
+    }
+    data_store& size = root->add_child("main_window").add_child("size");
+    size.set("x", std::to_string(window_size.width()));
+    size.set("y", std::to_string(window_size.height()));
+    return root;
+}
+
+namespace {
+
+int whole_number(const data_store::text& stored, const char* which) {
+    bool ok = false;
+    const int number = stored ? QString::fromStdString(*stored).toInt(&ok) : 0;
+    if (!ok) {
+        throw DataStoreException(std::string("The window's ") + which + " \"" +
+                                 stored.value_or("") + "\" is no whole number");
+    }
+    return number;
+}
+
+}  // namespace
+
+std::optional<QSize> gui_config_window_size(const data_store& root) {
+    const data_store* window = root.get_child("main_window");
+    const data_store* size = window ? window->get_child("size") : nullptr;
+    if (!size) {
+        return std::nullopt;
+    }
+    return QSize(whole_number(size->get("x"), "width"), whole_number(size->get("y"), "height"));
+}
+
+}  // namespace tarvic

@@ -1,0 +1,22 @@
+#pragma once
+// The help window: the program's help text, read once from the help text file beside the program.
+
+#include "shell/shell_dialog.h"
+
+class QTextBrowser;
+
+namespace tarvic {
+
+class Ui_Guide : public shell_dialog {
+    Q_OBJECT
+  public:
+    explicit Ui_Guide(QWidget* parent = nullptr);
+
+    // Shows the whole file (UTF-8) as plain text, from its top. A file that cannot be read leaves
+    // the window empty and says why on the console.
+    void get_help_file_text(const QString& path);
+
+    QTextBrowser* textBrowser = nullptr;
+};
+
+}  // namespace tarvic

@@ -1,0 +1,494 @@
+// The main window's menus, dumps and dialog windows, headless; every question to the user is
+// answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <atomic>
+#include <deque>
+#include <thread>
+
+#include "browser/tab_group.h"
+#include "engine/tarvic.h"
+#include "maps/variants.h"
+#include "shell/gui_application.h"
+#include "shell/register_browser_tab.h"
+#include "shell/ui_console.h"
+#include "shell/ui_guide.h"
+#include "shell/ui_mainwindow.h"
+#include "shell/ui_settings.h"
+#include "shell_fixture.h"
+#include "sim/in_process_port.h"
+#include "sim/simulated_board.h"
+
+namespace tarvic {
+namespace {
+
+using testing::console_capture;
+using testing::kind_error;
+
+constexpr int deadline_ms = 10000;
+constexpr int register_word = 0xA5C3;
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString text_of(QTextBrowser* browser) {
+    return browser->toPlainText();
+}
+
+// One pass over a chip on the base map whose registers all hold register_word, except the one
+// command code that fails with an i2c_error; the worker and the refresh thread run for real.
+class Menus : public ::testing::Test {
+  protected:
+    Menus() {
+        testing::reset_process_state();
+        custom_widgets().gl_board_info->set_port(ports.open(sim::default_board_device));
+        custom_widgets().gl_board_info->set_identity("KP0", "1.4.2");
+        chip = std::make_unique<Tarvic>(
+            variants::find_module("Tarvic_BASE"), [](int, int) { return value(register_word); },
+            [](int, int, std::uint16_t) {}, false,
+            [this](int, const std::set<int>& codes) {
+                std::map<int, value> words;
+                for (int code : codes) {
+                    words[code] = code == failing_code ? value(nack) : value(register_word);
+                }
+                return words;
+            });
+    }
+    ~Menus() override {
+        app.reset();
+        // The map module is shared by every test: put its sense resistors back.
+        chip->set_constant("RSNSI", value(0.01));
+        chip->set_constant("RSNSB", value(0.01));
+        testing::reset_process_state();
+    }
+
+    Ui_MainWindow& start(bool with_chip = true, std::optional<page_factories> pages = {}) {
+        session_config config{paths(), pages.value_or(testing::test_pages(&dashboard)),
+                              {[] { return board_recorded(); }, [] {}}};
+        app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
+        Ui_MainWindow& window = *app->window();
+        window.dialogs.save_file_name = [this](QWidget*, const QString& title,
+                                               const QString& suggestion, const QString& filter) {
+            asked.push_back({title, suggestion, filter});
+            const QString answer = answers.empty() ? QString() : answers.front();
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
+            return answer;
+        };
+        window.dialogs.open_file_name = window.dialogs.save_file_name;
+        window.dialogs.warn = [this](QWidget*, const QString&, const QString& text) {
+            warnings.push_back(text);
+        };
+        return window;
+    }
+
+    AppPaths paths() const { return AppPaths::for_machine(home.path(), {}, {}); }
+    QString in_home(const QString& name) const { return home.filePath(name); }
+
+    // What a dump file holds for the fields, raw values from register_word.
+    QByteArray expected_dump(const std::vector<std::string>& names) const {
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        std::string text;
+        for (const auto& name : sorted) {
+            const auto entry = chip->module().entry(name);
+            const std::string shown =
+                entry->command_code == failing_code
+                    ? to_text(value(nack))
+                    : std::to_string((register_word >> entry->offset) & ((1 << entry->size) - 1));
+            text += name + ": " + shown + "\r\n";
+        }
+        return QByteArray::fromStdString(text);
+    }
+
+    struct question {
+        QString title;
+        QString suggestion;
+        QString filter;
+    };
+
+    QTemporaryDir home;
+    sim::simulated_board board;
+    sim::in_process_port_system ports{board};
+    std::unique_ptr<Tarvic> chip;
+    const error_ptr nack = std::make_shared<kind_error>("i2c_error");
+    std::atomic<int> failing_code{-1};
+    testing::test_dashboard* dashboard = nullptr;
+    std::unique_ptr<GUI_Application> app;
+    std::deque<QString> answers;
+    std::vector<question> asked;
+    std::vector<QString> warnings;
+    console_capture console;
+};
+
+// --- Menus and dialog windows ---
+
+TEST_F(Menus, TheMenuBarHoldsItsItemsInOrder) {
+    Ui_MainWindow& window = start();
+    std::vector<std::pair<QString, QStringList>> menus;
+    for (QAction* top : window.menuBar()->actions()) {
+        QStringList items;
+        for (QAction* item : top->menu()->actions()) {
+            items << (item->isSeparator() ? "-" : item->text());
+        }
+        menus.emplace_back(top->text(), items);
+    }
+    const std::vector<std::pair<QString, QStringList>> expected = {
+        {"File", {"Dump Cached Data...", "Dump New Data...", "-", "Close"}},
+        {"Window", {"Show Console", "Show Help Guide", "Show Logger"}},
+        {"Settings", {"Program Default Firmware", "Show Board Settings"}},
+    };
+    EXPECT_EQ(menus, expected);
+    EXPECT_EQ(window.menuBar()->actions()[0]->menu()->actions()[3]->shortcut(),
+              QKeySequence("Ctrl+Q"));
+}
+
+TEST_F(Menus, WithoutAChipThereIsNothingToDump) {
+    Ui_MainWindow& window = start(false);
+    const auto file_items = window.menuBar()->actions()[0]->menu()->actions();
+    EXPECT_FALSE(file_items[0]->isEnabled());
+    EXPECT_FALSE(file_items[1]->isEnabled());
+    EXPECT_TRUE(file_items[3]->isEnabled());
+}
+
+TEST_F(Menus, EachWindowIsShownAndHiddenByItsItemAndHiddenByItsCloseButton) {
+    Ui_MainWindow& window = start();
+    struct case_t {
+        QAction* item;
+        QDialog* dialog;
+        QString show;
+        QString hide;
+        QRect place;
+    };
+    const std::vector<case_t> cases = {
+        {window.console_window, window.console_dialog, "Show Console", "Hide Console",
+         {400, 400, 500, 500}},
+        {window.guide_window_menu_item, window.guide_dialog, "Show Help Guide", "Hide Help Guide",
+         {400, 400, 500, 500}},
+        {window.config_window_menu_item, window.config_dialog, "Show Board Settings",
+         "Hide Board Settings", {100, 400, 200, 50}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.dialog, nullptr) << c.show.toStdString();
+        EXPECT_EQ(c.item->text(), c.show);
+        EXPECT_FALSE(c.dialog->isVisible());
+        c.item->trigger();
+        EXPECT_TRUE(c.dialog->isVisible());
+        EXPECT_EQ(c.item->text(), c.hide);
+        EXPECT_EQ(c.dialog->geometry().topLeft(), c.place.topLeft());
+        c.item->trigger();
+        EXPECT_FALSE(c.dialog->isVisible());
+        EXPECT_EQ(c.item->text(), c.show);
+        for (const bool by_escape : {false, true}) {
+            c.item->trigger();
+            if (by_escape) {
+                QTest::keyClick(c.dialog, Qt::Key_Escape);
+            } else {
+                EXPECT_FALSE(c.dialog->close());  // the window refuses; its item hides it
+            }
+            EXPECT_FALSE(c.dialog->isVisible());
+            EXPECT_EQ(c.item->text(), c.show);
+        }
+    }
+    EXPECT_EQ(window.console_dialog->size(), QSize(500, 500));
+    EXPECT_EQ(window.console_dialog->windowTitle(), "Console Window");
+    EXPECT_EQ(window.guide_dialog->windowTitle(), "Help Guide");
+    // The data logger's window comes with the data logger; until then its item does nothing.
+    EXPECT_EQ(window.logger_window_menu_item->text(), "Show Logger");
+    EXPECT_FALSE(window.logger_window_menu_item->isEnabled());
+}
+
+// --- Dumps ---
+
+TEST_F(Menus, ACachedDumpHoldsTheFieldsReadSoFarSortedByName) {
+    Ui_MainWindow& window = start();
+    const std::vector<std::string> read = {"cell_count", "charger_state", "chem", "vbat", "vin"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.dump_cache().size() == read.size(); },
+                                deadline_ms));
+    answers = {in_home("cached.txt")};
+    window.dump_cached_data();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Save Dump file");
+    EXPECT_EQ(asked[0].filter, "Text Files (*.txt);;All files (*.*)");
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(home.path()) +
+                                   "/cached_data_dump_\\d\\d-\\d\\d-\\d\\d_\\d{6}$")
+                    .match(asked[0].suggestion)
+                    .hasMatch())
+        << asked[0].suggestion.toStdString();
+    EXPECT_EQ(file_bytes(in_home("cached.txt")), expected_dump(read));
+    EXPECT_TRUE(console.contains(home.path().toStdString() + "\n"));  // the folder it went to
+}
+
+TEST_F(Menus, ANewDumpReadsEveryEntryRawAndShowsAFailedReadAsItsErrorText) {
+    failing_code = chip->module().entry("vbat")->command_code;
+    Ui_MainWindow& window = start();
+    QDir(home.path()).mkdir("dumps");
+    answers = {in_home("dumps/new.txt"), in_home("dumps/cached.txt")};
+    window.dump_new_data();
+    EXPECT_EQ(window.dump_folder(), in_home("dumps"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(in_home("dumps/new.txt")); },
+                                deadline_ms));
+    const QByteArray dumped = file_bytes(in_home("dumps/new.txt"));
+    EXPECT_EQ(dumped, expected_dump(chip->keys()));
+    // Upper-case whole registers sort before lower-case bit fields.
+    EXPECT_TRUE(QChar(dumped.at(0)).isUpper());
+    // The answer became the cache, which later maps keep fresh.
+    window.dump_cached_data();
+    EXPECT_EQ(asked[1].suggestion.section('/', 0, -2), in_home("dumps"));
+    EXPECT_EQ(file_bytes(in_home("dumps/cached.txt")), dumped);
+}
+
+TEST_F(Menus, ACancelledDumpDialogChangesNothing) {
+    Ui_MainWindow& window = start();
+    window.receive_channel_data({{"vin", 1}});
+    QSignalSpy requests(&window, &Ui_MainWindow::request_dump_channel_list);
+    const channel_data_map cache = window.dump_cache();
+    window.dump_cached_data();
+    window.dump_new_data();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(window.dump_folder(), home.path());
+    EXPECT_EQ(window.dump_cache(), cache);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(Menus, TwoNewDumpsInQuickSuccessionEachReachTheirOwnFile) {
+    Ui_MainWindow& window = start();
+    app->worker()->stop();  // both requests wait in the queue
+    answers = {in_home("first.txt"), in_home("second.txt")};
+    window.dump_new_data();
+    window.dump_new_data();
+    app->worker()->restart();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(in_home("first.txt")) && QFile::exists(in_home("second.txt")); },
+        deadline_ms));
+    EXPECT_EQ(file_bytes(in_home("first.txt")), expected_dump(chip->keys()));
+    EXPECT_EQ(file_bytes(in_home("second.txt")), expected_dump(chip->keys()));
+}
+
+TEST_F(Menus, ADumpThatCannotBeWrittenIsShownToTheUserAndLeavesNoFile) {
+    Ui_MainWindow& window = start();
+    const QString nowhere = in_home("no such folder/dump.txt");
+    answers = {nowhere};
+    window.dump_cached_data();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(nowhere)) << warnings[0].toStdString();
+    EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_TRUE(console.contains(nowhere.toStdString()));
+}
+
+// --- Console ---
+
+TEST_F(Menus, TheConsoleShowsWhatWasPrintedBeforeItAndFromOtherThreads) {
+    console::print("printed before the window");
+    Ui_MainWindow& window = start();
+    std::thread([] { console::print("printed by another thread"); }).join();
+    QTextBrowser* browser = window.console_dialog->textBrowser;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return text_of(browser).contains("printed by another thread"); }, deadline_ms));
+    const QString text = text_of(browser);
+    EXPECT_LT(text.indexOf("printed before the window\n"),
+              text.indexOf("printed by another thread\n"));
+    EXPECT_EQ(browser->document()->maximumBlockCount(), int(console::history_limit));
+}
+
+TEST_F(Menus, TheConsoleShowsLinesUnchangedScrolledToTheEndAndNoEmptyLogRecord) {
+    Ui_MainWindow& window = start();
+    window.console_window->trigger();
+    window.console_dialog->close();  // hidden, it goes on collecting
+    QTextBrowser* browser = window.console_dialog->textBrowser;
+    for (int i = 0; i < 100; ++i) {
+        console::print("filler " + std::to_string(i));
+    }
+    console::print("first line\nsecond line");
+    console::log("evb7315_connect", console::level::info, "");
+    console::print("last line");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text_of(browser).contains("last line"); },
+                                deadline_ms));
+    EXPECT_TRUE(text_of(browser).contains("filler 99\nfirst line\nsecond line\nlast line\n"));
+    window.console_window->trigger();
+    QScrollBar* bar = browser->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); },
+                                deadline_ms));
+    console::print("while shown");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text_of(browser).contains("while shown"); },
+                                deadline_ms));
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// --- Help ---
+
+TEST_F(Menus, TheHelpWindowShowsTheHelpFileFromItsTop) {
+    QString help;
+    for (int i = 0; i < 200; ++i) {
+        help += QString("Line %1 of the guide: 10 m%2\n").arg(i).arg(QChar(0x03A9));
+    }
+    QFile file(paths().help_file());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(help.toUtf8());
+    file.close();
+    Ui_MainWindow& window = start();
+    window.guide_window_menu_item->trigger();
+    EXPECT_EQ(text_of(window.guide_dialog->textBrowser), help);
+    EXPECT_EQ(window.guide_dialog->textBrowser->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(Menus, AMissingHelpFileLeavesTheHelpWindowEmptyAndSaysWhy) {
+    Ui_MainWindow& window = start();
+    EXPECT_TRUE(text_of(window.guide_dialog->textBrowser).isEmpty());
+    EXPECT_TRUE(console.contains("Cannot read the help text " +
+                                 paths().help_file().toStdString()));
+}
+
+// --- Board settings ---
+
+TEST_F(Menus, TheBoardSettingsFieldsHoldZeroTo9999WithOneDecimal) {
+    Ui_MainWindow& window = start();
+    Ui_Settings& settings = *window.config_dialog;
+    EXPECT_EQ(settings.windowTitle(), "Board Settings");
+    EXPECT_EQ(settings.apply_button->text(), "Apply Settings");
+    EXPECT_EQ(settings.findChildren<QLabel*>().size(), 2);
+    for (QLabel* unit : settings.findChildren<QLabel*>()) {
+        EXPECT_EQ(unit->text(), QString("m") + QChar(0x03A9));
+    }
+    QDoubleSpinBox* field = settings.iin_sense_resistor;
+    field->setValue(10000);
+    EXPECT_EQ(field->value(), 9999.0);
+    field->selectAll();
+    QTest::keyClicks(field, "10000");
+    EXPECT_EQ(field->value(), 1000.0);  // the fifth digit is refused
+    field->setValue(12.34);
+    EXPECT_EQ(field->value(), 12.3);
+    field->setValue(12.36);
+    EXPECT_EQ(field->value(), 12.4);
+    EXPECT_EQ(field->buttonSymbols(), QAbstractSpinBox::NoButtons);
+}
+
+TEST_F(Menus, ApplySettingsSavesTheValuesAndGivesThemToTheChip) {
+    Ui_MainWindow& window = start();
+    Ui_Settings& settings = *window.config_dialog;
+    window.config_window_menu_item->trigger();
+    settings.iin_sense_resistor->setValue(20.0);
+    settings.ibat_sense_resistor->setValue(5.0);
+    QTest::mouseClick(settings.apply_button, Qt::LeftButton);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(chip->get_constant("RSNSI"), value(0.02));
+    EXPECT_EQ(chip->get_constant("RSNSB"), value(0.005));
+    EXPECT_EQ(file_bytes(paths().board_settings_file()), "RSNSI,20.0\r\nRSNSB,5.0\r\n");
+    settings.iin_sense_resistor->setValue(7.0);  // typed, never applied
+    window.config_window_menu_item->trigger();
+    window.config_window_menu_item->trigger();
+    EXPECT_EQ(settings.iin_sense_resistor->value(), 20.0);
+    EXPECT_EQ(settings.ibat_sense_resistor->value(), 5.0);
+}
+
+TEST_F(Menus, ApplySettingsThatCannotTakeEffectChangesNothing) {
+    struct case_t {
+        const char* what;
+        double iin;
+        bool file_blocked;
+        QString said;
+    };
+    const std::vector<case_t> cases = {
+        {"zero resistance", 0.0, false, "more than 0 milliohms"},
+        {"unwritable file", 20.0, true, paths().board_settings_file()},
+    };
+    for (const auto& c : cases) {
+        warnings.clear();
+        app.reset();
+        Ui_MainWindow& window = start();
+        QFile blocker(paths().board_settings_dir());
+        if (c.file_blocked) {
+            QDir().mkpath(paths().saves_dir);  // a file where the folder should be
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+        }
+        Ui_Settings& settings = *window.config_dialog;
+        settings.iin_sense_resistor->setValue(c.iin);
+        settings.ibat_sense_resistor->setValue(5.0);
+        settings.save();
+        ASSERT_EQ(warnings.size(), 1u) << c.what;
+        EXPECT_TRUE(warnings[0].contains(c.said)) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains("stay at 10.0 and 10.0 milliohms")) << c.what;
+        EXPECT_EQ(chip->get_constant("RSNSI"), value(0.01)) << c.what;
+        EXPECT_EQ(chip->get_constant("RSNSB"), value(0.01)) << c.what;
+        EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0) << c.what;
+        EXPECT_EQ(custom_widgets().ibat_sense_resistor_val, 10.0) << c.what;
+        EXPECT_FALSE(QFile::exists(paths().board_settings_file())) << c.what;
+        EXPECT_EQ(settings.iin_sense_resistor->value(), c.iin);  // what was typed stays
+        blocker.remove();
+    }
+}
+
+TEST_F(Menus, AValueTheChipRefusesIsTakenBackWhole) {
+    start();
+    const auto refused = app->apply_board_settings({20.0, 1e-320});
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->find("the chip refuses 20.0 and "), std::string::npos) << *refused;
+    EXPECT_EQ(chip->get_constant("RSNSI"), value(0.01));
+    EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
+    EXPECT_FALSE(QFile::exists(paths().board_settings_file()));
+}
+
+// --- Operations no menu reaches ---
+
+TEST_F(Menus, TheGuiConfigurationFileRestoresTheEngineeringTabsAndTheWindowSize) {
+    page_factories pages = testing::test_pages(&dashboard);
+    pages.engineering = register_browser_tab;
+    Ui_MainWindow& window = start(true, pages);
+    auto* group = qobject_cast<tab_group*>(window.engineeringGuiTabs->widget);
+    ASSERT_NE(group, nullptr);
+    group->add_tab_view();
+    window.resize(1200, 900);
+    const QString file = in_home("layout.guicfg");
+    window.save_file(file);
+    EXPECT_TRUE(file_bytes(file).startsWith("<pair name=\"lab_gui\"><pair name=\"tab_group\">"));
+    group->remove_tab(0);
+    window.resize(1100, 880);
+    answers = {file, in_home("missing.guicfg")};
+    window._disp_open_dialog();
+    EXPECT_EQ(group->count(), 2);
+    EXPECT_EQ(window.size(), QSize(1200, 900));
+    window._disp_open_dialog();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains("missing.guicfg"));
+    EXPECT_EQ(group->count(), 2);
+}
+
+TEST_F(Menus, InPassiveObserverModeTheEngineeringTabsRequestsAreRefused) {
+    page_factories pages = testing::test_pages(&dashboard);
+    pages.engineering = register_browser_tab;
+    Ui_MainWindow& window = start(true, pages);
+    auto* group = qobject_cast<tab_group*>(window.engineeringGuiTabs->widget);
+    const std::string refusal = "In passive mode, reading and writing not allowed";
+    group->read_channel_list({"vin"});
+    EXPECT_FALSE(console.contains(refusal));
+    window.set_passive_observer_mode(true);
+    group->write_channel_list({{"vin_lo_alert_limit", 1}});
+    EXPECT_TRUE(console.contains(refusal));
+    window.set_passive_observer_mode(false);
+    group->read_channel_list({"vin"});
+    const std::string all = console.all();
+    EXPECT_EQ(all.find(refusal), all.rfind(refusal));
+}
+
+}  // namespace
+}  // namespace tarvic
