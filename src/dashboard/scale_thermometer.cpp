@@ -1,0 +1,239 @@
+#include "dashboard/scale_thermometer.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tarvic {
+
+namespace {
+
+// Drawing units: the tube's axis is x = 0; the column stands on y = 262.
+constexpr double X_OFFSET = 10;         // x of the scale numbers
+constexpr double HEIGHT_OFFSET = 17;    // column height at the scale minimum
+constexpr double Y_OFFSET = 46;         // with SCALE_HEIGHT, puts the column's bottom at 262
+constexpr double SCALE_HEIGHT = 216;    // column height added from minimum to maximum
+// Widget pixels: where the flags stand.
+constexpr int FLAG_CNTR = 20;           // half a flag's height
+constexpr int FLAG_SCALE_MIN = 137;     // flag centre for the scale minimum
+constexpr int FLAG_SCALE_MAX = 8;       // flag centre for the scale maximum
+constexpr int FLAG_SCALE = FLAG_SCALE_MIN - FLAG_SCALE_MAX;
+constexpr QSize FLAG_SIZE(32, 2 * FLAG_CNTR);
+
+// A whole pixel count from a real one, the fraction dropped; limits far off the widget stay
+// far off without overflowing.
+int whole_pixels(double v) {
+    return static_cast<int>(std::clamp(std::trunc(v), -1.0e6, 1.0e6));
+}
+
+// The whole part of a real, fraction dropped toward zero (never a negative zero).
+double whole(double v) {
+    return std::trunc(v) + 0.0;
+}
+
+QColor paler(const QColor& colour) {
+    return QColor::fromHsv(colour.hsvHue(), std::max(0, colour.hsvSaturation() - 200),
+                           colour.value());
+}
+
+}  // namespace
+
+Scale_Thermometer::Scale_Thermometer(const thermometer_options& o, QWidget* parent)
+    : QWidget(parent),
+      value_(o.min),
+      min_(o.min),
+      max_(o.max),
+      numPoints_(o.numPoints),
+      fnt_sz_(o.fnt_sz) {
+    if (o.name.isEmpty()) {
+        throw std::invalid_argument("Name for Scale_Thermometer should be declared...!");
+    }
+    // The column grows by (value - min) / (max - min); the ticks divide by numPoints - 1.
+    if (o.numPoints < 2) {
+        throw std::invalid_argument("Scale_Thermometer - numPoints should be at least 2...!");
+    }
+    if (o.max <= o.min) {
+        throw std::invalid_argument("Scale_Thermometer - max should be greater than min...!");
+    }
+    setObjectName(o.name);
+    setStyleSheet("QWidget { background-color: transparent; background-repeat: no-repeat; }");
+    setBackgroundRole(QPalette::Window);
+    setFixedSize(150, 180);
+    low_.threshold = min_;
+    high_.threshold = max_;
+}
+
+void Scale_Thermometer::set_value(int v) {
+    if (v != value_) {
+        value_ = v;
+        update();
+    }
+}
+
+void Scale_Thermometer::make_flag(flag& f, const QString& image) {
+    if (image.isEmpty()) {
+        throw std::invalid_argument("Image File name is required to construct meter flag...!");
+    }
+    const QString style = "QWidget { color: #000066; background-color: transparent; }";
+    delete f.widget;
+    f.widget = new QWidget(this);
+    f.widget->setFixedSize(FLAG_SIZE);
+    f.widget->setStyleSheet(style);
+    auto* layout = new QVBoxLayout(f.widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    f.text = new QLabel("0", f.widget);
+    f.text->setStyleSheet(style);
+    f.text->setAlignment(Qt::AlignLeft);
+    f.image = new QLabel(f.widget);
+    f.image->setPixmap(QPixmap::fromImage(QImage(image)));  // unreadable: no image
+    f.image->setAlignment(Qt::AlignRight);
+    layout->addWidget(f.text);
+    layout->addWidget(f.image);
+    f.widget->hide();
+}
+
+void Scale_Thermometer::set_Threshold_Low_Flag(const QString& image) {
+    make_flag(low_, image);
+}
+
+void Scale_Thermometer::set_Threshold_High_Flag(const QString& image) {
+    make_flag(high_, image);
+}
+
+// The flag shows its limit and stands with its arrow at the limit's height on the scale.
+void Scale_Thermometer::place_flag(flag& f) {
+    if (f.widget == nullptr || !f.on) {
+        return;
+    }
+    f.text->setText(QString::number(f.threshold, 'f', 0));
+    const int offset = whole_pixels((f.threshold - min_) * FLAG_SCALE / (max_ - min_));
+    f.widget->setGeometry(QRect(QPoint(0, FLAG_SCALE_MIN - offset - FLAG_CNTR), FLAG_SIZE));
+}
+
+void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box) {
+    if (f.widget != nullptr) {
+        f.widget->setVisible(f.on && min_ <= f.threshold && f.threshold <= max_);
+        place_flag(f);
+    }
+    if (box) {
+        box->show_limit(QString::number(f.threshold, 'f', 0));
+    }
+    update();  // the column's colour follows the limits of the flags that are on
+}
+
+void Scale_Thermometer::update_Message_Threshold_L(double val) {
+    low_.threshold = whole(val);
+    apply_threshold(low_, alerts_LO);
+}
+
+void Scale_Thermometer::update_Message_Threshold_H(double val) {
+    high_.threshold = whole(val);
+    apply_threshold(high_, alerts_HI);
+}
+
+void Scale_Thermometer::display_Threshold_L(bool on) {
+    low_.on = on;
+    update_Message_Threshold_L(low_.threshold);
+}
+
+void Scale_Thermometer::display_Threshold_H(bool on) {
+    high_.on = on;
+    update_Message_Threshold_H(high_.threshold);
+}
+
+void Scale_Thermometer::update_ToolTip_internal(const std::string& field, const QString& text) {
+    const std::string name = objectName().toStdString();
+    if (tooltips_.apply(name, field, text, low_.widget, high_.widget)) {
+        return;
+    }
+    if (field == name) {
+        setToolTip(text);
+    }
+}
+
+QColor Scale_Thermometer::column_colour() const {
+    if (high_.on && value_ >= high_.threshold) {
+        return QColor(255, 0, 0);
+    }
+    if (low_.on && value_ < low_.threshold) {
+        return QColor(0, 0, 255);
+    }
+    return QColor(0, 200, 0);
+}
+
+void Scale_Thermometer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 4.0, 0);
+    painter.scale(height() / 300.0, height() / 300.0);
+
+    // Column and bulb.
+    const QColor colour = column_colour();
+    const QColor pale = paler(colour);
+    const double shown = std::clamp(value_, min_, max_);
+    const double h = (shown - min_) / (max_ - min_) * SCALE_HEIGHT + HEIGHT_OFFSET;
+    QLinearGradient column_fill(0, 0, 5, 0);
+    column_fill.setSpread(QGradient::ReflectSpread);
+    column_fill.setColorAt(0, pale);
+    column_fill.setColorAt(1, colour);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(column_fill);
+    painter.drawRect(QRectF(-5, std::trunc(Y_OFFSET + (SCALE_HEIGHT - h)), 10, std::trunc(h)));
+    QRadialGradient bulb_fill(QPointF(0, 267), 10, QPointF(-5, 262));
+    bulb_fill.setSpread(QGradient::ReflectSpread);
+    bulb_fill.setColorAt(0, pale);
+    bulb_fill.setColorAt(1, colour);
+    painter.setBrush(bulb_fill);
+    painter.drawEllipse(QRectF(-10, 258, 20, 20));
+
+    // The glass.
+    QPainterPath tube;
+    tube.moveTo(-7.5, 257);
+    tube.quadTo(-12.5, 263, -12.5, 267.5);
+    tube.quadTo(-12.5, 278, 0, 280);
+    tube.quadTo(12.5, 278, 12.5, 267.5);
+    tube.moveTo(12.5, 267.5);
+    tube.quadTo(12.5, 263, 7.5, 257);
+    tube.lineTo(7.5, 25);
+    tube.quadTo(7.5, 12.5, 0, 12.5);
+    tube.quadTo(-7.5, 12.5, -7.5, 25);
+    tube.lineTo(-7.5, 257);
+    QLinearGradient glass(-2, 0, 12.5, 0);
+    glass.setSpread(QGradient::ReflectSpread);
+    glass.setColorAt(0, QColor(255, 255, 255, 0));
+    glass.setColorAt(1, QColor(0, 255, 150, 170));
+    painter.setPen(Qt::black);
+    painter.setBrush(glass);
+    painter.drawPath(tube);
+
+    // Ticks, and a number at every fourth.
+    const int ticks = 4 * (numPoints_ - 1);
+    const int spacing = 212 / ticks + 1;
+    QFont font("Arial", fnt_sz_);
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    for (int i = 0; i <= ticks; ++i) {
+        const double y = 30 + i * spacing;
+        double length = 6;
+        double pen_width = 0.6;
+        if (i % 4 == 0) {
+            length = 12;
+            pen_width = 1.0;
+        } else if (i % 2 == 0) {
+            length = 8;
+            pen_width = 0.8;
+        }
+        painter.setPen(QPen(Qt::black, pen_width));
+        painter.drawLine(QPointF(-7, y), QPointF(-7 + length, y));
+        if (i % 4 == 0) {
+            const double number = max_ - static_cast<double>(i / 4) * (max_ - min_) / (numPoints_ - 1);
+            painter.drawText(QPointF(X_OFFSET, y), QString::number(whole(number), 'f', 0));
+        }
+    }
+}
+
+}  // namespace tarvic

@@ -1,0 +1,71 @@
+// The demonstration windows set their gauges' flags by the slider as a user would see them.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "dashboard/scale_meter.h"
+#include "dashboard/scale_thermometer.h"
+#include "dashboard/test_scale_meter.h"
+#include "dashboard/test_scale_thermometer.h"
+
+namespace tarvic {
+namespace {
+
+TEST(GaugeDemo, AmmeterSliderRaisesTheFlagsStepByStep) {
+    Test_Scale_Meter window(false);
+    Scale_Meter* meter = window.meter();
+    struct step {
+        int slider;
+        bool low_shown;
+        double low;
+        bool high_shown;
+    };
+    const std::vector<step> steps = {
+        {-4, false, -4, false}, {0, false, -4, false}, {1, false, -4, false},
+        {2, true, -4, false},   {3, true, -2, true},   {4, true, -2, true},
+    };
+    for (const step& s : steps) {
+        window.slider()->setValue(s.slider);
+        EXPECT_EQ(meter->value(), s.slider);
+        EXPECT_EQ(!meter->threshold_low_flag()->isHidden(), s.low_shown) << s.slider;
+        EXPECT_EQ(meter->threshold_low_value(), s.low) << s.slider;
+        EXPECT_EQ(!meter->threshold_high_flag()->isHidden(), s.high_shown) << s.slider;
+    }
+    EXPECT_EQ(meter->threshold_high_value(), 3.0);
+    EXPECT_EQ(meter->alerts_HI->label_limit_text->text(), "3.0");
+}
+
+TEST(GaugeDemo, VoltmeterSetsItsNotificationAbove20) {
+    Test_Scale_Meter window(true);
+    Scale_Meter* meter = window.meter();
+    window.slider()->setValue(22);
+    EXPECT_FALSE(meter->notification_flag()->isHidden());
+    EXPECT_EQ(meter->notification_value(), 17.5);
+    EXPECT_EQ(meter->threshold_high_value(), 25.0);
+    window.slider()->setValue(30);
+    EXPECT_EQ(meter->notification_value(), 20.0);
+    EXPECT_EQ(meter->threshold_high_value(), 35.0);
+    EXPECT_FALSE(meter->threshold_high_flag()->isHidden());
+    window.slider()->setValue(3);
+    EXPECT_TRUE(meter->notification_flag()->isHidden());
+    EXPECT_TRUE(meter->threshold_low_flag()->isHidden());
+    EXPECT_TRUE(meter->threshold_high_flag()->isHidden());
+}
+
+TEST(GaugeDemo, ThermometerSliderAbove80PutsTheHighLimitAt100) {
+    Test_Scale_Thermometer window;
+    Scale_Thermometer* t = window.thermometer();
+    window.slider()->setValue(85);
+    EXPECT_EQ(t->value(), 85);
+    EXPECT_EQ(t->threshold_high(), 100);
+    EXPECT_EQ(t->threshold_low(), 20);
+    EXPECT_FALSE(t->threshold_high_flag()->isHidden());
+    window.slider()->setValue(0);
+    EXPECT_TRUE(t->threshold_low_flag()->isHidden());
+    EXPECT_TRUE(t->threshold_high_flag()->isHidden());
+}
+
+}  // namespace
+}  // namespace tarvic

@@ -1,0 +1,214 @@
+#include "dashboard/scale_thermometer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <memory>
+
+#include "dashboard/alert_box.h"
+#include "shell/custom_widgets.h"
+
+namespace tarvic {
+namespace {
+
+std::unique_ptr<Scale_Thermometer> dashboard_thermometer() {
+    thermometer_options o;
+    o.name = "thermistor_voltage";
+    o.min = -80;
+    o.max = 160;
+    o.numPoints = 7;
+    o.fnt_sz = 15;
+    auto t = std::make_unique<Scale_Thermometer>(o);
+    t->set_Threshold_Low_Flag(gl_image_needle_threshold_L);
+    t->set_Threshold_High_Flag(gl_image_needle_threshold_H);
+    return t;
+}
+
+// The thermometer as painted on white.
+QImage picture(Scale_Thermometer& t) {
+    QImage image(t.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    t.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The column runs down the tube's axis (x = 37.5 pixels); sample just left of it, clear of the
+// short ticks.
+constexpr int column_x = 37;
+
+enum class hue { none, red, green, blue };
+
+hue hue_at(const QImage& image, int y) {
+    const QColor c = image.pixelColor(column_x, y);
+    if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) return hue::red;
+    if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) return hue::green;
+    if (c.blue() > c.red() + 40 && c.blue() > c.green() + 40) return hue::blue;
+    return hue::none;
+}
+
+// The first pixel row from the top where the column shows.
+int column_top(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        if (hue_at(image, y) != hue::none) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+TEST(ScaleThermometer, FillsTheColumnBetweenItsEdgeHeights) {
+    auto t = dashboard_thermometer();
+    // Drawing units times 0.6: a column top at y 29 above the maximum, 245 below the minimum.
+    const std::vector<std::pair<int, double>> cases = {
+        {200, 29 * 0.6}, {160, 29 * 0.6}, {-80, 245 * 0.6}, {-120, 245 * 0.6}, {40, 137 * 0.6}};
+    for (const auto& [value, top] : cases) {
+        t->set_value(value);
+        EXPECT_NEAR(column_top(picture(*t)), top, 2.0) << value;  // antialiased edge, ticks
+    }
+}
+
+TEST(ScaleThermometer, ColoursTheColumnByTheLimitsOfTheFlagsThatAreOn) {
+    auto t = dashboard_thermometer();
+    const int bulb_y = static_cast<int>(267 * 0.6);
+    struct colour_case {
+        bool low_on, high_on;
+        int value;
+        hue expected;
+    };
+    t->update_Message_Threshold_L(0);
+    t->update_Message_Threshold_H(100);
+    const std::vector<colour_case> cases = {
+        {true, true, 100, hue::red},    {true, true, 99, hue::green},
+        {true, true, 0, hue::green},    {true, true, -1, hue::blue},
+        {false, true, -1, hue::green},  {true, false, 120, hue::green},
+        {false, false, -50, hue::green},
+    };
+    for (const colour_case& c : cases) {
+        t->display_Threshold_L(c.low_on);
+        t->display_Threshold_H(c.high_on);
+        t->set_value(c.value);
+        EXPECT_EQ(hue_at(picture(*t), bulb_y), c.expected) << c.value;
+    }
+    // Both tests hold: red wins.
+    t->display_Threshold_L(true);
+    t->display_Threshold_H(true);
+    t->update_Message_Threshold_L(50);
+    t->update_Message_Threshold_H(10);
+    t->set_value(20);
+    EXPECT_EQ(hue_at(picture(*t), bulb_y), hue::red);
+}
+
+TEST(ScaleThermometer, StandsEachFlagBesideItsLimit) {
+    auto t = dashboard_thermometer();
+    QWidget* high = t->threshold_high_flag();
+    EXPECT_TRUE(high->isHidden());
+    t->display_Threshold_H(true);
+    const std::vector<std::pair<double, int>> cases = {{-80, 117}, {160, -12}, {40, 53}};
+    for (const auto& [limit, top] : cases) {
+        t->update_Message_Threshold_H(limit);
+        EXPECT_FALSE(high->isHidden());
+        EXPECT_EQ(high->geometry(), QRect(0, top, 32, 40)) << limit;
+    }
+    t->update_Message_Threshold_H(161);
+    EXPECT_TRUE(high->isHidden());
+    t->update_Message_Threshold_H(-81);
+    EXPECT_TRUE(high->isHidden());
+    t->display_Threshold_H(false);
+    t->update_Message_Threshold_H(40);
+    EXPECT_TRUE(high->isHidden());
+}
+
+TEST(ScaleThermometer, KeepsWholeLimitsInFlagAndLimitEntry) {
+    auto t = dashboard_thermometer();
+    alert_box low_box;
+    low_box.label_limit_text = new QLineEdit(&low_box);
+    t->alerts_LO = &low_box;
+    t->display_Threshold_L(true);
+    const std::vector<std::pair<double, QString>> cases = {
+        {45.9, "45"}, {-20.5, "-20"}, {-0.5, "0"}, {7, "7"}};
+    for (const auto& [limit, text] : cases) {
+        t->update_Message_Threshold_L(limit);
+        EXPECT_EQ(low_box.label_limit_text->text(), text);
+        EXPECT_EQ(t->threshold_low_flag()->findChild<QLabel*>()->text(), text);
+    }
+
+    low_box.show();
+    QApplication::setActiveWindow(&low_box);
+    low_box.label_limit_text->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return low_box.label_limit_text->hasFocus(); }));
+    low_box.label_limit_text->setText("1");
+    t->update_Message_Threshold_L(30);
+    EXPECT_EQ(low_box.label_limit_text->text(), "1");
+    EXPECT_EQ(t->threshold_low(), 30);
+}
+
+TEST(ScaleThermometer, BuildsFlagTooltipsAndItsOwn) {
+    auto t = dashboard_thermometer();
+    t->update_ToolTip_internal("en_thermistor_voltage_lo_alert", "enable");
+    t->update_ToolTip_internal("thermistor_voltage_lo_alert_limit", "limit");
+    EXPECT_EQ(t->threshold_low_flag()->toolTip(), "limit<hr>enable");
+    t->update_ToolTip_internal("thermistor_voltage", "own");
+    EXPECT_EQ(t->toolTip(), "own");
+    EXPECT_TRUE(t->threshold_high_flag()->toolTip().isEmpty());
+}
+
+// Counts the paints of one widget.
+class paint_counter : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST(ScaleThermometer, RepaintsOnlyWhenWhatItShowsChanges) {
+    auto t = dashboard_thermometer();
+    paint_counter counter;
+    t->installEventFilter(&counter);
+    t->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+
+    counter.paints = 0;
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 0);
+
+    t->set_value(25);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    counter.paints = 0;
+    t->set_value(25);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    t->display_Threshold_H(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+}
+
+TEST(ScaleThermometer, RefusesWhatItCannotBuild) {
+    thermometer_options unnamed;
+    try {
+        Scale_Thermometer t(unnamed);
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Name for Scale_Thermometer should be declared...!");
+    }
+    auto t = dashboard_thermometer();
+    try {
+        t->set_Threshold_High_Flag("");
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Image File name is required to construct meter flag...!");
+    }
+}
+
+}  // namespace
+}  // namespace tarvic
