@@ -1,6 +1,7 @@
 // The running application against the simulated board (in process): the CPU time it takes per
-// second while the Dashboard's fields are refreshed five times a second, and the time from the
-// start of the loop (board scan included) to the first batch of data drawn.
+// second while the Dashboard's fields are refreshed five times a second, while the Engineering
+// tab reads every category continuously (with the board present and with it unplugged), and the
+// time from the start of the loop (board scan included) to the first batch of data drawn.
 //
 // The stand-in Dashboard lists the fields of the real one; the register browser is the real
 // Engineering tab. The simulated board runs in the same process, so its own work is counted too.
@@ -15,6 +16,9 @@
 #include <QTimer>
 #include <ctime>
 
+#include "browser/display_item_group.h"
+#include "browser/tab_group.h"
+#include "browser/tab_view.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
 #include "shell/register_browser_tab.h"
@@ -137,6 +141,57 @@ void BM_RefreshCpuAt5Hz(benchmark::State& state) {
     state.counters["cpu_percent_of_one_core"] = percent;
 }
 BENCHMARK(BM_RefreshCpuAt5Hz)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The CPU share of one core over `span` of the application's own event loop.
+double cpu_percent_over(std::chrono::milliseconds span) {
+    const double cpu0 = cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop idle;  // the application's own events only: no polling here
+    QTimer::singleShot(span, &idle, &QEventLoop::quit);
+    idle.exec();
+    return 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
+}
+
+// Continuous read of every category of the Engineering tab; argument 1 unplugs the board first.
+void BM_ContinuousReadCpu(benchmark::State& state) {
+    const bool unplugged = state.range(0) == 1;
+    double percent = 0;
+    double answers = 0;
+    for (auto _ : state) {
+        session s;
+        s.run([&](GUI_Application& app) {
+            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
+                state.SkipWithError("no batch drawn");
+            }
+            QTabWidget* tabs = app.window()->tabWidget_A;
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i) == "Engineering") {
+                    tabs->setCurrentIndex(i);
+                }
+            }
+            auto* group = qobject_cast<tab_group*>(app.window()->engineeringGuiTabs->widget);
+            tab_view* view = group->active_tab();
+            int count = 0;
+            QObject::connect(group, &tab_group::channel_data_ready, group,
+                             [&count](const channel_data_map&) { ++count; });
+            view->selector()->select_all(true);
+            if (unplugged) {
+                s.board.unplug();
+            }
+            view->group()->set_continuous_read(true);
+            QTest::qWait(1000);  // settled: the rescans after an unplug are done
+            count = 0;
+            constexpr std::chrono::milliseconds span{5000};
+            percent = cpu_percent_over(span);
+            answers = count * 1000.0 / static_cast<double>(span.count());
+            view->group()->set_continuous_read(false);
+        });
+    }
+    state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["answers_per_second"] = answers;
+}
+BENCHMARK(BM_ContinuousReadCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_StartToFirstBatch(benchmark::State& state) {
     for (auto _ : state) {
