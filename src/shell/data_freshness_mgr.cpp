@@ -28,6 +28,25 @@ bool data_overdue() {
 
 }  // namespace
 
+quiet_scan::quiet_scan(scan_function scan)
+    : scan_(std::move(scan)), last_said_(std::make_shared<scan_report>()) {}
+
+void quiet_scan::operator()() {
+    scan_report said;
+    try {
+        scan_(said);
+    } catch (const std::exception& failure) {
+        said = {std::string("Traceback: board scan failed: ") + failure.what()};
+    }
+    if (said == *last_said_) {
+        return;
+    }
+    for (const auto& line : said) {
+        console::print(line);
+    }
+    *last_said_ = std::move(said);
+}
+
 Data_Freshness_Mgr::Data_Freshness_Mgr(bool has_chip, board_hooks hooks, QObject* parent)
     : QThread(parent), has_chip_(has_chip), hooks_(std::move(hooks)) {
     qRegisterMetaType<status_kind>("tarvic::status_kind");

@@ -10,9 +10,24 @@
 #include <functional>
 
 #include "browser/background_worker.h"
+#include "link/evb7315_connect.h"
 #include "shell/board_status.h"
 
 namespace tarvic {
+
+// The refresh thread's board scan, which runs five times a second while no board is found: what
+// the scan says, or its failure, is printed only when it differs from what it said the time
+// before.
+class quiet_scan {
+  public:
+    using scan_function = std::function<void(scan_report& said)>;
+    explicit quiet_scan(scan_function scan);
+    void operator()();
+
+  private:
+    scan_function scan_;
+    std::shared_ptr<scan_report> last_said_;
+};
 
 class Data_Freshness_Mgr : public QThread {
     Q_OBJECT
