@@ -23,6 +23,14 @@ std::set<std::string> name_set(const read_list& names) {
     return {names.begin(), names.end()};
 }
 
+// A failure that is none of the system's own kinds, as it stands in an answer: of the root kind.
+class unexpected_failure : public error {
+  public:
+    using error::error;
+    const char* kind() const noexcept override { return "error"; }
+    error_ptr clone() const override { return std::make_shared<unexpected_failure>(*this); }
+};
+
 // The error as the system prints it: its kind and its text.
 std::string printed_form(const std::exception& failure) {
     const auto* known = dynamic_cast<const error*>(&failure);
@@ -110,10 +118,18 @@ bool background_worker::running() const {
 void background_worker::close() {
     {
         QMutexLocker lock(&mutex_);
-        closing_ = true;
+        if (!closing_) {
+            closing_ = true;
+            close_deadline_ = clock_() + close_bound;
+        }
         wake_.wakeAll();
     }
     wait();
+}
+
+bool background_worker::past_close_deadline() const {
+    QMutexLocker lock(&mutex_);
+    return clock_() >= close_deadline_;
 }
 
 std::size_t background_worker::waiting() const {
@@ -158,11 +174,12 @@ void background_worker::post(worker_request request) {
 }
 
 // Waits for the next request while running; false once the worker closes with nothing left.
-bool background_worker::take(worker_request& request) {
+bool background_worker::take(worker_request& request, bool& closing) {
     QMutexLocker lock(&mutex_);
     while (!closing_ && (!running_ || queue_.empty())) {
         wake_.wait(&mutex_);
     }
+    closing = closing_;
     if (queue_.empty()) {
         return false;
     }
@@ -173,17 +190,23 @@ bool background_worker::take(worker_request& request) {
 
 void background_worker::run() {
     worker_request request;
-    while (take(request)) {
-        bool closing = false;
-        {
-            QMutexLocker lock(&mutex_);
-            closing = closing_;
-        }
+    bool closing = false;
+    while (take(request, closing)) {
         try {
             perform(request, closing);
         } catch (const std::exception& failure) {
             report_failure(request, failure);
+        } catch (...) {
+            report_failure(request, unexpected_failure("unknown exception"));
         }
+    }
+    if (!unmade_writes_.empty()) {
+        std::string names;
+        for (const auto& name : unmade_writes_) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        console::print("Not written, the board did not answer in time before closing: " + names);
+        unmade_writes_.clear();
     }
 }
 
@@ -196,7 +219,7 @@ void background_worker::perform(const worker_request& request, bool closing) {
             }
             return;
         case worker_request::kind::write:
-            write_in_order(request.writes);
+            write_in_order(request.writes, closing);
             return;
         case worker_request::kind::call:
             if (request.op) {
@@ -207,12 +230,11 @@ void background_worker::perform(const worker_request& request, bool closing) {
     console::log(logger_name, console::level::warning, "background worker broken");
 }
 
-// Port faults become advice for the user; anything else is reported as unexpected. A failed
-// read still gets its answer: every name maps to the error.
+// Port faults become advice for the user; anything else is reported as unexpected. Reads and
+// dumps never get here: read_and_answer answers every one of them.
 void background_worker::report_failure(const worker_request& request,
                                        const std::exception& failure) {
     const std::string repr = printed_form(failure);
-    const auto* known = dynamic_cast<const error*>(&failure);
     const char* what = kind_text(request.what);
     if (dynamic_cast<const write_timeout_error*>(&failure)) {
         log_info("No connection to QLV/NVQ demoboard.");
@@ -240,24 +262,26 @@ void background_worker::report_failure(const worker_request& request,
         console::print("Unexpected exception in background_worker.run():\n  " + repr);
     }
     console::log(logger_name, console::level::debug, repr);
-    if (request.what == worker_request::kind::read && known) {
-        channel_data_map answer;
-        const error_ptr shared = known->clone();
-        for (const auto& name : request.names) {
-            answer[name] = shared;
-        }
-        emit channel_data_ready(answer);
-    }
 }
 
+// A failed read still gets its answer: every name maps to the one error object, which is of the
+// root kind when the failure is none of the system's own.
 void background_worker::read_and_answer(const worker_request& request) {
     channel_data_map answer;
+    error_ptr failed;
     try {
         answer = traffic_.read_raw(request.names);
     } catch (const error& failure) {
-        const error_ptr shared = failure.clone();
+        failed = failure.clone();
+    } catch (const std::exception& failure) {
+        failed = std::make_shared<unexpected_failure>(failure.what());
+    } catch (...) {
+        failed = std::make_shared<unexpected_failure>("unknown exception");
+    }
+    if (failed) {
+        answer.clear();
         for (const auto& name : request.names) {
-            answer[name] = shared;
+            answer[name] = failed;
         }
     }
     if (request.what == worker_request::kind::dump) {
@@ -267,14 +291,21 @@ void background_worker::read_and_answer(const worker_request& request) {
     }
 }
 
-// Stops at the first failing pair: the rest of the list is not written.
-void background_worker::write_in_order(const write_list& writes) {
+// Stops at the first failing pair: the rest of the list is not written. While closing, pairs
+// left when the close bound has passed are only named.
+void background_worker::write_in_order(const write_list& writes, bool closing) {
     for (const auto& [name, raw] : writes) {
+        if (closing && past_close_deadline()) {
+            unmade_writes_.push_back(name);
+            continue;
+        }
         log_info("Write " + name + " to " + to_text(raw));
         try {
             traffic_.write_raw(name, raw);
         } catch (const std::exception& failure) {
-            console::print("Traceback: write of " + name + " failed: " + printed_form(failure));
+            const std::string text = " of " + name + " failed: " + printed_form(failure);
+            console::print("Traceback: write" + text);
+            emit write_failed(QString::fromStdString(name), QString::fromStdString("Write" + text));
             throw;
         }
     }
