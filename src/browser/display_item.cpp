@@ -287,6 +287,11 @@ void display_item::setUseReadPresets(bool on) {
 }
 
 void display_item::update_from_dict(const channel_data_map& data) {
+    take_from_dict(data);
+    show_taken();
+}
+
+void display_item::take_from_dict(const channel_data_map& data) {
     const auto found = data.find(get_name());
     if (found == data.end()) {
         return;
@@ -305,10 +310,20 @@ void display_item::update_from_dict(const channel_data_map& data) {
         ++history_.back().count;
     }
     apply_filter(v);
-    update_display();
+    unshown_ = true;
+    unshown_change_ = unshown_change_ || data_changed_;
     if (data_changed_ && print_on_change_) {
-        browser_log::info(text().toStdString());
+        browser_log::info(get_name() + ": " + value_text_or_failure(current_));
     }
+}
+
+void display_item::show_taken() {
+    if (!unshown_) {
+        return;
+    }
+    show_value(unshown_change_);
+    unshown_ = false;
+    unshown_change_ = false;
 }
 
 void display_item::apply_filter(const value& v) {
@@ -362,8 +377,12 @@ std::string display_item::value_text_or_failure(const value& raw) const {
 }
 
 void display_item::update_display() {
+    show_value(data_changed_);
+}
+
+void display_item::show_value(bool flash) {
     setText(q(get_name() + ": " + value_text_or_failure(current_)));
-    if (data_changed_ && flash_on_change_) {
+    if (flash && flash_on_change_) {
         flash_->stop();
         flash_->start();
     } else if (flash_->state() == QAbstractAnimation::Stopped) {
