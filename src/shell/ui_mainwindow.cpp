@@ -186,8 +186,10 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         const value raw = display_item(name)->unformat(typed, use_presets);
         emit request_write_channel_list({{name, raw}});
     } catch (const std::exception& failure) {
-        console::print("Traceback: cannot write \"" + typed + "\" to " + name + ": " +
-                       failure.what());
+        const std::string text =
+            "cannot write \"" + typed + "\" to " + name + ": " + failure.what();
+        console::print("Traceback: " + text);
+        show_write_failure(QString::fromStdString("Nothing written: " + text));
     }
 }
 
@@ -332,9 +334,11 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
         statusBar_label->setTextFormat(Qt::PlainText);  // board texts are never markup
         statusBar()->addWidget(statusBar_label);
     }
-    statusBar()->clearMessage();
+    if (write_failure_until_.hasExpired()) {
+        statusBar()->clearMessage();
+    }
     status_look look;
-    if (is_chip_fault(kind)) {
+    if (is_not_responding(kind)) {
         look = {"QStatusBar { color: black; background-color: orange; text-align: left; }",
                 text_of("Found EVB7315 on " + board_port_name() +
                         " but the board is not responding. Ensure that the Tarvic is powered."),
@@ -364,6 +368,11 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
     }
     custom_widgets().gl_last_board_status = kind;
     statusBar()->repaint();
+}
+
+void Ui_MainWindow::show_write_failure(const QString& message) {
+    write_failure_until_.setRemainingTime(write_failure_shown);
+    statusBar()->showMessage(message, static_cast<int>(write_failure_shown.count()));
 }
 
 void Ui_MainWindow::release() {
