@@ -1,6 +1,5 @@
 #include "browser/background_worker.h"
 
-#include <QMutexLocker>
 #include <set>
 
 #include "core/console.h"
@@ -94,51 +93,54 @@ void background_worker::releaseInstance() {
 }
 
 void background_worker::stop() {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     running_ = false;
 }
 
 void background_worker::restart() {
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         if (closing_) {
             return;
         }
         running_ = true;
-        wake_.wakeAll();
+        wake_.notify_all();
     }
     start();  // no effect while the thread runs; the loop sees running_ again
 }
 
 bool background_worker::running() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return running_;
 }
 
 void background_worker::close() {
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         if (!closing_) {
             closing_ = true;
             close_deadline_ = clock_() + close_bound;
         }
-        wake_.wakeAll();
+        wake_.notify_all();
     }
     wait();
+    // Qt's end of the thread is hidden from thread checkers; the loop's last release of this
+    // lock is not, and orders what the loop did before whatever follows here.
+    std::lock_guard ended(mutex_);
 }
 
 bool background_worker::past_close_deadline() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return clock_() >= close_deadline_;
 }
 
 std::size_t background_worker::waiting() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return queue_.size();
 }
 
 void background_worker::read_channel_list(const read_list& names) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     const auto wanted = name_set(names);
     // An equal waiting read answers this one too, unless a write or call waits between them:
     // the answer must show what they changed.
@@ -152,7 +154,7 @@ void background_worker::read_channel_list(const read_list& names) {
         }
     }
     queue_.push_back({worker_request::kind::read, names, {}, {}, {}});
-    wake_.wakeAll();
+    wake_.notify_all();
 }
 
 void background_worker::write_channel_list(const write_list& writes) {
@@ -168,17 +170,15 @@ void background_worker::background_call(const background_operation& op) {
 }
 
 void background_worker::post(worker_request request) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     queue_.push_back(std::move(request));
-    wake_.wakeAll();
+    wake_.notify_all();
 }
 
 // Waits for the next request while running; false once the worker closes with nothing left.
 bool background_worker::take(worker_request& request, bool& closing) {
-    QMutexLocker lock(&mutex_);
-    while (!closing_ && (!running_ || queue_.empty())) {
-        wake_.wait(&mutex_);
-    }
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return closing_ || (running_ && !queue_.empty()); });
     closing = closing_;
     if (queue_.empty()) {
         return false;
@@ -200,14 +200,23 @@ void background_worker::run() {
             report_failure(request, unexpected_failure("unknown exception"));
         }
     }
-    if (!unmade_writes_.empty()) {
-        std::string names;
-        for (const auto& name : unmade_writes_) {
-            names += (names.empty() ? "" : ", ") + name;
-        }
-        console::print("Not written, the board did not answer in time before closing: " + names);
-        unmade_writes_.clear();
+    report_unmade_writes();
+}
+
+void background_worker::report_unmade_writes() {
+    std::vector<std::string> unmade;
+    {
+        std::lock_guard lock(mutex_);
+        unmade.swap(unmade_writes_);
     }
+    if (unmade.empty()) {
+        return;
+    }
+    std::string names;
+    for (const auto& name : unmade) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    console::print("Not written, the board did not answer in time before closing: " + names);
 }
 
 void background_worker::perform(const worker_request& request, bool closing) {
@@ -296,6 +305,7 @@ void background_worker::read_and_answer(const worker_request& request) {
 void background_worker::write_in_order(const write_list& writes, bool closing) {
     for (const auto& [name, raw] : writes) {
         if (closing && past_close_deadline()) {
+            std::lock_guard lock(mutex_);
             unmade_writes_.push_back(name);
             continue;
         }

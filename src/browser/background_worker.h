@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,16 +109,18 @@ class background_worker : public QThread {
     void read_and_answer(const worker_request& request);
     void write_in_order(const write_list& writes, bool closing);
     bool past_close_deadline() const;
+    void report_unmade_writes();
 
     worker_traffic traffic_;
-    mutable QMutex mutex_;
-    QWaitCondition wake_;
+    // The standard library's, not Qt's, so that thread checkers see the queue's locking.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
     std::deque<worker_request> queue_;
     bool running_ = true;
     bool closing_ = false;
     std::chrono::steady_clock::time_point close_deadline_;
     clock clock_ = [] { return std::chrono::steady_clock::now(); };
-    std::vector<std::string> unmade_writes_;  // worker thread only
+    std::vector<std::string> unmade_writes_;
 };
 
 }  // namespace tarvic

@@ -3,11 +3,11 @@
 // with a read of `chem` when no data have come back for more than 1.0 s, scans for a board while
 // none is recorded, and turns each channel-data map into the status that the status bar shows.
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "browser/background_worker.h"
 #include "link/evb7315_connect.h"
@@ -83,8 +83,9 @@ class Data_Freshness_Mgr : public QThread {
 
     const bool has_chip_;
     board_hooks hooks_;
-    mutable QMutex mutex_;
-    QWaitCondition wake_;
+    // The standard library's, not Qt's, so that thread checkers see the flags' locking.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
     bool dfm_running_ = true;
     bool closing_ = false;
     bool dfm_read_request_flag_ = false;
