@@ -153,13 +153,17 @@ double cpu_percent_over(std::chrono::milliseconds span) {
     return 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
 }
 
-// Continuous read of every category of the Engineering tab; argument 1 unplugs the board first.
+// Continuous read of every category of the Engineering tab. The first argument 1 unplugs the
+// board first; the second is the board's reply latency in milliseconds: 0 answers at once, 10
+// stands for a real link, whose list read of every category takes about that long on the bus.
 void BM_ContinuousReadCpu(benchmark::State& state) {
     const bool unplugged = state.range(0) == 1;
+    const auto latency = std::chrono::milliseconds(state.range(1));
     double percent = 0;
     double answers = 0;
     for (auto _ : state) {
         session s;
+        s.board.set_reply_latency(latency);
         s.run([&](GUI_Application& app) {
             if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
                 state.SkipWithError("no batch drawn");
@@ -191,7 +195,12 @@ void BM_ContinuousReadCpu(benchmark::State& state) {
     state.counters["cpu_percent_of_one_core"] = percent;
     state.counters["answers_per_second"] = answers;
 }
-BENCHMARK(BM_ContinuousReadCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ContinuousReadCpu)
+    ->Args({0, 0})
+    ->Args({0, 10})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_StartToFirstBatch(benchmark::State& state) {
     for (auto _ : state) {
