@@ -184,7 +184,9 @@ void BM_ContinuousReadCpu(benchmark::State& state) {
                 s.board.unplug();
             }
             view->group()->set_continuous_read(true);
-            QTest::qWait(1000);  // settled: the rescans after an unplug are done
+            // Settled: the rescans after an unplug are done, and the flashes of the values that
+            // turned into errors have faded (3.5 s).
+            QTest::qWait(4000);
             count = 0;
             constexpr std::chrono::milliseconds span{5000};
             percent = cpu_percent_over(span);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -23,6 +24,7 @@ constexpr int max_error_text = 30;
 constexpr int flash_ms = 3500;
 constexpr int flash_start_alpha = 255;
 constexpr int flash_end_alpha = 40;
+constexpr int least_visible_alpha_step = 8;
 
 const char* flag_text(bool on) {
     return on ? "True" : "False";
@@ -408,10 +410,19 @@ QColor display_item::highlight_colour() const {
     return QColor(255, static_cast<int>(std::min(255.0, green)), 0);
 }
 
+// The fade moves the background at the animation's 60 steps a second; a step too small to see
+// is not painted, so that many flashing items do not keep the whole window repainting.
 void display_item::set_alpha(int alpha) {
     alpha_ = alpha;
     QColor colour = highlight_colour();
     colour.setAlpha(alpha);
+    const QColor shown = palette().color(QPalette::Window);
+    const bool end_of_fade = alpha == 0 || alpha == flash_start_alpha || alpha == flash_end_alpha;
+    if (shown.rgb() == colour.rgb() &&
+        (shown.alpha() == alpha ||
+         (!end_of_fade && std::abs(shown.alpha() - alpha) < least_visible_alpha_step))) {
+        return;
+    }
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);

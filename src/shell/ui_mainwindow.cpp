@@ -361,12 +361,21 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
                         ") on " + board_port_name() + "."),
                 "QWidget {color: white} "};
     }
+    // A fault comes with every map while it lasts: only a change restyles and repaints, since a
+    // style sheet set again polishes the whole bar again.
+    const bool changed = statusBar_label->text() != look.text ||
+                         statusBar()->styleSheet() != look.bar_style ||
+                         (!look.label_style.isEmpty() &&
+                          statusBar_label->styleSheet() != look.label_style);
+    custom_widgets().gl_last_board_status = kind;
+    if (!changed) {
+        return;
+    }
     statusBar_label->setText(look.text);
     statusBar()->setStyleSheet(look.bar_style);
     if (!look.label_style.isEmpty()) {
         statusBar_label->setStyleSheet(look.label_style);
     }
-    custom_widgets().gl_last_board_status = kind;
     statusBar()->repaint();
 }
 
