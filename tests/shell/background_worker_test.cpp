@@ -143,6 +143,7 @@ TEST(BackgroundWorker, AFailedReadMapsEveryNameToTheSameError) {
     QSignalSpy answers(&worker, &background_worker::channel_data_ready);
     worker.read_channel_list({"vin", "vbat", "vin"});
     ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
+    worker.close();  // the answer was made on the worker's thread: it is done with it
     const auto map = answers.at(0).at(0).value<channel_data_map>();
     ASSERT_EQ(map.size(), 2u);
     ASSERT_TRUE(map.at("vin").is_error());
@@ -225,6 +226,7 @@ TEST(BackgroundWorker, EveryReadAndDumpIsAnsweredWhateverTheReadThrows) {
         worker.dump_channel_list({{"vbat"}, "dump.txt"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return reads.count() == 1 && dumps.count() == 1; },
                                     5000));
+        worker.close();  // the answers were made on the worker's thread: it is done with them
         const auto read = reads.at(0).at(0).value<channel_data_map>();
         ASSERT_TRUE(read.at("vin").is_error());
         EXPECT_STREQ(read.at("vin").error()->kind(), "error");
