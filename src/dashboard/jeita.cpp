@@ -1,5 +1,6 @@
 #include "dashboard/jeita.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -65,6 +66,19 @@ Layout* packed(QWidget* owner) {
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignCenter);
     return layout;
+}
+
+// A caption keeps its font where its text fits; where the platform draws that font wider (the
+// field names are as long as the box is wide), the size steps down until the name fits whole.
+QLabel* fitted(QLabel* caption) {
+    constexpr int border_room = 4;
+    QFont f = caption->font();
+    while (f.pointSizeF() > 5 &&
+           QFontMetrics(f).horizontalAdvance(caption->text()) > caption->width() - border_room) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    caption->setFont(f);
+    return caption;
 }
 
 double round_to_thousandths(double v) {
@@ -247,14 +261,14 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
                                  .style_sheet = charge_style},
                                 strip.box);
     auto* layout = packed<QVBoxLayout>(box);
-    layout->addWidget(Widget_Label({.name = "label_" + name,
-                                    .text = name,
-                                    .width = 80,
-                                    .height = 60,
-                                    .font = font_of("Arial", 8),
-                                    .alignment = Qt::AlignCenter,
-                                    .style_sheet = charge_style},
-                                   box));
+    layout->addWidget(fitted(Widget_Label({.name = "label_" + name,
+                                           .text = name,
+                                           .width = 80,
+                                           .height = 60,
+                                           .font = font_of("Arial", 8),
+                                           .alignment = Qt::AlignCenter,
+                                           .style_sheet = charge_style},
+                                          box)));
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(row);
