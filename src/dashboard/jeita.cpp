@@ -29,8 +29,10 @@ QPointer<Ui_JEITA> the_page;
 
 enum class entry_kind { temperature, voltage, current };
 
-const QString entry_style = "QWidget { background-color: white; color: black; border: 1px solid black; }";
-const QString unit_style = "QWidget { background-color: transparent; color: black; border: 0px; }";
+const QString entry_style =
+    "QWidget { background-color: white; color: black; border: 1px solid black; }";
+const QString unit_style =
+    "QWidget { background-color: transparent; color: black; border: 0px; }";
 const QString region_style =
     "QWidget { background-color: transparent; color: darkBlue; text-align: center; border: 1px "
     "solid white; }";
@@ -85,8 +87,8 @@ double round_to_thousandths(double v) {
     return std::round(v * 1000) / 1000;
 }
 
-// Axis ends in whole units, outwards; a product that only misses a whole number by rounding
-// noise (3.8 x 5 = 19.000000000000004) counts as that number.
+// Axis ends in whole units, outwards. A per-cell bound that the format's arithmetic leaves a hair
+// off its decimal value (4.2000000000000002) must not widen the axis by a whole volt.
 double whole_below(double v) {
     return std::floor(std::round(v * 1e6) / 1e6);
 }
@@ -165,8 +167,9 @@ std::vector<QWidget*> Ui_JEITA::active_wgt_list() const {
     return strips_.back()->widgets;
 }
 
-// The strip's own fields: the cell count and the NTC temperature, which the chart's marker
-// follows also while the Dashboard is not shown.
+// The fields the page reads for itself, through the strip (or the page itself before there is
+// one): the cell count, and the NTC temperature, so that the chart's marker follows the battery
+// while the JEITA tab is shown and the Dashboard's thermometer is not read.
 void Ui_JEITA::bind_page_fields(QWidget& widget) {
     auto& binding = add_method(widget);
     binding.subObjectDict = {{"cell_count", &widget}, {"thermistor_voltage", &widget}};
