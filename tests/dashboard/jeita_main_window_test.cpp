@@ -136,6 +136,21 @@ TEST_F(JeitaTab, TheJeitaTabBeforeAnyCellCountAsksForOne) {
     EXPECT_TRUE(w.lst_wdgt_objs_dict.contains("vcharge_jeita_6"));
 }
 
+TEST_F(JeitaTab, TheMarkerFollowsTheNtcTemperatureWhileTheTabIsShown) {
+    Ui_MainWindow& w = window();
+    w.draw_channel_data({{"cell_count", 2}});
+    w.tabWidget_A->setCurrentIndex(1);
+    Ui_JEITA& page = jeita_of(w);
+    for (const int raw : {16000, 9000}) {  // cold, then warm
+        w.draw_channel_data({{"thermistor_voltage", raw}});
+        const value celsius = w.display_item("thermistor_voltage")->format(raw, false);
+        const auto marker = page.graph_jeita()->left_curves().back()->points();
+        EXPECT_EQ(marker.front().x(), std::trunc(celsius.as_real())) << raw;
+        EXPECT_EQ(marker.front().y(), 7);
+        EXPECT_EQ(marker.back().y(), 9);
+    }
+}
+
 // The whole application against the simulated board of an edition.
 class JeitaOnTheBoard : public ::testing::Test {
   protected:
