@@ -8,8 +8,8 @@
 
 #include <QMetaType>
 #include <QMutex>
-#include <QThread>
 #include <QString>
+#include <QThread>
 #include <QWaitCondition>
 #include <chrono>
 #include <deque>

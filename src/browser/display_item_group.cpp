@@ -154,7 +154,7 @@ void display_item_group::update_items(const channel_data_map& data) {
         return;  // the values show when it fires
     }
     const auto since = std::chrono::milliseconds(since_shown_.isValid() ? since_shown_.elapsed()
-                                                                         : repaint_interval.count());
+                                                                        : repaint_interval.count());
     if (since >= repaint_interval) {
         show_taken_values();
     } else {

@@ -368,10 +368,9 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
     }
     // A fault comes with every map while it lasts: only a change restyles and repaints, since a
     // style sheet set again polishes the whole bar again.
-    const bool changed = statusBar_label->text() != look.text ||
-                         statusBar()->styleSheet() != look.bar_style ||
-                         (!look.label_style.isEmpty() &&
-                          statusBar_label->styleSheet() != look.label_style);
+    const bool changed =
+        statusBar_label->text() != look.text || statusBar()->styleSheet() != look.bar_style ||
+        (!look.label_style.isEmpty() && statusBar_label->styleSheet() != look.label_style);
     custom_widgets().gl_last_board_status = kind;
     if (!changed) {
         return;

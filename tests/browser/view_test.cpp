@@ -1,8 +1,8 @@
 #include "browser/tab_group.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QCheckBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -196,16 +196,15 @@ TEST_F(browser_on_board, continuous_read_waits_a_refresh_cycle_after_a_read_that
     QObject::disconnect(&tabs, nullptr, &relay, nullptr);  // the board is gone
     const error_ptr gone = std::make_shared<port_error>("device disconnected");
     int reads = 0;
-    QObject::connect(&tabs, &tab_group::request_read_channel_list, &tabs,
-                     [&](const read_list& names) {
-                         ++reads;
-                         channel_data_map answer;
-                         for (const auto& name : names) {
-                             answer[name] = gone;
-                         }
-                         QTimer::singleShot(0, &tabs,
-                                            [this, answer] { tabs.receive_channel_data(answer); });
-                     });
+    QObject::connect(
+        &tabs, &tab_group::request_read_channel_list, &tabs, [&](const read_list& names) {
+            ++reads;
+            channel_data_map answer;
+            for (const auto& name : names) {
+                answer[name] = gone;
+            }
+            QTimer::singleShot(0, &tabs, [this, answer] { tabs.receive_channel_data(answer); });
+        });
     group().set_continuous_read(true);
     QTest::qWait(1000);
     group().set_continuous_read(false);
@@ -215,10 +214,9 @@ TEST_F(browser_on_board, continuous_read_waits_a_refresh_cycle_after_a_read_that
 
 TEST_F(browser_on_board, a_write_the_board_refuses_is_shown_in_its_write_dialog) {
     check("usr_alert_enables");
-    background_worker worker({[](const read_list&) { return channel_data_map{}; },
-                              [](const std::string&, const value&) {
-                                  throw i2c_error("i2c NACK or error");
-                              }});
+    background_worker worker(
+        {[](const read_list&) { return channel_data_map{}; },
+         [](const std::string&, const value&) { throw i2c_error("i2c NACK or error"); }});
     QObject::disconnect(&tabs, nullptr, &relay, nullptr);
     QObject::connect(&tabs, &tab_group::request_write_channel_list, &worker,
                      &background_worker::write_channel_list);

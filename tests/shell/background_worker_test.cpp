@@ -224,8 +224,8 @@ TEST(BackgroundWorker, EveryReadAndDumpIsAnsweredWhateverTheReadThrows) {
         QSignalSpy dumps(&worker, &background_worker::dump_data_ready);
         worker.read_channel_list({"vin"});
         worker.dump_channel_list({{"vbat"}, "dump.txt"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reads.count() == 1 && dumps.count() == 1; },
-                                    5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return reads.count() == 1 && dumps.count() == 1; }, 5000));
         worker.close();  // the answers were made on the worker's thread: it is done with them
         const auto read = reads.at(0).at(0).value<channel_data_map>();
         ASSERT_TRUE(read.at("vin").is_error());
@@ -257,7 +257,8 @@ TEST(BackgroundWorker, CloseGivesUpOnWaitingWritesAfterItsBoundAndNamesThem) {
     chip.fail_write = [&](const std::string&) { seconds += 2; };
     console_capture console;
     background_worker worker(chip.traffic());
-    worker.set_clock([&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds)); });
+    worker.set_clock(
+        [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds)); });
     worker.stop();
     worker.start();
     worker.write_channel_list({{"first", 1}});

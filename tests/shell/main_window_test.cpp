@@ -275,7 +275,8 @@ TEST_F(MainWindow, TypedValuesOfShownFieldsBecomeOnePairWriteLists) {
 
 TEST_F(MainWindow, TypedNumbersOfAFieldWithoutFormatAreRefusedWhenNoFieldHoldsThem) {
     const field_formatter timer(*chip, "tcvtimer");  // a field without formats
-    for (const std::string typed : {"inf", "-inf", "nan", "1e300", "-9.3e18", "9223372036854775808"}) {
+    for (const std::string typed :
+         {"inf", "-inf", "nan", "1e300", "-9.3e18", "9223372036854775808"}) {
         EXPECT_THROW(timer.unformat(typed, false), value_error) << typed;
     }
     EXPECT_EQ(timer.unformat("12", false), value(12));
