@@ -9,6 +9,7 @@
 #include "link/serial_port.h"
 #include "shell/board_settings.h"
 #include "shell/custom_widgets.h"
+#include "shell/ui_logger.h"
 #include "shell/ui_mainwindow.h"
 
 namespace tarvic {
@@ -265,6 +266,11 @@ void GUI_Application::end_of_pass() {
         dfm_->disconnect();
     }
     disconnect(this, nullptr, nullptr, nullptr);
+    // A run in progress saves what it has collected; the threads it stopped stay stopped, as
+    // they are closed next.
+    if (window_ && window_->logger_dialog) {
+        window_->logger_dialog->end_of_pass();
+    }
     if (window_) {
         window_->release();
         delete window_.data();

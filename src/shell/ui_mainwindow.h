@@ -19,7 +19,6 @@
 #include "shell/user_dialogs.h"
 
 class QAction;
-class QDialog;
 class QLabel;
 class QLayout;
 class QPropertyAnimation;
@@ -30,6 +29,7 @@ namespace tarvic {
 class GUI_Application;
 class Ui_Console;
 class Ui_Guide;
+class Ui_Logger;
 class Ui_Settings;
 class dialog_menu_item;
 
@@ -70,8 +70,7 @@ class Ui_MainWindow : public QMainWindow {
     user_dialogs dialogs = user_dialogs::standard();
     Ui_Console* console_dialog = nullptr;
     Ui_Guide* guide_dialog = nullptr;
-    // The data logger's window; its menu item stays disabled while there is none.
-    QDialog* logger_dialog = nullptr;
+    Ui_Logger* logger_dialog = nullptr;
     Ui_Settings* config_dialog = nullptr;
     // The menu items whose text changes ("Show ..." / "Hide ...").
     QAction* console_window = nullptr;

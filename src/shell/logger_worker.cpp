@@ -1,0 +1,161 @@
+#include "shell/logger_worker.h"
+
+#include <QDir>
+#include <algorithm>
+#include <optional>
+
+#include "core/console.h"
+#include "engine/tarvic.h"
+#include "shell/data_log_file.h"
+#include "shell/sample_spool.h"
+#include "shell/scripting_utility.h"
+
+namespace tarvic {
+
+namespace {
+
+// Longer runs are cut to this, so that the end of a run stays a time the clock can hold.
+constexpr double longest_run_seconds = 1e9;
+
+}  // namespace
+
+logger_worker::logger_worker(const Tarvic* chip, QObject* parent)
+    : QThread(parent), chip_(chip) {}
+
+logger_worker::~logger_worker() {
+    stop_logging();
+    wait();
+}
+
+void logger_worker::prepare(logger_run run) {
+    run_ = std::move(run);
+    std::lock_guard lock(mutex_);
+    logging_ = true;
+}
+
+void logger_worker::stop_logging() {
+    {
+        std::lock_guard lock(mutex_);
+        logging_ = false;
+    }
+    wake_.notify_all();
+}
+
+bool logger_worker::logging() const {
+    std::lock_guard lock(mutex_);
+    return logging_;
+}
+
+void logger_worker::run() {
+    std::optional<sample_spool> samples;
+    try {
+        samples.emplace(run_.names.size(), QDir::tempPath());
+    } catch (const std::exception& failure) {
+        report(QString("Error Saving: ") + failure.what());
+        emit run_ended();
+        return;
+    }
+    const std::string read_failure = collect(*samples);
+    save(*samples, read_failure);
+    emit run_ended();
+}
+
+std::string logger_worker::collect(sample_spool& samples) {
+    const double length = std::min(run_.length, longest_run_seconds);
+    const clock::time_point start = clock::now();
+    auto at = [start](double seconds) {
+        return start + std::chrono::ceil<clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    const clock::time_point end = at(length);
+    clock::time_point next_countdown = start;
+    std::optional<double> last_sample;
+    while (logging()) {
+        const clock::time_point now = clock::now();
+        if (now > end) {
+            break;
+        }
+        const double elapsed = std::chrono::duration<double>(now - start).count();
+        if (now >= next_countdown) {
+            show(QString::fromStdString("Ripping data...   [Time Remaining: " +
+                                        scripting_utility::format_time(
+                                            std::max(0.0, length - elapsed)) +
+                                        "]"));
+            next_countdown = now + countdown_period;
+        }
+        if (run_.interval <= 0 || !last_sample || elapsed >= *last_sample + run_.interval) {
+            try {
+                take_sample(samples, elapsed);
+            } catch (const std::exception& failure) {
+                return failure.what();
+            }
+            last_sample = elapsed;
+            continue;
+        }
+        sleep_until(std::min({at(*last_sample + run_.interval), next_countdown,
+                              end + clock::duration(1)}));
+    }
+    return {};
+}
+
+void logger_worker::take_sample(sample_spool& samples, double elapsed) {
+    if (!chip_) {
+        throw std::runtime_error("there is no chip object to read");
+    }
+    const auto read = chip_->read_bitfield_list(run_.names, true);
+    std::vector<value> values;
+    values.reserve(run_.names.size());
+    for (const auto& name : run_.names) {
+        const auto found = read.find(name);
+        values.push_back(found == read.end() ? value() : found->second);
+    }
+    samples.append(elapsed, values);
+}
+
+void logger_worker::sleep_until(clock::time_point time) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, time, [this] { return !logging_; });
+}
+
+void logger_worker::save(sample_spool& samples, const std::string& read_failure) {
+    show("Saving data...");
+    if (!read_failure.empty()) {
+        console::print("Data logger: reading stopped after " + std::to_string(samples.size()) +
+                       " samples: " + read_failure);
+    }
+    const QString early =
+        read_failure.empty()
+            ? QString()
+            : QString(" (reading stopped early: %1)").arg(QString::fromStdString(read_failure));
+    const QString path = with_timestamp(run_.path, std::chrono::system_clock::now());
+    const auto form = data_log_form_of(path);
+    if (!form) {
+        report("Error Saving: unsupported file type");
+        return;
+    }
+    QString reason;
+    try {
+        write_data_log(path, *form, run_.names, samples);
+        report("Saved to " + path + early);
+        return;
+    } catch (const std::exception& failure) {
+        reason = failure.what();
+    }
+    const QString spare = unsaved_path(path, run_.spare_folder);
+    try {
+        write_data_log(spare, *form, run_.names, samples);
+        report("Saved to " + spare + early + " because " + reason);
+    } catch (const std::exception& failure) {
+        report("Error Saving: " + reason + "; also " + failure.what());
+    }
+}
+
+void logger_worker::show(const QString& text) {
+    emit update_notification_timer_text(text);
+}
+
+void logger_worker::report(const QString& text) {
+    console::print(text.toStdString());
+    show(text);
+}
+
+}  // namespace tarvic
