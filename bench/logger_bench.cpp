@@ -67,7 +67,8 @@ long resident_kib() {
 std::size_t logger_run(board_session& s, double seconds, const QString& path,
                        std::vector<long>* resident = nullptr) {
     logger_worker worker(s.chip.get());
-    worker.prepare({s.fields(), seconds, 0.0, path, QFileInfo(path).absolutePath()});
+    const QString folder = QFileInfo(path).absolutePath();
+    worker.prepare({s.fields(), seconds, 0.0, path, folder, folder});
     worker.start();
     while (!worker.wait(1000)) {
         if (resident) {

@@ -1,8 +1,8 @@
 #include "shell/logger_worker.h"
 
-#include <QDir>
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "core/console.h"
 #include "engine/tarvic.h"
@@ -46,17 +46,16 @@ bool logger_worker::logging() const {
     return logging_;
 }
 
+// Whatever happens, the run ends with run_ended, so that the window leaves "Stop" and the other
+// threads start again.
 void logger_worker::run() {
-    std::optional<sample_spool> samples;
     try {
-        samples.emplace(run_.names.size(), QDir::tempPath());
+        sample_spool samples(run_.names.size(), run_.spool_folder);
+        const std::string read_failure = collect(samples);
+        save(samples, read_failure);
     } catch (const std::exception& failure) {
         report(QString("Error Saving: ") + failure.what());
-        emit run_ended();
-        return;
     }
-    const std::string read_failure = collect(*samples);
-    save(*samples, read_failure);
     emit run_ended();
 }
 

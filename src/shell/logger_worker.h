@@ -29,6 +29,8 @@ struct logger_run {
     QString path;                    // may hold "[timestamp]"
     // Where the samples go when the chosen file's folder cannot take them.
     QString spare_folder;
+    // Where the samples wait on disk during the run.
+    QString spool_folder;
 };
 
 class logger_worker : public QThread {

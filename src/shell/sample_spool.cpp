@@ -53,6 +53,9 @@ sample_spool::sample_spool(std::size_t field_count, const QString& folder)
     if (!file_.open()) {
         fail("create " + file_.fileTemplate());
     }
+    // Asking for the name gives the file one in the folder (it may start unnamed), where it can
+    // be seen while the run goes on.
+    file_.fileName();
     stream_.setDevice(&file_);
     stream_.setFloatingPointPrecision(QDataStream::DoublePrecision);
 }

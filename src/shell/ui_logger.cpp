@@ -295,7 +295,7 @@ void Ui_Logger::start_log() {
     QThread::msleep(150);
     worker_thread_.prepare({settings.fields, settings.duration_seconds(),
                             settings.read_max_speed ? 0.0 : settings.interval_seconds(),
-                            settings.path, spare_folder_});
+                            settings.path, spare_folder_, QDir::tempPath()});
     worker_thread_.start();
 }
 

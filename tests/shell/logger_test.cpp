@@ -519,6 +519,27 @@ TEST_F(Logger, StopRestartsTheThreadsAtOnceAndTheRunSavesWhatItHas) {
     EXPECT_TRUE(threads_running());
 }
 
+TEST_F(Logger, ARunKeepsItsSamplesOnDiskAsItGoesNotInMemory) {
+    QTemporaryDir spool_dir;
+    logger_worker worker(chip.get());
+    worker.prepare({{"vin", "charger_state"}, 600, 0, home.filePath("long.csv"), home.path(),
+                    spool_dir.path()});
+    worker.start();
+    auto spooled = [&] {
+        const auto files = QDir(spool_dir.path()).entryInfoList(QDir::Files);
+        return files.size() == 1 ? files[0].size() : qint64(-1);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logger_reads >= 2000; }, deadline_ms));
+    // Each sample reaches the disk before long: the spool holds at least the samples of all but
+    // the last write buffer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spooled() > 1000 * 20; }, deadline_ms));
+    worker.stop_logging();
+    ASSERT_TRUE(worker.wait(deadline_ms));
+    EXPECT_EQ(log_rows(home.filePath("long.csv")).size(),
+              static_cast<std::size_t>(logger_reads) + 1);
+    EXPECT_TRUE(QDir(spool_dir.path()).isEmpty());  // the spool goes with the run
+}
+
 TEST_F(Logger, TheEndOfThePassStopsARunningLogAndSavesWhatItCollected) {
     start();
     choose({"vin"}, 600, "pass.sqlite");
