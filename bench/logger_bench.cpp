@@ -85,22 +85,34 @@ std::size_t logger_run(board_session& s, double seconds, const QString& path,
     return rows - 1;  // the header
 }
 
-void BM_FullSpeedSamplesAgainstBareListReads(benchmark::State& state) {
+std::size_t bare_reads(double seconds) {
     board_session s;
     const auto names = s.fields();
-    constexpr double seconds = 3.0;
+    std::size_t reads = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9)) {
+        benchmark::DoNotOptimize(s.chip->read_bitfield_list(names, true));
+        ++reads;
+    }
+    return reads;
+}
+
+// Each phase gets a board of its own, and the phases alternate (bare, logger, logger, bare), so
+// that neither side gains from the order or from a board that has served longer.
+void BM_FullSpeedSamplesAgainstBareListReads(benchmark::State& state) {
+    constexpr double seconds = 2.0;
     QTemporaryDir dir;
     for (auto _ : state) {
-        std::size_t bare = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9)) {
-            benchmark::DoNotOptimize(s.chip->read_bitfield_list(names, true));
-            ++bare;
+        std::size_t bare = bare_reads(seconds);
+        std::size_t logged = 0;
+        for (int i = 0; i < 2; ++i) {
+            board_session s;
+            logged += logger_run(s, seconds, dir.filePath("bench.csv"));
         }
-        const std::size_t logged = logger_run(s, seconds, dir.filePath("bench.csv"));
-        state.counters["bare_reads_per_s"] = static_cast<double>(bare) / seconds;
-        state.counters["logged_samples_per_s"] = static_cast<double>(logged) / seconds;
+        bare += bare_reads(seconds);
+        state.counters["bare_reads_per_s"] = static_cast<double>(bare) / (2 * seconds);
+        state.counters["logged_samples_per_s"] = static_cast<double>(logged) / (2 * seconds);
         state.counters["percent_of_bare"] = 100.0 * static_cast<double>(logged) /
                                             static_cast<double>(bare);
     }

@@ -29,10 +29,15 @@ logger_worker::~logger_worker() {
 
 void logger_worker::prepare(logger_run run) {
     run_ = std::move(run);
-    std::lock_guard lock(mutex_);
+    places_.clear();
+    for (std::size_t at = 0; at < run_.names.size(); ++at) {
+        places_[run_.names[at]].push_back(at);
+    }
+    values_.assign(run_.names.size(), value());
     logging_ = true;
 }
 
+// The flag changes under the lock, so that a sleeping loop cannot miss the wake-up.
 void logger_worker::stop_logging() {
     {
         std::lock_guard lock(mutex_);
@@ -42,12 +47,9 @@ void logger_worker::stop_logging() {
 }
 
 bool logger_worker::logging() const {
-    std::lock_guard lock(mutex_);
     return logging_;
 }
 
-// Whatever happens, the run ends with run_ended, so that the window leaves "Stop" and the other
-// threads start again.
 void logger_worker::run() {
     try {
         sample_spool samples(run_.names.size(), run_.spool_folder);
@@ -96,18 +98,25 @@ std::string logger_worker::collect(sample_spool& samples) {
     return {};
 }
 
+// The list read answers by name; each value goes to the places of its name in the run's list.
 void logger_worker::take_sample(sample_spool& samples, double elapsed) {
     if (!chip_) {
         throw std::runtime_error("there is no chip object to read");
     }
-    const auto read = chip_->read_bitfield_list(run_.names, true);
-    std::vector<value> values;
-    values.reserve(run_.names.size());
-    for (const auto& name : run_.names) {
-        const auto found = read.find(name);
-        values.push_back(found == read.end() ? value() : found->second);
+    auto read = chip_->read_bitfield_list(run_.names, true);
+    if (read.size() != places_.size()) {
+        throw std::runtime_error("the list read did not answer every field");
     }
-    samples.append(elapsed, values);
+    auto place = places_.begin();
+    for (auto& [name, v] : read) {
+        const std::vector<std::size_t>& places = place->second;
+        for (std::size_t i = 0; i + 1 < places.size(); ++i) {
+            values_[places[i]] = v;
+        }
+        values_[places.back()] = std::move(v);
+        ++place;
+    }
+    samples.append(elapsed, values_);
 }
 
 void logger_worker::sleep_until(clock::time_point time) {

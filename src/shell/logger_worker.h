@@ -10,11 +10,15 @@
 
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "engine/value.h"
 
 namespace tarvic {
 
@@ -75,9 +79,13 @@ class logger_worker : public QThread {
 
     const Tarvic* chip_;
     logger_run run_;
-    mutable std::mutex mutex_;
+    // Each field name to its places in the run's list, in the order of the list read's answer.
+    std::map<std::string, std::vector<std::size_t>> places_;
+    std::vector<value> values_;
+    std::mutex mutex_;
     std::condition_variable wake_;
-    bool logging_ = false;
+    // Read on every pass of the loop, so without taking the lock.
+    std::atomic<bool> logging_ = false;
 };
 
 }  // namespace tarvic

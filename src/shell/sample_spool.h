@@ -3,10 +3,10 @@
 // speed does not grow in memory: each sample is its elapsed seconds and one value per field, in
 // a fixed field order. Read back in order when the run is saved.
 
-#include <QDataStream>
 #include <QTemporaryFile>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/value.h"
@@ -34,7 +34,8 @@ class sample_spool {
 
     std::size_t field_count_;
     QTemporaryFile file_;
-    QDataStream stream_;
+    // One sample's bytes, reused: a sample reaches the file in one write.
+    std::string record_;
     std::size_t count_ = 0;
 };
 
