@@ -4,7 +4,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <cctype>
 #include <stdexcept>
 
 #include "register_log/timestamp.h"
@@ -45,11 +45,52 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
 }
 
-// A decimal whose digits may be grouped by single underscores between digits (1_000.5).
+// Digits, single underscores allowed between two of them (1_000); moves `at` past them and
+// says whether there was at least one digit.
+bool skip_digits(const std::string& text, std::size_t& at) {
+    auto digit = [&](std::size_t i) {
+        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    };
+    if (!digit(at)) {
+        return false;
+    }
+    for (;;) {
+        if (digit(at)) {
+            ++at;
+        } else if (at < text.size() && text[at] == '_' && digit(at + 1)) {
+            ++at;
+        } else {
+            return true;
+        }
+    }
+}
+
+// A decimal as a real-number reader takes it: sign, digits with an optional point (or a point
+// and digits), an optional exponent. Scanned by hand: no regular expression on texts of any
+// length.
 bool is_decimal_text(const std::string& text) {
-    static const std::regex decimal(
-        R"([+-]?(\d(_?\d)*\.?(\d(_?\d)*)?|\.\d(_?\d)*)([eE][+-]?\d(_?\d)*)?)");
-    return std::regex_match(text, decimal);
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    bool digits = skip_digits(text, at);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        digits = skip_digits(text, at) || digits;
+    }
+    if (!digits) {
+        return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        if (!skip_digits(text, at)) {
+            return false;
+        }
+    }
+    return at == text.size();
 }
 
 bool is_numeric_character(const std::string& text) {

@@ -64,6 +64,9 @@ TEST(LoggerSettings, ABadFileIsRefusedNamingTheRow) {
         {QString(good).replace("Path,log.csv", "Path"), 6, "Row 6 (Path) has no second field"},
         {QString(good).replace("Duration,10.0", "Duration,ten"), 1,
          "Row 1 (Duration) holds \"ten\", which is no number from 0 to 9999999"},
+        {QString(good).replace("Duration,10.0", "Duration," + QString(200000, '9')), 1,
+         "Row 1 (Duration) holds \"" + std::string(40, '9') +
+             "...\", which is no number from 0 to 9999999"},
         {QString(good).replace("Interval,1.0", "Interval,-1"), 3,
          "Row 3 (Interval) holds \"-1\", which is no number from 0 to 9999999"},
         {QString(good).replace("DurationUnit,0", "DurationUnit,4"), 2,

@@ -98,7 +98,13 @@ TEST(ScriptingUtility, IsNumberTakesRealsTheirTextsAndSingleNumericCharacters) {
         {value("\u00BD"), true},  // one half
         {value("\u2167"), true},  // Roman numeral eight
         {value("7"), true},
+        {value(std::string(200000, '7')), true},  // a long text is read, not recursed into
+        {value("1_0e1_0"), true},
+        {value("1."), true},
         {value("1__0"), false},
+        {value("1_"), false},
+        {value("."), false},
+        {value("1e"), false},
         {value("_1"), false},
         {value("0x10"), false},
         {value("1,5"), false},
@@ -108,7 +114,7 @@ TEST(ScriptingUtility, IsNumberTakesRealsTheirTextsAndSingleNumericCharacters) {
         {value(), false},
     };
     for (const auto& [v, expected] : cases) {
-        EXPECT_EQ(is_number(v), expected) << to_text(v);
+        EXPECT_EQ(is_number(v), expected) << to_text(v).substr(0, 20);
     }
 }
 
