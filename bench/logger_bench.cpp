@@ -6,13 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <unistd.h>
 
 #include "browser/chip_on_link.h"
 #include "engine/tarvic.h"
@@ -113,8 +113,8 @@ void BM_FullSpeedSamplesAgainstBareListReads(benchmark::State& state) {
         bare += bare_reads(seconds);
         state.counters["bare_reads_per_s"] = static_cast<double>(bare) / (2 * seconds);
         state.counters["logged_samples_per_s"] = static_cast<double>(logged) / (2 * seconds);
-        state.counters["percent_of_bare"] = 100.0 * static_cast<double>(logged) /
-                                            static_cast<double>(bare);
+        state.counters["percent_of_bare"] =
+            100.0 * static_cast<double>(logged) / static_cast<double>(bare);
     }
 }
 BENCHMARK(BM_FullSpeedSamplesAgainstBareListReads)->Iterations(1)->Unit(benchmark::kSecond);

@@ -105,7 +105,8 @@ std::string shortest_real_text(double real) {
     if (std::isinf(real))
         return real < 0 ? "-inf" : "inf";
     char buffer[64];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific);
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific);
     std::string text(buffer, written.ptr);
     const int exponent = std::stoi(text.substr(text.find('e') + 1));
     if (exponent < -4 || exponent >= 16)

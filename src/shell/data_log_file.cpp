@@ -19,8 +19,7 @@ QString csv_text(const value& v) {
     return QString::fromStdString(v.is_real() ? shortest_real_text(v.real()) : to_text(v));
 }
 
-void write_csv(const QString& path, const std::vector<std::string>& names,
-               sample_spool& samples) {
+void write_csv(const QString& path, const std::vector<std::string>& names, sample_spool& samples) {
     QSaveFile file(path);
     auto fail = [&](const QString& reason) {
         throw data_log_error(QString("Cannot write %1: %2").arg(path, reason).toStdString());
@@ -48,8 +47,8 @@ void write_csv(const QString& path, const std::vector<std::string>& names,
 }
 
 QString column_list(sqlite_connection& db, const std::vector<std::string>& names) {
-    QString columns = db.quoted("datapoint") + " INTEGER PRIMARY KEY, " +
-                      db.quoted("Elapsed_Time") + " TEXT";
+    QString columns =
+        db.quoted("datapoint") + " INTEGER PRIMARY KEY, " + db.quoted("Elapsed_Time") + " TEXT";
     for (const auto& name : names) {
         columns += ", " + db.quoted(QString::fromStdString(name)) + " TEXT";
     }
@@ -69,7 +68,8 @@ void fill_sqlite(sqlite_connection& db, const std::vector<std::string>& names,
         for (std::size_t i = 0; i < names.size(); ++i) {
             marks += ", ?";
         }
-        QSqlQuery insert = db.prepare("INSERT INTO " + db.quoted("Data") + " VALUES (" + marks + ")");
+        QSqlQuery insert =
+            db.prepare("INSERT INTO " + db.quoted("Data") + " VALUES (" + marks + ")");
         std::vector<QVariant> row;
         samples.for_each([&](std::size_t number, double elapsed, const std::vector<value>& values) {
             row.clear();
@@ -174,8 +174,8 @@ std::optional<std::string> data_log_obstacle(const QString& path, data_log_form 
     return form == data_log_form::sqlite ? sqlite_obstacle(path) : std::nullopt;
 }
 
-void write_data_log(const QString& path, data_log_form form,
-                    const std::vector<std::string>& names, sample_spool& samples) {
+void write_data_log(const QString& path, data_log_form form, const std::vector<std::string>& names,
+                    sample_spool& samples) {
     try {
         if (form == data_log_form::csv) {
             write_csv(path, names, samples);

@@ -45,8 +45,8 @@ std::optional<std::string> data_log_obstacle(const QString& path, data_log_form 
 
 // Writes the spool's samples to the path in the form, whole or not at all; data_log_error when
 // it cannot (a database that already holds `Data` included).
-void write_data_log(const QString& path, data_log_form form,
-                    const std::vector<std::string>& names, sample_spool& samples);
+void write_data_log(const QString& path, data_log_form form, const std::vector<std::string>& names,
+                    sample_spool& samples);
 
 // A file name for samples that the chosen path could not take: beside it ("log_unsaved.csv",
 // "log_unsaved_2.csv", ...) when its folder exists and is writable, else in `other_folder`.

@@ -9,7 +9,7 @@ namespace tarvic {
 
 namespace {
 
-constexpr const char* row_names[] = {"Duration", "DurationUnit", "Interval",
+constexpr const char* row_names[] = {"Duration",     "DurationUnit", "Interval",
                                      "IntervalUnit", "ReadMaxSpeed", "Path"};
 constexpr int settings_rows = 6;
 
@@ -34,8 +34,8 @@ double span_of(const QStringList& rows, int index) {
     const QString text = second_field(rows, index);
     // No span needs more characters; a longer text is not read as a number at all.
     constexpr qsizetype longest_number = 64;
-    const auto number = text.size() <= longest_number ? parse_decimal(text.toStdString())
-                                                      : std::nullopt;
+    const auto number =
+        text.size() <= longest_number ? parse_decimal(text.toStdString()) : std::nullopt;
     if (!number || !(*number >= 0 && *number <= logger_settings::largest_span)) {
         throw logger_settings_error(
             index + 1, "holds \"" + shown(text) + "\", which is no number from 0 to 9999999");

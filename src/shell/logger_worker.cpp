@@ -19,8 +19,7 @@ constexpr double longest_run_seconds = 1e9;
 
 }  // namespace
 
-logger_worker::logger_worker(const Tarvic* chip, QObject* parent)
-    : QThread(parent), chip_(chip) {}
+logger_worker::logger_worker(const Tarvic* chip, QObject* parent) : QThread(parent), chip_(chip) {}
 
 logger_worker::~logger_worker() {
     stop_logging();
@@ -77,10 +76,9 @@ std::string logger_worker::collect(sample_spool& samples) {
         }
         const double elapsed = std::chrono::duration<double>(now - start).count();
         if (now >= next_countdown) {
-            show(QString::fromStdString("Ripping data...   [Time Remaining: " +
-                                        scripting_utility::format_time(
-                                            std::max(0.0, length - elapsed)) +
-                                        "]"));
+            show(QString::fromStdString(
+                "Ripping data...   [Time Remaining: " +
+                scripting_utility::format_time(std::max(0.0, length - elapsed)) + "]"));
             next_countdown = now + countdown_period;
         }
         if (run_.interval <= 0 || !last_sample || elapsed >= *last_sample + run_.interval) {
@@ -92,8 +90,8 @@ std::string logger_worker::collect(sample_spool& samples) {
             last_sample = elapsed;
             continue;
         }
-        sleep_until(std::min({at(*last_sample + run_.interval), next_countdown,
-                              end + clock::duration(1)}));
+        sleep_until(
+            std::min({at(*last_sample + run_.interval), next_countdown, end + clock::duration(1)}));
     }
     return {};
 }

@@ -23,8 +23,8 @@ class sample_spool {
     void append(double elapsed, const std::vector<value>& values);
     std::size_t size() const { return count_; }
 
-    using visitor = std::function<void(std::size_t number, double elapsed,
-                                       const std::vector<value>& values)>;
+    using visitor =
+        std::function<void(std::size_t number, double elapsed, const std::vector<value>& values)>;
     // Every sample in the order taken, numbered from 1; std::runtime_error when the spool file
     // cannot be read back. May be called again (a second try at saving).
     void for_each(const visitor& visit);

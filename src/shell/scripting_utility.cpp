@@ -2,9 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cctype>
 #include <stdexcept>
 
 #include "register_log/timestamp.h"

@@ -56,7 +56,8 @@ Ui_Logger::Ui_Logger(const Tarvic* chip, background_worker* worker, Data_Freshne
                      const AppPaths& paths, const user_dialogs& dialogs, QWidget* parent)
     : shell_dialog(parent),
       config_file_directory(paths.log_settings_dir()),
-      default_path(QDir(paths.data_log_dir).filePath("log_[timestamp].csv")),
+      default_path(
+          QDir::toNativeSeparators(QDir(paths.data_log_dir).filePath("log_[timestamp].csv"))),
       dialogs_(dialogs),
       worker_(worker),
       dfm_(dfm),
@@ -213,8 +214,8 @@ void Ui_Logger::save_config() {
 
 void Ui_Logger::load_config() {
     const QString filter = QString("Logger Settings File (*%1)").arg(config_file_ext);
-    const QString path = dialogs_.open_file_name(this, "Select Settings to Load",
-                                                 config_file_directory, filter);
+    const QString path =
+        dialogs_.open_file_name(this, "Select Settings to Load", config_file_directory, filter);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return;
     }

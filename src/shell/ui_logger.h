@@ -88,8 +88,7 @@ class Ui_Logger : public shell_dialog {
   private:
     QWidget* build_left_column();
     QWidget* build_field_list(const Tarvic* chip);
-    QDoubleSpinBox* add_span_row(QWidget* column, int decimals, double initial,
-                                 QComboBox*& unit);
+    QDoubleSpinBox* add_span_row(QWidget* column, int decimals, double initial, QComboBox*& unit);
     // Why the path cannot take a log, when that can be known before the run; empty when fine.
     QString refusal(const QString& path) const;
     void run_ended();

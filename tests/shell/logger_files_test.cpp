@@ -45,8 +45,8 @@ TEST(LoggerSettings, WrittenSettingsReadBackTheSame) {
 }
 
 TEST(LoggerSettings, ReadingGoesByPositionAndTakesOnlyTrueAsTrue) {
-    const logger_settings settings = parse_logger_settings(
-        "a,7\nb,3\nc,0.1\nd,0\ne,true\nf,out.csv\n\nvin,extra\n");
+    const logger_settings settings =
+        parse_logger_settings("a,7\nb,3\nc,0.1\nd,0\ne,true\nf,out.csv\n\nvin,extra\n");
     EXPECT_EQ(settings.duration, 7);
     EXPECT_EQ(settings.duration_unit, 3);
     EXPECT_EQ(settings.interval, 0.1);
@@ -56,11 +56,13 @@ TEST(LoggerSettings, ReadingGoesByPositionAndTakesOnlyTrueAsTrue) {
 }
 
 TEST(LoggerSettings, ABadFileIsRefusedNamingTheRow) {
-    const QString good = "Duration,10.0\r\nDurationUnit,0\r\nInterval,1.0\r\nIntervalUnit,0\r\n"
-                         "ReadMaxSpeed,True\r\nPath,log.csv\r\n";
+    const QString good =
+        "Duration,10.0\r\nDurationUnit,0\r\nInterval,1.0\r\nIntervalUnit,0\r\n"
+        "ReadMaxSpeed,True\r\nPath,log.csv\r\n";
     const std::vector<std::tuple<QString, int, std::string>> cases = {
         {"", 1, "Row 1 (Duration) is missing"},
-        {"Duration,10.0\r\nDurationUnit,0\r\nInterval,1.0\r\n", 4, "Row 4 (IntervalUnit) is missing"},
+        {"Duration,10.0\r\nDurationUnit,0\r\nInterval,1.0\r\n", 4,
+         "Row 4 (IntervalUnit) is missing"},
         {QString(good).replace("Path,log.csv", "Path"), 6, "Row 6 (Path) has no second field"},
         {QString(good).replace("Duration,10.0", "Duration,ten"), 1,
          "Row 1 (Duration) holds \"ten\", which is no number from 0 to 9999999"},
@@ -88,12 +90,9 @@ TEST(LoggerSettings, ABadFileIsRefusedNamingTheRow) {
 
 TEST(DataLogFile, TheFormFollowsTheExactExtension) {
     const std::vector<std::pair<QString, std::optional<data_log_form>>> cases = {
-        {"log.csv", data_log_form::csv},
-        {"C:/a.b/log.sqlite", data_log_form::sqlite},
-        {"log.CSV", std::nullopt},
-        {"log.SQLITE", std::nullopt},
-        {"log.txt", std::nullopt},
-        {"log", std::nullopt},
+        {"log.csv", data_log_form::csv}, {"C:/a.b/log.sqlite", data_log_form::sqlite},
+        {"log.CSV", std::nullopt},       {"log.SQLITE", std::nullopt},
+        {"log.txt", std::nullopt},       {"log", std::nullopt},
         {"csv", data_log_form::csv},  // no "." at all: the whole path is the extension
         {"dir.csv/log", std::nullopt},
     };

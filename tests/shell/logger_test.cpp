@@ -108,7 +108,8 @@ class Logger : public ::testing::Test {
             variants::find_module("Tarvic_KP0"),
             [this](int addr, int code) { return value(link->read_word(addr, code)); },
             [this](int addr, int code, std::uint16_t word) { link->write_word(addr, code, word); },
-            false, [this](int addr, const std::set<int>& codes) { return read_words(addr, codes); });
+            false,
+            [this](int addr, const std::set<int>& codes) { return read_words(addr, codes); });
         chip->set_transaction_lock(
             [this] { return std::unique_lock<std::recursive_mutex>(link->transaction_lock()); });
     }
@@ -135,7 +136,8 @@ class Logger : public ::testing::Test {
     }
 
     Ui_Logger& start(bool with_chip = true) {
-        session_config config{AppPaths::for_machine(home.path(), {}, {}), testing::test_pages(),
+        session_config config{AppPaths::for_machine(home.path(), {}, {}),
+                              testing::test_pages(),
                               {[] { return board_recorded(); }, [] {}}};
         app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
         Ui_MainWindow& window = *app->window();
@@ -522,7 +524,11 @@ TEST_F(Logger, StopRestartsTheThreadsAtOnceAndTheRunSavesWhatItHas) {
 TEST_F(Logger, ARunKeepsItsSamplesOnDiskAsItGoesNotInMemory) {
     QTemporaryDir spool_dir;
     logger_worker worker(chip.get());
-    worker.prepare({{"vin", "charger_state"}, 600, 0, home.filePath("long.csv"), home.path(),
+    worker.prepare({{"vin", "charger_state"},
+                    600,
+                    0,
+                    home.filePath("long.csv"),
+                    home.path(),
                     spool_dir.path()});
     worker.start();
     auto spooled = [&] {
