@@ -297,6 +297,7 @@ void Ui_Logger::start_log() {
     worker_thread_.prepare({settings.fields, settings.duration_seconds(),
                             settings.read_max_speed ? 0.0 : settings.interval_seconds(),
                             settings.path, spare_folder_, QDir::tempPath()});
+    ++runs_started_;
     worker_thread_.start();
 }
 
@@ -314,7 +315,12 @@ void Ui_Logger::stop_log() {
     }
 }
 
+// The end of a run that "Stop" already ended may arrive after the next run has started; only
+// the end of the latest run counts.
 void Ui_Logger::run_ended() {
+    if (++runs_ended_ != runs_started_) {
+        return;
+    }
     worker_thread_.wait();
     stop_log();
 }

@@ -100,6 +100,8 @@ class Ui_Logger : public shell_dialog {
     const QString spare_folder_;
     logger_worker worker_thread_;
     bool logging_ = false;
+    int runs_started_ = 0;
+    int runs_ended_ = 0;
 };
 
 }  // namespace tarvic

@@ -546,6 +546,28 @@ TEST_F(Logger, ARunKeepsItsSamplesOnDiskAsItGoesNotInMemory) {
     EXPECT_TRUE(QDir(spool_dir.path()).isEmpty());  // the spool goes with the run
 }
 
+TEST_F(Logger, TheLateEndOfAStoppedRunDoesNotEndTheNextRun) {
+    start();
+    choose({"vin"}, 0, "first.csv");
+    logger->start_button->click();
+    while (logger->run_in_progress()) {  // its end waits in the event queue
+        QThread::msleep(5);
+    }
+    logger->start_button->click();  // "Stop"
+    choose({"vin"}, 600, "second.csv");
+    logger->start_button->click();  // "Start" again, before the first run's end is handled
+    ASSERT_TRUE(logger->logging());
+    QTest::qWait(300);
+    EXPECT_TRUE(logger->logging());
+    EXPECT_TRUE(logger->run_in_progress());
+    EXPECT_EQ(logger->start_button->text(), "Stop");
+    EXPECT_FALSE(app->worker()->running());
+    logger->start_button->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+    EXPECT_TRUE(QFile::exists(home.filePath("second.csv")));
+    EXPECT_TRUE(threads_running());
+}
+
 TEST_F(Logger, TheEndOfThePassStopsARunningLogAndSavesWhatItCollected) {
     start();
     choose({"vin"}, 600, "pass.sqlite");
