@@ -4,17 +4,23 @@
 //
 // The stand-in Dashboard lists the fields of the real one; the register browser is the real
 // Engineering tab. The simulated board runs in the same process, so its own work is counted too.
+// The Real benchmarks run the real Dashboard (Qt Quick scenes, thermometers, timers) instead, and
+// measure the longest time the GUI thread stays away from its event loop while the board answers
+// and while it has stopped answering.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
 
+#include "dashboard/ui_dashboard.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
 #include "shell/register_browser_tab.h"
@@ -91,6 +97,8 @@ struct session {
     sim::simulated_board board;
     sim::in_process_port_system ports{board};
     testing::test_dashboard* dashboard = nullptr;
+    bool real_page = false;
+    Ui_Dashboard* page = nullptr;
 
     // Runs one pass; `during` is called once the pass is built.
     void run(const std::function<void(GUI_Application&)>& during) {
@@ -101,7 +109,12 @@ struct session {
         config.select_module = [](const std::string& code) {
             return variants::module_for_edition(code);
         };
-        config.pages.dashboard = [this](Ui_MainWindow&, const Tarvic&) {
+        config.pages.dashboard = [this](Ui_MainWindow& window,
+                                        const Tarvic& chip) -> dashboard_page* {
+            if (real_page) {
+                page = Ui_Dashboard::getInstance(&window, &chip);
+                return page;
+            }
             dashboard = new testing::test_dashboard(dashboard_fields);
             return dashboard;
         };
@@ -114,8 +127,78 @@ struct session {
         Tarvic_demo(config).run();
         testing::reset_process_state();
     }
-    bool first_batch_drawn() const { return dashboard && !dashboard->shown.empty(); }
+    bool first_batch_drawn() const {
+        if (real_page) {
+            return page && page->label_value("chem") != "Unknown";
+        }
+        return dashboard && !dashboard->shown.empty();
+    }
 };
+
+// The longest gap between two turns of the GUI thread's event loop while `span_ms` pass.
+double longest_stall_ms(int span_ms) {
+    QElapsedTimer wall;
+    wall.start();
+    QElapsedTimer since_tick;
+    since_tick.start();
+    double longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since_tick.nsecsElapsed() * 1e-6);
+        since_tick.restart();
+    });
+    tick.start();
+    QEventLoop idle;
+    QTimer::singleShot(span_ms, &idle, &QEventLoop::quit);
+    idle.exec();
+    return longest;
+}
+
+// The real Dashboard: CPU per second of the running application at the 5 Hz refresh, and the
+// longest stall of the GUI thread meanwhile.
+void BM_RealDashboardAt5Hz(benchmark::State& state) {
+    double percent = 0;
+    double stall = 0;
+    for (auto _ : state) {
+        session s;
+        s.real_page = true;
+        s.run([&](GUI_Application&) {
+            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
+                state.SkipWithError("no batch drawn");
+            }
+            const double cpu0 = cpu_seconds();
+            QElapsedTimer wall;
+            wall.start();
+            stall = longest_stall_ms(10000);
+            percent = 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
+        });
+    }
+    state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["longest_gui_stall_ms"] = stall;
+}
+BENCHMARK(BM_RealDashboardAt5Hz)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The real Dashboard while the board has stopped answering: the worker waits out its time-outs,
+// the GUI thread must not.
+void BM_RealDashboardStallWithSilentBoard(benchmark::State& state) {
+    double stall = 0;
+    for (auto _ : state) {
+        session s;
+        s.real_page = true;
+        s.run([&](GUI_Application&) {
+            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
+                state.SkipWithError("no batch drawn");
+            }
+            s.board.inject(sim::fault_kind::no_reply);
+            stall = longest_stall_ms(10000);
+            s.board.clear_faults();
+        });
+    }
+    state.counters["longest_gui_stall_ms"] = stall;
+}
+BENCHMARK(BM_RealDashboardStallWithSilentBoard)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_RefreshCpuAt5Hz(benchmark::State& state) {
     double percent = 0;
@@ -161,6 +244,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tarvic::console::set_copy_to_stderr(false);

@@ -26,6 +26,12 @@ class alert_box : public QWidget {
 
     // Shows a limit read from the chip in the limit entry, unless the user is typing in it.
     void show_limit(const QString& text);
+    // Raised (red bold title, CLR enabled) or idle (dark blue title, CLR grey and disabled).
+    void updateMessage(bool val = false);
+    bool raised() const { return raised_; }
+
+  private:
+    bool raised_ = false;
 };
 
 }  // namespace tarvic
