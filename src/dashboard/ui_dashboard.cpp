@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QFontMetrics>
+#include <algorithm>
 #include <stdexcept>
 
 #include "browser/background_worker.h"
@@ -264,9 +266,11 @@ gauge_cell voltmeter_cell(const std::string& field, const QString& name, const Q
 }
 
 // The ammeters of the middle row: the dial scene, one box.
+// The box grid keeps a small bottom margin: the group's title pushes the 220-high dial down, and
+// without it the box's limit entry would be cut by the group's lower edge.
 gauge_cell ammeter_cell(const std::string& field, const QString& name, const QString& title,
                         bool high, const std::string& notification) {
-    return {name,   title, {320, 240}, false, {5, 0, 5, 0}, {1, 2, 1}, {3, 1}, field, "A",
+    return {name,   title, {320, 240}, false, {5, 0, 5, 8}, {1, 2, 1}, {3, 1}, field, "A",
             notification, {{high, 1, high ? 2 : 0}}};
 }
 
@@ -478,6 +482,8 @@ alert_box* Ui_Dashboard::drawAlert(const QString& name, const QString& txt, int 
     caption.font = small;
     caption.alignment = Qt::AlignLeft;
     caption.style_sheet = ss;
+    // A caption such as "Lim(°C):" gets the room its font needs, so that it is never cut.
+    caption.width = std::max(caption.width, QFontMetrics(small).horizontalAdvance(caption.text) + 2);
     box->label_limit_title = Widget_Label(caption, box->label_frame);
 
     widget_options entry;
