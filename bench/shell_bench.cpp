@@ -4,9 +4,9 @@
 //
 // The stand-in Dashboard lists the fields of the real one; the register browser is the real
 // Engineering tab. The simulated board runs in the same process, so its own work is counted too.
-// The Real benchmarks run the real Dashboard (Qt Quick scenes, thermometers, timers) instead, and
-// measure the longest time the GUI thread stays away from its event loop while the board answers
-// and while it has stopped answering.
+// With the real Dashboard (Qt Quick scenes, thermometers, timers) the CPU share is measured
+// again, and so is the longest time the GUI thread stays away from its event loop, while the
+// board answers and while it has stopped answering.
 
 #include <benchmark/benchmark.h>
 
@@ -156,70 +156,61 @@ double longest_stall_ms(int span_ms) {
     return longest;
 }
 
-// The real Dashboard: CPU per second of the running application at the 5 Hz refresh, and the
-// longest stall of the GUI thread meanwhile.
-void BM_RealDashboardAt5Hz(benchmark::State& state) {
+// Runs one pass of `s` and calls `measure` once its first batch has been drawn.
+void after_first_batch(session& s, benchmark::State& state,
+                       const std::function<void()>& measure) {
+    s.run([&](GUI_Application&) {
+        if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
+            state.SkipWithError("no batch drawn");
+            return;
+        }
+        measure();
+    });
+}
+
+// The share of one core that the process takes while only the application's own events run.
+double cpu_percent_of_one_core(int span_ms) {
+    const double cpu0 = cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop idle;  // no polling here
+    QTimer::singleShot(span_ms, &idle, &QEventLoop::quit);
+    idle.exec();
+    return 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
+}
+
+// CPU per second of the running application at the 5 Hz refresh: with the stand-in Dashboard
+// (argument 0) and with the real one (argument 1).
+void BM_RefreshCpuAt5Hz(benchmark::State& state) {
     double percent = 0;
-    double stall = 0;
     for (auto _ : state) {
         session s;
-        s.real_page = true;
-        s.run([&](GUI_Application&) {
-            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
-                state.SkipWithError("no batch drawn");
-            }
-            const double cpu0 = cpu_seconds();
-            QElapsedTimer wall;
-            wall.start();
-            stall = longest_stall_ms(10000);
-            percent = 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
-        });
+        s.real_page = state.range(0) != 0;
+        after_first_batch(s, state, [&] { percent = cpu_percent_of_one_core(10000); });
     }
     state.counters["cpu_percent_of_one_core"] = percent;
-    state.counters["longest_gui_stall_ms"] = stall;
 }
-BENCHMARK(BM_RealDashboardAt5Hz)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RefreshCpuAt5Hz)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The real Dashboard while the board has stopped answering: the worker waits out its time-outs,
-// the GUI thread must not.
-void BM_RealDashboardStallWithSilentBoard(benchmark::State& state) {
+// The real Dashboard: the longest stall of the GUI thread while the board answers (argument 0)
+// and while it has stopped answering (argument 1): the worker waits out its time-outs, the GUI
+// thread must not.
+void BM_RealDashboardLongestStall(benchmark::State& state) {
     double stall = 0;
     for (auto _ : state) {
         session s;
         s.real_page = true;
-        s.run([&](GUI_Application&) {
-            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
-                state.SkipWithError("no batch drawn");
+        after_first_batch(s, state, [&] {
+            if (state.range(0) != 0) {
+                s.board.inject(sim::fault_kind::no_reply);
             }
-            s.board.inject(sim::fault_kind::no_reply);
             stall = longest_stall_ms(10000);
             s.board.clear_faults();
         });
     }
     state.counters["longest_gui_stall_ms"] = stall;
 }
-BENCHMARK(BM_RealDashboardStallWithSilentBoard)->Iterations(1)->Unit(benchmark::kSecond);
-
-void BM_RefreshCpuAt5Hz(benchmark::State& state) {
-    double percent = 0;
-    for (auto _ : state) {
-        session s;
-        s.run([&](GUI_Application&) {
-            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
-                state.SkipWithError("no batch drawn");
-            }
-            const double cpu0 = cpu_seconds();
-            QElapsedTimer wall;
-            wall.start();
-            QEventLoop idle;  // the application's own events only: no polling here
-            QTimer::singleShot(10000, &idle, &QEventLoop::quit);
-            idle.exec();
-            percent = 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
-        });
-    }
-    state.counters["cpu_percent_of_one_core"] = percent;
-}
-BENCHMARK(BM_RefreshCpuAt5Hz)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RealDashboardLongestStall)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_StartToFirstBatch(benchmark::State& state) {
     for (auto _ : state) {

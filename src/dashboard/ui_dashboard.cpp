@@ -12,8 +12,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QFontMetrics>
-#include <algorithm>
 #include <stdexcept>
 
 #include "browser/background_worker.h"
@@ -35,13 +33,8 @@ QPointer<Ui_Dashboard> the_page;
 
 const QString caption_style = "QWidget { background-color: transparent; color: #000066; }";
 const QString box_style = "QWidget { background-color: transparent; color: black;}";
-const QString clr_idle_style = "QWidget { background-color: darkgray; color: #606060; }";
 const QString indicator_idle_style = "QWidget { background-color: #E0E0E0; color: #000066; }";
 const QString indicator_raised_style = "QWidget { background-color: #FF0000; color: #000066; }";
-// The box's transparent style sheet would leave the native indicator without an outline.
-const QString check_box_style =
-    "QCheckBox::indicator { width: 8px; height: 8px; border: 1px solid black; "
-    "background-color: white; } QCheckBox::indicator:checked { background-color: #000066; }";
 
 QFont named_font(const char* family, int size, QFont::Weight weight = QFont::Normal) {
     return QFont(family, size, weight);
@@ -86,6 +79,9 @@ Ui_Dashboard* Ui_Dashboard::getInstance(Ui_MainWindow* parent, const Tarvic* chi
     if (!the_page) {
         if (!chip) {
             throw std::invalid_argument("Ui_Dashboard - Channel Group is required....!");
+        }
+        if (!parent) {
+            throw std::invalid_argument("Ui_Dashboard - a main window is required");
         }
         the_page = new Ui_Dashboard(*parent, *chip);
     }
@@ -417,89 +413,11 @@ alert_box* Ui_Dashboard::drawAlert(const QString& name, const QString& txt, int 
     if (name.isEmpty()) {
         throw std::invalid_argument("Alert 'Name' should be declared...!");
     }
-    const Qt::Alignment side = txt.contains("LO") ? Qt::AlignLeft : Qt::AlignRight;
-    const QFont small = named_font("Copperplate Gothic", 7);
-
-    auto* box = new alert_box;
-    box->setObjectName(name);
-    box->setFixedSize(width, height);
-    box->setStyleSheet(ss);
-    if (!tt.isEmpty()) {
-        box->setToolTip(tt);
-    }
-    auto* layout = new QVBoxLayout(box);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    widget_options title;
-    title.name = "label_title";
-    title.text = txt;
-    title.width = width;
-    title.height = 15;
-    title.font = named_font("Courier New", 15);
-    title.alignment = side;
-    title.style_sheet = caption_style;
-    box->label_title = Widget_Label(title, box);
-    box->label_frame = new QLabel(box);
-    box->label_frame->setObjectName("label_frame");
-    box->label_frame->setFixedSize(width, 40);
-    box->label_frame->setFrameShape(QFrame::Box);
-    box->label_frame->setFrameShadow(QFrame::Plain);
-    box->label_frame->setMargin(0);
-    box->label_frame->setAlignment(side);
-    layout->addWidget(box->label_title, 0, side);
-    layout->addWidget(box->label_frame, 0, side);
-
-    auto* grid = new QGridLayout(box->label_frame);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-
-    box->label_check_box = new QCheckBox("EN", box->label_frame);
-    box->label_check_box->setObjectName(QString::fromStdString(enable_flg));
-    box->label_check_box->setFixedSize(32, 15);
-    box->label_check_box->setFont(small);
-    box->label_check_box->setChecked(false);
-    box->label_check_box->setStyleSheet(check_box_style);
-
-    widget_options clr;
-    clr.name = QString::fromStdString(alert_flg);
-    clr.text = "CLR";
-    clr.width = 25;
-    clr.height = 15;
-    clr.font = named_font("Copperplate Gothic", 8);
-    clr.style_sheet = clr_idle_style;
-    box->label_push_button =
-        Widget_PushButton(clr, [handler, box] { handler(box); }, box->label_frame);
-    box->label_push_button->setEnabled(false);
-
-    widget_options caption;
-    caption.name = "label_limit_title";
-    caption.text = "Lim(" + unit + "):";
-    caption.width = 32;
-    caption.height = 15;
-    caption.font = small;
-    caption.alignment = Qt::AlignLeft;
-    caption.style_sheet = ss;
-    // A caption such as "Lim(°C):" gets the room its font needs, so that it is never cut.
-    caption.width = std::max(caption.width, QFontMetrics(small).horizontalAdvance(caption.text) + 2);
-    box->label_limit_title = Widget_Label(caption, box->label_frame);
-
-    widget_options entry;
-    entry.name = QString::fromStdString(limit_flg);
-    entry.width = 25;
-    entry.height = 15;
-    entry.font = small;
-    entry.alignment = Qt::AlignLeft;
-    entry.style_sheet = "QWidget { background-color: white; color: black; border: 1px solid black; }";
-    box->label_limit_text = Widget_TextEdit(entry, box->label_frame);
-
-    grid->addWidget(box->label_check_box, 0, 0);
-    grid->addWidget(box->label_push_button, 0, 1);
-    grid->addWidget(box->label_limit_title, 1, 0);
-    grid->addWidget(box->label_limit_text, 1, 1);
-
+    alert_box* box = alert_box::build({name, txt, width, height, ss, tt, unit,
+                                       QString::fromStdString(enable_flg),
+                                       QString::fromStdString(limit_flg),
+                                       QString::fromStdString(alert_flg)});
+    connect(box->label_push_button, &QPushButton::clicked, this, [handler, box] { handler(box); });
     QCheckBox* enable = box->label_check_box;
     connect(enable, &QCheckBox::clicked, this, [this, enable, enable_flg] {
         store_channel_data(enable_flg, enable->isChecked() ? "1" : "0", enable);

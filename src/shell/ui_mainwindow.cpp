@@ -189,10 +189,10 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         emit request_write_channel_list({{name, raw}});
     } catch (const std::exception& failure) {
         // Nothing is written; the user sees why on the status line, not only in the console.
-        const std::string refusal =
-            "Cannot write \"" + typed + "\" to " + name + ": " + failure.what();
-        console::print("Traceback: " + refusal);
-        statusBar()->showMessage(QString::fromStdString(refusal), refusal_shown_ms);
+        const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();
+        console::print("Traceback: cannot write " + reason);
+        statusBar()->showMessage(QString::fromStdString("Cannot write " + reason),
+                                 refusal_shown_ms);
     }
 }
 
