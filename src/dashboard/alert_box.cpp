@@ -117,7 +117,13 @@ void alert_box::show_limit(const QString& text) {
     }
 }
 
+// Every batch carries the alert field; the look changes only when the state does (restyling
+// on every batch would polish the box's widgets five times a second).
 void alert_box::updateMessage(bool val) {
+    if (shown_ && raised_ == val) {
+        return;
+    }
+    shown_ = true;
     raised_ = val;
     if (label_title) {
         label_title->setFont(QFont("Copperplate Gothic", 8, val ? QFont::Bold : QFont::Normal));

@@ -50,6 +50,7 @@ class alert_box : public QWidget {
 
   private:
     bool raised_ = false;
+    bool shown_ = false;  // whether a state has been shown since the box was built
 };
 
 }  // namespace tarvic

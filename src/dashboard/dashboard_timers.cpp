@@ -19,9 +19,10 @@ const QString lcd_style = "QLCDNumber {color: #00FF00; background-color: #404040
 const QString caption_style = "QWidget { background-color: transparent;  color: #000066; }";
 const QString idle_status_style = "QWidget { background-color: transparent;  color: #FF0000; }";
 
-// The text a display shows, kept beside it so that it can be read back.
+// The text a display shows, kept beside it so that it can be read back; the display repaints
+// only when its text changes.
 void show_on(QLCDNumber* lcd, const QString& text) {
-    if (lcd) {
+    if (lcd && lcd->property("shown_text").toString() != text) {
         lcd->display(text);
         lcd->setProperty("shown_text", text);
     }
@@ -151,6 +152,9 @@ void Ui_Dashboard::draw_timer(QGridLayout& grid, int row, bool second) {
 }
 
 void Ui_Dashboard::show_timer_status(QLabel& status, const QString& text, bool running) {
+    if (status.text() == text) {
+        return;  // restyling only when the status changes
+    }
     status.setText(text);
     status.setStyleSheet(running ? "QWidget { color: #000066; background-color: transparent; }"
                                  : "QWidget { color: #FF0000; background-color: transparent; }");
@@ -209,7 +213,6 @@ void Ui_Dashboard::attach_second_timer() {
         } else if (name == words.second_maximum) {
             max_charge = count_of(v);
         }
-        lcd_D_CT_HM->update();
     };
     binding.update_ToolTip = [this, words](const std::string& name, const QString& text) {
         if (name == words.second_field) {

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <numbers>
 #include <stdexcept>
 
 #include "shell/custom_widgets.h"
@@ -163,8 +164,17 @@ void Scale_Meter::drawMeter() {
     }
 }
 
+// The scene eases the needle over a few frames at every move; a move too small to see (under a
+// pixel where the scale's numbers stand) keeps the value but spares the scene those frames.
 void Scale_Meter::set_value(double v) {
     value_ = v;
+    const double degrees = std::abs(v - needle_value_) / (max_ - min_) * 360.0 * spread_;
+    const double one_pixel = radius_ > 0 ? 180.0 / std::numbers::pi / radius_ : 0.0;
+    if (needle_moved_ && degrees < one_pixel) {
+        return;
+    }
+    needle_moved_ = true;
+    needle_value_ = v;
     call_scene("updateMessage", {value_});
 }
 

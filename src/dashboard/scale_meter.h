@@ -106,6 +106,8 @@ class Scale_Meter : public QQuickWidget {
     void show_threshold(const QPointer<alert_box>& box, double threshold);
 
     double value_ = 0;
+    double needle_value_ = 0;  // the value the scene was last told
+    bool needle_moved_ = false;
     double min_;
     double max_;
     int numPoints_;
