@@ -112,7 +112,8 @@ alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
 }
 
 void alert_box::show_limit(const QString& text) {
-    if (label_limit_text != nullptr && !label_limit_text->hasFocus()) {
+    if (label_limit_text != nullptr && !label_limit_text->hasFocus() &&
+        label_limit_text->text() != text) {
         label_limit_text->setText(text);
     }
 }

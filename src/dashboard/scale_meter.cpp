@@ -100,6 +100,7 @@ void Scale_Meter::showEvent(QShowEvent* event) {
     setClearColor(window()->palette().color(QPalette::Window));
     if (rootObject() != drawn_scene_) {
         drawMeter();
+        needle_moved_ = false;  // a new scene has no needle position yet
         set_value(value_);
     }
 }
@@ -185,6 +186,7 @@ void Scale_Meter::make_flag(flag& f, const QString& image, QSize size) {
     f.source = QImage(image);  // an unreadable file gives an empty flag
     delete f.label;
     f.label = new QLabel(this);
+    f.drawn.reset();
     f.label->setFixedSize(size);
     f.label->setAlignment(Qt::AlignCenter);
     f.label->setStyleSheet("QWidget { color: #000066; background-color: transparent; }");
@@ -253,6 +255,10 @@ void Scale_Meter::apply_flag_rule(flag& f) {
     if (f.label == nullptr) {
         return;  // the owner made no such flag
     }
+    if (f.drawn == std::pair{f.on, f.value}) {
+        return;  // every batch repeats the settings; only a change moves the flag
+    }
+    f.drawn = std::pair{f.on, f.value};
     const bool inside =
         round_to(min_, 3) - 0.001 < f.value && f.value < round_to(max_, 3) + 0.001;
     f.label->setVisible(f.on && inside);

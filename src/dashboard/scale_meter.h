@@ -10,7 +10,9 @@
 #include <QQuickWidget>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "dashboard/alert_box.h"
 #include "dashboard/threshold_tooltips.h"
@@ -96,6 +98,7 @@ class Scale_Meter : public QQuickWidget {
         QImage source{};
         bool on = false;
         double value = 0;
+        std::optional<std::pair<bool, double>> drawn{};  // on and value as last drawn
     };
 
     void drawMeter();
