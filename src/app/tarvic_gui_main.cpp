@@ -6,6 +6,7 @@
 
 #include "app/stop_signals.h"
 #include "core/console.h"
+#include "dashboard/jeita.h"
 #include "dashboard/ui_dashboard.h"
 #include "link/serial_library.h"
 #include "link/serial_port.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     config.pages.dashboard = [](tarvic::Ui_MainWindow& window, const tarvic::Tarvic& chip) {
         return tarvic::Ui_Dashboard::getInstance(&window, &chip);
     };
+    config.pages.jeita = tarvic::jeita_tab;
     config.pages.engineering = tarvic::register_browser_tab;
     try {
         tarvic::check_serial_library();
