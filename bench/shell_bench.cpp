@@ -103,14 +103,8 @@ struct session {
     // Runs one pass; `during` is called once the pass is built.
     void run(const std::function<void(GUI_Application&)>& during) {
         testing::reset_process_state();
-        startup_config config;
-        config.paths = AppPaths::for_machine(home.path(), {}, {});
-        config.ports = &ports;
-        config.select_module = [](const std::string& code) {
-            return variants::module_for_edition(code);
-        };
-        config.pages.dashboard = [this](Ui_MainWindow& window,
-                                        const Tarvic& chip) -> dashboard_page* {
+        page_factories pages;
+        pages.dashboard = [this](Ui_MainWindow& window, const Tarvic& chip) -> dashboard_page* {
             if (real_page) {
                 page = Ui_Dashboard::getInstance(&window, &chip);
                 return page;
@@ -118,15 +112,14 @@ struct session {
             dashboard = new testing::test_dashboard(dashboard_fields);
             return dashboard;
         };
-        config.pages.engineering = register_browser_tab;
-        config.pass_pause = std::chrono::milliseconds(0);
-        config.on_pass_started = [&](GUI_Application& app) {
+        pages.engineering = register_browser_tab;
+        Tarvic_demo(testing::loop_on(home.path(), ports, pages, [&](GUI_Application& app) {
             during(app);
             app.window()->close();
-        };
-        Tarvic_demo(config).run();
+        })).run();
         testing::reset_process_state();
     }
+
     bool first_batch_drawn() const {
         if (real_page) {
             return page && page->label_value("chem") != "Unknown";

@@ -488,15 +488,7 @@ TEST(DashboardOnTheBoard, TheChargeCycleReachesTheGauges) {
     QTemporaryDir home;
     sim::simulated_board board;
     sim::in_process_port_system ports{board};
-    startup_config config;
-    config.paths = AppPaths::for_machine(home.path(), {}, {});
-    config.ports = &ports;
-    config.select_module = [](const std::string& code) {
-        return variants::module_for_edition(code);
-    };
-    config.pages = dashboard_pages();
-    config.pass_pause = std::chrono::milliseconds(0);
-    config.on_pass_started = [&](GUI_Application& app) {
+    auto script = [&](GUI_Application& app) {
         auto* page = static_cast<Ui_Dashboard*>(app.window()->Dashboard);
         ASSERT_NE(page, nullptr);
         const bool fed = QTest::qWaitFor(
@@ -515,7 +507,7 @@ TEST(DashboardOnTheBoard, TheChargeCycleReachesTheGauges) {
         EXPECT_EQ(custom_widgets().gl_last_board_variant, "KP0");
         app.window()->close();
     };
-    EXPECT_EQ(Tarvic_demo(config).run(), 0);
+    EXPECT_EQ(Tarvic_demo(testing::loop_on(home.path(), ports, dashboard_pages(), script)).run(), 0);
     testing::reset_process_state();
 }
 
