@@ -227,7 +227,10 @@ void Ui_MainWindow::draw_channel_data(const channel_data_map& data) {
         }
         read_smbalert();
     }
-    if (QWidget* current = tabWidget_A->currentWidget()) {
+    // The Dashboard's and JEITA's widgets repaint themselves when what they show changes; asking
+    // the whole page to repaint five times a second would redraw every gauge for nothing.
+    QWidget* current = tabWidget_A->currentWidget();
+    if (current && !qobject_cast<display_page*>(current)) {
         current->update();
     }
 }
