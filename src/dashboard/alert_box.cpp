@@ -78,8 +78,7 @@ alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
     clr.height = 15;
     clr.font = QFont("Copperplate Gothic", 8);
     clr.style_sheet = clr_idle_style;
-    box->label_push_button =
-        Widget_PushButton(clr, nullptr, box->label_frame);
+    box->label_push_button = Widget_PushButton(clr, nullptr, box->label_frame);
     box->label_push_button->setEnabled(false);
 
     widget_options caption;
@@ -91,7 +90,8 @@ alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
     caption.alignment = Qt::AlignLeft;
     caption.style_sheet = o.style_sheet;
     // A caption such as "Lim(°C):" gets the room its font needs, so that it is never cut.
-    caption.width = std::max(caption.width, QFontMetrics(small).horizontalAdvance(caption.text) + 2);
+    caption.width =
+        std::max(caption.width, QFontMetrics(small).horizontalAdvance(caption.text) + 2);
     box->label_limit_title = Widget_Label(caption, box->label_frame);
 
     widget_options entry;
@@ -100,7 +100,8 @@ alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
     entry.height = 15;
     entry.font = small;
     entry.alignment = Qt::AlignLeft;
-    entry.style_sheet = "QWidget { background-color: white; color: black; border: 1px solid black; }";
+    entry.style_sheet =
+        "QWidget { background-color: white; color: black; border: 1px solid black; }";
     box->label_limit_text = Widget_TextEdit(entry, box->label_frame);
 
     grid->addWidget(box->label_check_box, 0, 0);

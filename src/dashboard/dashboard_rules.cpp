@@ -51,8 +51,10 @@ QString days_text(long minutes) {
 
 field_role role_of(const std::string& gauge, const std::string& field) {
     static const std::pair<const char*, field_role> roles[] = {
-        {"_lo_alert", field_role::lo_alert},        {"_hi_alert", field_role::hi_alert},
-        {"_lo_alert_limit", field_role::lo_limit}, {"_hi_alert_limit", field_role::hi_limit},
+        {"_lo_alert", field_role::lo_alert},
+        {"_hi_alert", field_role::hi_alert},
+        {"_lo_alert_limit", field_role::lo_limit},
+        {"_hi_alert_limit", field_role::hi_limit},
     };
     if (field == gauge) {
         return field_role::value;
@@ -75,13 +77,13 @@ std::optional<timer_vocabulary> timer_vocabulary_for(const std::string& edition)
         return std::nullopt;
     }
     if (edition.front() == 'Y') {
-        return timer_vocabulary{"Absorb Timer",   "tabsorbtimer",      "max_absorb_time",
-                                "Equalize Timer", "tequalizetimer",    "max_equalize_time",
-                                {"Hrs", "Mins", "Secs"}, true};
+        return timer_vocabulary{
+            "Absorb Timer",   "tabsorbtimer",      "max_absorb_time",       "Equalize Timer",
+            "tequalizetimer", "max_equalize_time", {"Hrs", "Mins", "Secs"}, true};
     }
-    return timer_vocabulary{"CV Timer",     "tcvtimer",           "max_cv_time",
-                            "Charge Timer", "tchargetimer",       "max_charge_time",
-                            {"Days", "Hrs", "Mins"}, false};
+    return timer_vocabulary{
+        "CV Timer",     "tcvtimer",        "max_cv_time",           "Charge Timer",
+        "tchargetimer", "max_charge_time", {"Days", "Hrs", "Mins"}, false};
 }
 
 bool second_timer_counts(bool lead_acid, const QString& charger_state) {

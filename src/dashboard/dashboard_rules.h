@@ -33,7 +33,16 @@ QString days_text(long minutes);
 
 // What a field is to the gauge whose value field is `gauge`: its value, the alert, enable or
 // limit field of its LO or HI box, or none of these.
-enum class field_role { value, lo_alert, hi_alert, lo_enable, hi_enable, lo_limit, hi_limit, other };
+enum class field_role {
+    value,
+    lo_alert,
+    hi_alert,
+    lo_enable,
+    hi_enable,
+    lo_limit,
+    hi_limit,
+    other
+};
 field_role role_of(const std::string& gauge, const std::string& field);
 
 // The two timers of one family of boards, with their captions and fields.

@@ -91,13 +91,12 @@ void Ui_Dashboard::draw_timer(QGridLayout& grid, int row, bool second) {
     auto* column = new QVBoxLayout;
 
     auto* top = new QHBoxLayout;
-    QLabel* caption =
-        label(second ? "label_D_CT" : "label_D_CV",
-              (second ? words.second_caption : words.first_caption) + ":", 120, 20,
-              QFont("Copperplate Gothic Bold", 10), Qt::AlignLeft, caption_style);
-    QLabel* status = label(second ? "label_D_CT_TM" : "label_D_CV_TM",
-                           second ? "Disabled" : "Not Active", 200, 20,
-                           QFont("Copperplate Gothic Bold", 11), Qt::AlignLeft, idle_status_style);
+    QLabel* caption = label(second ? "label_D_CT" : "label_D_CV",
+                            (second ? words.second_caption : words.first_caption) + ":", 120, 20,
+                            QFont("Copperplate Gothic Bold", 10), Qt::AlignLeft, caption_style);
+    QLabel* status =
+        label(second ? "label_D_CT_TM" : "label_D_CV_TM", second ? "Disabled" : "Not Active", 200,
+              20, QFont("Copperplate Gothic Bold", 11), Qt::AlignLeft, idle_status_style);
     top->addWidget(caption);
     top->addWidget(status);
     column->addLayout(top);

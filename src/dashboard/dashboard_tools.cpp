@@ -104,8 +104,9 @@ void Ui_Dashboard::draw_Tools() {
     attach_meter(*qmlIBAT, "ibat", "");
     for (const auto& [label, field] :
          {std::pair{text_D_Charger_State, "charger_state"},
-          std::pair{text_D_Charge_Status, "charge_status"}, std::pair{text_D_Cell_Count, "cell_count"},
-          std::pair{text_D_Chemistry, "chem"}, std::pair{text_D_MPPT_EN, "mppt_en"}}) {
+          std::pair{text_D_Charge_Status, "charge_status"},
+          std::pair{text_D_Cell_Count, "cell_count"}, std::pair{text_D_Chemistry, "chem"},
+          std::pair{text_D_MPPT_EN, "mppt_en"}}) {
         attach_label(*label, field);
     }
     if (lcd_D_CV_HMS) {
@@ -149,7 +150,8 @@ void Ui_Dashboard::attach_meter(Scale_Meter& meter, const std::string& field,
         }
         switch (role) {
             case field_role::value:
-                meter.set_value(field == "vbat" ? scaled_battery_voltage(v.as_real()) : v.as_real());
+                meter.set_value(field == "vbat" ? scaled_battery_voltage(v.as_real())
+                                                : v.as_real());
                 break;
             case field_role::lo_limit:
                 meter.update_Message_Threshold_L(v.as_real());
@@ -228,7 +230,8 @@ void Ui_Dashboard::attach_label(QLabel& label, const std::string& field) {
         }
     };
     binding.reset = [&label, field] {
-        binding_of(label)->update_Message(field, field == "cell_count" ? value(0) : value("Unknown"));
+        binding_of(label)->update_Message(field,
+                                          field == "cell_count" ? value(0) : value("Unknown"));
     };
 }
 

@@ -164,10 +164,10 @@ QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
     }
     for (const auto& placed : cell.boxes) {
         const box_fields f = fields_of_box(cell.field, placed.high);
-        alert_box* box = drawAlert(placed.high ? "label_D_high_alert" : "label_D_low_alert",
-                                   placed.high ? "HI ALERT" : "LO ALERT", 70, 60, box_style, "",
-                                   [this](alert_box* b) { handleButton_Clear(b); }, cell.unit,
-                                   f.enable, f.limit, f.alert);
+        alert_box* box = drawAlert(
+            placed.high ? "label_D_high_alert" : "label_D_low_alert",
+            placed.high ? "HI ALERT" : "LO ALERT", 70, 60, box_style, "",
+            [this](alert_box* b) { handleButton_Clear(b); }, cell.unit, f.enable, f.limit, f.alert);
         boxes->addWidget(box, placed.row, placed.column);
         if (auto* meter = qobject_cast<Scale_Meter*>(&gauge)) {
             (placed.high ? meter->alerts_HI : meter->alerts_LO) = box;
@@ -178,36 +178,8 @@ QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
     return group;
 }
 
-Scale_Meter* Ui_Dashboard::draw_meter(const gauge_cell& cell, int column) {
-    const bool scale = cell.bottom_aligned;  // the voltmeters: scale scene, bottom-aligned
-    meter_options o;
-    o.name = QString::fromStdString(cell.field);
-    o.numPoints = 8;
-    o.angledNumbers = true;
-    o.fnt_sz = 10;
-    o.unit = cell.unit;
-    o.width = 320;
-    if (scale) {
-        o.min = 0;
-        o.max = 35;
-        o.radius = 140;
-        o.spread = 0.25;
-        o.height = 400;
-        o.qmlfile = "./qml/scalecontrol/scalecontrol.qml";
-    } else {
-        o.min = cell.field == "ibat" ? -4 : 0.0;
-        o.max = cell.field == "ibat" ? 4 : 3.5;
-        o.numPoints = cell.field == "ibat" ? 9 : 8;
-        o.radius = 75;
-        o.spread = 0.75;
-        o.height = 220;
-        o.qmlfile = "./qml/dialcontrol/dialcontrol.qml";
-    }
-    o.label = cell.field == "vin"    ? "Input Voltage"
-              : cell.field == "vout" ? "Output Voltage"
-              : cell.field == "vbat" ? "Battery Voltage"
-              : cell.field == "iin"  ? " Input\nCurrent"
-                                     : "Battery\nCurrent";
+Scale_Meter* Ui_Dashboard::draw_meter(const gauge_cell& cell, const meter_options& o, int row,
+                                      int column) {
     auto* meter = new Scale_Meter(o);
     if (!cell.notification.empty()) {
         meter->set_Notification_Flag(gl_image_needle_notification);
@@ -221,16 +193,18 @@ Scale_Meter* Ui_Dashboard::draw_meter(const gauge_cell& cell, int column) {
     }
     auto* layout = new QGridLayout;
     layout->addWidget(draw_gauge_cell(cell, *meter, nullptr));
-    grid_->addLayout(layout, column < 3 ? 0 : 1, column % 3);
+    grid_->addLayout(layout, row, column);
     return meter;
 }
 
 Scale_Thermometer* Ui_Dashboard::draw_thermometer(const gauge_cell& cell, QGridLayout& grid,
                                                   int column, QLabel*& value_label) {
     const bool ntc = cell.field == "thermistor_voltage";
-    auto* thermometer = new Scale_Thermometer(
-        {.name = QString::fromStdString(cell.field), .min = -80, .max = 160, .numPoints = 7,
-         .fnt_sz = 15});
+    auto* thermometer = new Scale_Thermometer({.name = QString::fromStdString(cell.field),
+                                               .min = -80,
+                                               .max = 160,
+                                               .numPoints = 7,
+                                               .fnt_sz = 15});
     for (const auto& placed : cell.boxes) {
         if (placed.high) {
             thermometer->set_Threshold_High_Flag(gl_image_needle_threshold_H);
@@ -256,9 +230,52 @@ namespace {
 
 // The voltmeters of the top row: the scale scene, aligned to the bottom, both boxes.
 gauge_cell voltmeter_cell(const std::string& field, const QString& name, const QString& title) {
-    return {name,       title,          {320, 230},          true, {8, 0, 8, 6}, {1, 2, 1},
-            {3, 1},     field,          "V",                 field == "vin" ? "input_undervoltage_setting" : "",
-            {{false, 1, 0}, {true, 1, 2}}};
+    return {.box_name = name,
+            .title = title,
+            .box_size = {320, 230},
+            .bottom_aligned = true,
+            .box_grid_margins = {8, 0, 8, 6},
+            .column_stretch = {1, 2, 1},
+            .row_stretch = {3, 1},
+            .field = field,
+            .unit = "V",
+            .notification = field == "vin" ? "input_undervoltage_setting" : "",
+            .boxes = {{false, 1, 0}, {true, 1, 2}}};
+}
+
+// The voltmeters: a quarter turn from 0 to 35 V on the scale scene.
+meter_options voltmeter(const std::string& field, const QString& label) {
+    return {.name = QString::fromStdString(field),
+            .min = 0,
+            .max = 35,
+            .numPoints = 8,
+            .radius = 140,
+            .spread = 0.25,
+            .angledNumbers = true,
+            .fnt_sz = 10,
+            .label = label,
+            .unit = "V",
+            .width = 320,
+            .height = 400,
+            .qmlfile = "./qml/scalecontrol/scalecontrol.qml"};
+}
+
+// The ammeters: three quarters of a turn on the dial scene.
+meter_options ammeter(const std::string& field, double min, double max, int numbers,
+                      const QString& label) {
+    return {.name = QString::fromStdString(field),
+            .min = min,
+            .max = max,
+            .numPoints = numbers,
+            .radius = 75,
+            .spread = 0.75,
+            .angledNumbers = true,
+            .fnt_sz = 10,
+            .label = label,
+            .unit = "A",
+            .width = 320,
+            .height = 220,
+            .qmlfile = "./qml/dialcontrol/dialcontrol.qml"};
 }
 
 // The ammeters of the middle row: the dial scene, one box.
@@ -266,32 +283,54 @@ gauge_cell voltmeter_cell(const std::string& field, const QString& name, const Q
 // without it the box's limit entry would be cut by the group's lower edge.
 gauge_cell ammeter_cell(const std::string& field, const QString& name, const QString& title,
                         bool high, const std::string& notification) {
-    return {name,   title, {320, 240}, false, {5, 0, 5, 8}, {1, 2, 1}, {3, 1}, field, "A",
-            notification, {{high, 1, high ? 2 : 0}}};
+    return {.box_name = name,
+            .title = title,
+            .box_size = {320, 240},
+            .bottom_aligned = false,
+            .box_grid_margins = {5, 0, 5, 8},
+            .column_stretch = {1, 2, 1},
+            .row_stretch = {3, 1},
+            .field = field,
+            .unit = "A",
+            .notification = notification,
+            .boxes = {{high, 1, high ? 2 : 0}}};
 }
 
 gauge_cell thermometer_cell(const std::string& field, const QString& name, const QString& title,
                             std::vector<gauge_cell::placed_box> boxes) {
-    return {name,  title, {160, 240}, true, {0, 0, 5, 30}, {1, 1, 1}, {1, 1, 1}, field, "\u00B0C",
-            "",    std::move(boxes)};
+    return {.box_name = name,
+            .title = title,
+            .box_size = {160, 240},
+            .bottom_aligned = true,
+            .box_grid_margins = {0, 0, 5, 30},
+            .column_stretch = {1, 1, 1},
+            .row_stretch = {1, 1, 1},
+            .field = field,
+            .unit = "\u00B0C",
+            .notification = "",
+            .boxes = std::move(boxes)};
 }
 
 }  // namespace
 
 void Ui_Dashboard::draw_00() {
-    qmlVIN = draw_meter(voltmeter_cell("vin", "label_D_VIN", "VIN"), 0);
+    qmlVIN = draw_meter(voltmeter_cell("vin", "label_D_VIN", "VIN"),
+                        voltmeter("vin", "Input Voltage"), 0, 0);
 }
 
 void Ui_Dashboard::draw_01() {
-    qmlVOUT = draw_meter(voltmeter_cell("vout", "label_D_VOUT", "VOUT"), 1);
+    qmlVOUT = draw_meter(voltmeter_cell("vout", "label_D_VOUT", "VOUT"),
+                         voltmeter("vout", "Output Voltage"), 0, 1);
 }
 
 void Ui_Dashboard::draw_02() {
-    qmlVBAT = draw_meter(voltmeter_cell("vbat", "label_D_VBAT", "VBAT"), 2);
+    qmlVBAT = draw_meter(voltmeter_cell("vbat", "label_D_VBAT", "VBAT"),
+                         voltmeter("vbat", "Battery Voltage"), 0, 2);
 }
 
 void Ui_Dashboard::draw_10() {
-    qmlIIN = draw_meter(ammeter_cell("iin", "label_D_IIN", "IIN", true, "iin_limit_target"), 3);
+    qmlIIN = draw_meter(ammeter_cell("iin", "label_D_IIN", "IIN", true, "iin_limit_target"),
+                        ammeter("iin", 0.0, 3.5, 8, " Input\nCurrent"), 1, 0);
 }
 
 void Ui_Dashboard::draw_11() {
@@ -300,14 +339,15 @@ void Ui_Dashboard::draw_11() {
     thermometer_D_NTC = draw_thermometer(
         thermometer_cell("thermistor_voltage", "label_D_NTC", "NTC", {{true, 0, 2}, {false, 2, 2}}),
         *grid, 0, ntc_val_text);
-    thermometer_D_TDIE = draw_thermometer(
-        thermometer_cell("die_temp", "label_D_TDIE", "TDIE", {{true, 0, 2}}), *grid, 1,
-        tdie_val_text);
+    thermometer_D_TDIE =
+        draw_thermometer(thermometer_cell("die_temp", "label_D_TDIE", "TDIE", {{true, 0, 2}}),
+                         *grid, 1, tdie_val_text);
     grid_->addLayout(grid, 1, 1);
 }
 
 void Ui_Dashboard::draw_12() {
-    qmlIBAT = draw_meter(ammeter_cell("ibat", "label_D_IBAT", "IBAT", false, ""), 5);
+    qmlIBAT = draw_meter(ammeter_cell("ibat", "label_D_IBAT", "IBAT", false, ""),
+                         ammeter("ibat", -4, 4, 9, "Battery\nCurrent"), 1, 2);
 }
 
 void Ui_Dashboard::draw_20() {
@@ -405,18 +445,17 @@ void Ui_Dashboard::draw_21() {
     grid_->addLayout(grid, 2, 1);
 }
 
-alert_box* Ui_Dashboard::drawAlert(const QString& name, const QString& txt, int width,
-                                   int height, const QString& ss, const QString& tt,
+alert_box* Ui_Dashboard::drawAlert(const QString& name, const QString& txt, int width, int height,
+                                   const QString& ss, const QString& tt,
                                    std::function<void(alert_box*)> handler, const QString& unit,
                                    const std::string& enable_flg, const std::string& limit_flg,
                                    const std::string& alert_flg) {
     if (name.isEmpty()) {
         throw std::invalid_argument("Alert 'Name' should be declared...!");
     }
-    alert_box* box = alert_box::build({name, txt, width, height, ss, tt, unit,
-                                       QString::fromStdString(enable_flg),
-                                       QString::fromStdString(limit_flg),
-                                       QString::fromStdString(alert_flg)});
+    alert_box* box = alert_box::build(
+        {name, txt, width, height, ss, tt, unit, QString::fromStdString(enable_flg),
+         QString::fromStdString(limit_flg), QString::fromStdString(alert_flg)});
     connect(box->label_push_button, &QPushButton::clicked, this, [handler, box] { handler(box); });
     QCheckBox* enable = box->label_check_box;
     connect(enable, &QCheckBox::clicked, this, [this, enable, enable_flg] {
@@ -504,11 +543,10 @@ void Ui_Dashboard::handleButton_Clear_SMBAlert() {
 }
 
 void Ui_Dashboard::reset_all_widgets() {
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{qmlVIN, qmlVOUT, qmlVBAT, qmlIIN, thermometer_D_NTC,
-                                         thermometer_D_TDIE, qmlIBAT, text_D_Charger_State,
-                                         text_D_Charge_Status, text_D_Cell_Count,
-                                         text_D_Chemistry, text_D_MPPT_EN}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             qmlVIN, qmlVOUT, qmlVBAT, qmlIIN, thermometer_D_NTC, thermometer_D_TDIE, qmlIBAT,
+             text_D_Charger_State, text_D_Charge_Status, text_D_Cell_Count, text_D_Chemistry,
+             text_D_MPPT_EN}) {
         add_method(*widget).reset();
     }
     const std::string edition = board_edition();

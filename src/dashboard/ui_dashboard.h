@@ -31,6 +31,7 @@ class Scale_Thermometer;
 class alert_box;
 // How one gauge cell is laid out (ui_dashboard.cpp).
 struct gauge_cell;
+struct meter_options;
 
 class Ui_Dashboard : public dashboard_page {
     Q_OBJECT
@@ -123,7 +124,8 @@ class Ui_Dashboard : public dashboard_page {
     // The group box around a gauge (and its value label), with the grid of its alert boxes laid
     // over the gauge; the gauge gets its field map and joins the list first.
     QGroupBox* draw_gauge_cell(const gauge_cell& cell, QWidget& gauge, QLabel* value_label);
-    Scale_Meter* draw_meter(const gauge_cell& cell, int column);
+    Scale_Meter* draw_meter(const gauge_cell& cell, const meter_options& options, int row,
+                            int column);
     Scale_Thermometer* draw_thermometer(const gauge_cell& cell, QGridLayout& grid, int column,
                                         QLabel*& value_label);
     void join(QWidget& widget, const std::vector<std::string>& fields);

@@ -78,7 +78,8 @@ class DashboardPage : public ::testing::Test {
             }
             return value(0x68);
         });
-        session_config config{AppPaths::for_machine(home.path(), {}, {}), dashboard_pages(),
+        session_config config{AppPaths::for_machine(home.path(), {}, {}),
+                              dashboard_pages(),
                               {[] { return board_recorded(); }, [] {}}};
         app = std::make_unique<GUI_Application>(chip.get(), config);
         return *static_cast<Ui_Dashboard*>(app->window()->Dashboard);
@@ -111,8 +112,14 @@ TEST(DashboardRules, BatteryVoltageFactorFollowsFamilyAndCellCount) {
         std::optional<int> factor;
     };
     const std::vector<case_t> cases = {
-        {'K', 4, 4}, {'W', 4, 4}, {'K', 0, std::nullopt}, {'Y', 0, std::nullopt},
-        {'Y', 2, 1}, {'Y', 4, 2}, {'Y', 8, 4},            {'Y', 3, 1},
+        {'K', 4, 4},
+        {'W', 4, 4},
+        {'K', 0, std::nullopt},
+        {'Y', 0, std::nullopt},
+        {'Y', 2, 1},
+        {'Y', 4, 2},
+        {'Y', 8, 4},
+        {'Y', 3, 1},
         {'Y', 1, 0},
     };
     for (const auto& c : cases) {
@@ -156,7 +163,7 @@ TEST_F(DashboardPage, ReadsFiftyOneFieldsWithTimersAndFortySevenWithout) {
         std::string variant_after_reset;
     };
     const std::vector<case_t> cases = {
-        {"KP0", true, 51, "KP0"},    {"WQ2X", true, 51, "WQ2X"}, {"YR1", true, 51, "YR1"},
+        {"KP0", true, 51, "KP0"},      {"WQ2X", true, 51, "WQ2X"},   {"YR1", true, 51, "YR1"},
         {"KP0", false, 47, "earlier"}, {"QZ9", true, 47, "earlier"},
     };
     for (const auto& c : cases) {
@@ -304,8 +311,7 @@ TEST_F(DashboardPage, TooltipsReachTheControlOfTheirField) {
     }
     // The tab change gave every shown field its help text.
     EXPECT_NE(page.text_D_Charger_State->toolTip().indexOf("charger_state"), -1);
-    EXPECT_NE(page.qmlIBAT->alerts_LO->label_check_box->toolTip().indexOf("en_ibat_lo_alert"),
-              -1);
+    EXPECT_NE(page.qmlIBAT->alerts_LO->label_check_box->toolTip().indexOf("en_ibat_lo_alert"), -1);
     EXPECT_NE(page.lcd_D_CV_HMS->toolTip().indexOf("tcvtimer"), -1);
     EXPECT_EQ(page.lcd_D_CT_DY->toolTip(), page.lcd_D_CT_HM->toolTip());
 }
@@ -435,8 +441,8 @@ TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRe
     entry->setText("4.1");
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_FALSE(entry->hasFocus());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return console.contains("Write vbat_hi_alert_limit to "); }, deadline_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains("Write vbat_hi_alert_limit to "); },
+                                deadline_ms));
 
     entry->setText("four");
     QTest::keyClick(entry, Qt::Key_Return);
@@ -470,16 +476,15 @@ TEST_F(DashboardPage, TheSmbalertIndicatorLatchesUntilClearSucceeds) {
     // A good one clears it, read off the GUI thread.
     ara_fails = false;
     QTest::mouseClick(page.pushButton_D_Clear, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.SMBAlert->text() == "No SMBAlert"; },
-                                deadline_ms));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page.SMBAlert->text() == "No SMBAlert"; }, deadline_ms));
     EXPECT_EQ(ara_reads, 2);
     EXPECT_NE(ara_thread.load(), QThread::currentThread());
     EXPECT_FALSE(page.pushButton_D_Clear->isEnabled());
 
     // With the line still asserted, the next batch raises it again.
     line = true;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return page.SMBAlert->text() == "SMBAlert"; }, deadline_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.SMBAlert->text() == "SMBAlert"; }, deadline_ms));
 }
 
 // The real page through passes of the application against the simulated board.
@@ -507,7 +512,8 @@ TEST(DashboardOnTheBoard, TheChargeCycleReachesTheGauges) {
         EXPECT_EQ(custom_widgets().gl_last_board_variant, "KP0");
         app.window()->close();
     };
-    EXPECT_EQ(Tarvic_demo(testing::loop_on(home.path(), ports, dashboard_pages(), script)).run(), 0);
+    EXPECT_EQ(Tarvic_demo(testing::loop_on(home.path(), ports, dashboard_pages(), script)).run(),
+              0);
     testing::reset_process_state();
 }
 
