@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -444,15 +445,13 @@ TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRe
     ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains("Write vbat_hi_alert_limit to "); },
                                 deadline_ms));
 
+    QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
     entry->setText("four");
     QTest::keyClick(entry, Qt::Key_Return);
     const QString shown = app->window()->statusBar()->currentMessage();
     EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
         << shown.toStdString();
-    QTest::qWait(100);
-    const std::string all = console.all();
-    EXPECT_EQ(all.find("Write vbat_hi_alert_limit to "),
-              all.rfind("Write vbat_hi_alert_limit to "));  // only the first write
+    EXPECT_EQ(writes.count(), 0);  // nothing reaches the worker
 }
 
 TEST_F(DashboardPage, TheSmbalertIndicatorLatchesUntilClearSucceeds) {
