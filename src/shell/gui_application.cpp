@@ -88,12 +88,13 @@ void GUI_Application::init_Ui_MainWindow() {
     connect(dfm_.get(), &Data_Freshness_Mgr::board_found, this, [this] { end_event_loop(1); });
     window_->show();
     window_active_tab_ = 0;
+    // With a chip the first tab's change starts the refresh (the Dashboard's fields); without
+    // one the refresh thread only scans for a board.
     if (chip_) {
         active_changed_CGui(window_->tabWidget_A->currentIndex());
+    } else {
+        dfm_->restart();
     }
-    // Also when the first tab is the Engineering tab: the refresh then only probes the board
-    // (or, without a chip, scans for one).
-    dfm_->restart();
 }
 
 // The worker's answers reach the status check and the Engineering tab before the window draws

@@ -60,7 +60,8 @@ class Ui_MainWindow : public QMainWindow {
     // Offers a field of a shown tab to the write path and gives its widget the tooltip.
     void add_display_item(const std::string& name, QWidget& widget);
     // A page's typed value: converted through the field's format and sent as a one-pair list.
-    // Fields of no tab shown so far are dropped.
+    // Fields of no tab shown so far are dropped. A text the field cannot take writes nothing;
+    // the reason shows on the status line and in the console.
     void write_channel_list(const std::string& name, const std::string& typed);
     // Closing by the end of the pass, which does not end the program.
     void release();
