@@ -99,6 +99,25 @@ std::string real_text(double real) {
     return text;
 }
 
+std::string shortest_real_text(double real) {
+    if (std::isnan(real))
+        return "nan";
+    if (std::isinf(real))
+        return real < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific);
+    std::string text(buffer, written.ptr);
+    const int exponent = std::stoi(text.substr(text.find('e') + 1));
+    if (exponent < -4 || exponent >= 16)
+        return text;
+    written = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed);
+    text.assign(buffer, written.ptr);
+    if (text.find('.') == std::string::npos)
+        text += ".0";
+    return text;
+}
+
 std::string binary_digits(std::int64_t whole) {
     // Work on the magnitude as unsigned, so that the lowest int64 needs no special case.
     std::uint64_t magnitude =

@@ -186,10 +186,10 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         const value raw = display_item(name)->unformat(typed, use_presets);
         emit request_write_channel_list({{name, raw}});
     } catch (const std::exception& failure) {
-        const std::string text =
-            "cannot write \"" + typed + "\" to " + name + ": " + failure.what();
-        console::print("Traceback: " + text);
-        show_write_failure(QString::fromStdString("Nothing written: " + text));
+        // Nothing is written; the user sees why on the status line, not only in the console.
+        const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();
+        console::print("Traceback: cannot write " + reason);
+        show_write_failure(QString::fromStdString("Cannot write " + reason));
     }
 }
 
@@ -224,7 +224,10 @@ void Ui_MainWindow::draw_channel_data(const channel_data_map& data) {
         }
         read_smbalert();
     }
-    if (QWidget* current = tabWidget_A->currentWidget()) {
+    // The Dashboard's and JEITA's widgets repaint themselves when what they show changes; asking
+    // the whole page to repaint five times a second would redraw every gauge for nothing.
+    QWidget* current = tabWidget_A->currentWidget();
+    if (current && !qobject_cast<display_page*>(current)) {
         current->update();
     }
 }

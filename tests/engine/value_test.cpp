@@ -29,6 +29,23 @@ TEST(value_text, reals_use_twelve_digits_and_keep_a_point) {
         EXPECT_EQ(real_text(real), text) << real;
 }
 
+TEST(value_text, shortest_reals_read_back_the_same_and_keep_a_point) {
+    const std::pair<double, const char*> cases[] = {
+        {3.0, "3.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-2.5, "-2.5"},
+        {-0.0, "-0.0"},
+        {8.21e-07, "8.21e-07"},
+        {0.0001, "0.0001"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e16, "1e+16"},
+        {123456789012345680.0, "1.2345678901234568e+17"},
+        {-INFINITY, "-inf"},
+    };
+    for (const auto& [real, text] : cases)
+        EXPECT_EQ(shortest_real_text(real), text) << real;
+}
+
 TEST(value_text, values_of_every_kind) {
     EXPECT_EQ(to_text(value()), "None");
     EXPECT_EQ(to_text(42), "42");

@@ -155,7 +155,7 @@ TEST_F(MainWindow, AWriteTheBoardRefusesIsShownOnTheStatusLineThroughStatusChang
 
     window.write_channel_list("vin", "two volts");  // a typed value no conversion takes
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
-        "Nothing written: cannot write \"two volts\" to vin"));
+        "Cannot write \"two volts\" to vin"));
 }
 
 TEST_F(MainWindow, BoardTextsInTheStatusBarAreNeverMarkup) {
