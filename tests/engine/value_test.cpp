@@ -91,9 +91,23 @@ TEST(value_parse, decimal_texts_only) {
         {"", std::nullopt},
         {"1,5", std::nullopt},
         {"True", std::nullopt},
+        {".", std::nullopt},
+        {"+", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"5.", 5.0},
+        {"1.5.2", std::nullopt},
+        {" -2.5e1 ", -25.0},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parse_decimal(text), expected) << text;
+}
+
+// A typed or stored number of any length is read without exhausting the stack.
+TEST(value_parse, very_long_numbers_are_read) {
+    EXPECT_EQ(parse_decimal(std::string(200000, '7') + "e-199999"), 7.7777777777777777);
+    EXPECT_EQ(parse_decimal("0." + std::string(200000, '0') + "1e200000"), 0.1);
+    EXPECT_EQ(parse_decimal(std::string(200000, '1') + "x"), std::nullopt);
 }
 
 TEST(value_parse, whole_reals_become_whole_numbers) {
