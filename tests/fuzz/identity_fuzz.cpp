@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "fuzz_check.h"
+#include "fuzz_port.h"
 #include "link/evb7315_connect.h"
 
 namespace {
@@ -14,33 +15,17 @@ using namespace tarvic;
 using bytes = std::vector<std::uint8_t>;
 
 // A port that answers "i" and "I" with the given texts, at most 50 bytes as a read takes.
-class answering_port : public serial_port {
+class answering_port : public fuzz::fuzz_port {
   public:
     answering_port(std::string i, std::string I) : i_(std::move(i)), I_(std::move(I)) {}
-    void close() override { open_ = false; }
-    bool is_open() const override { return open_; }
-    std::string name() const override { return "fuzz"; }
-    bytes read(std::size_t n) override {
-        auto take = std::min(n, pending_.size());
-        bytes out(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
-        return out;
-    }
     std::size_t write(std::span<const std::uint8_t> b) override {
         const auto& text = b[0] == 'i' ? i_ : I_;
-        pending_.assign(text.begin(), text.end());
+        waiting.assign(text.begin(), text.end());
         return b.size();
     }
-    std::size_t bytes_waiting() override { return pending_.size(); }
-    port_timeout read_timeout() const override { return {}; }
-    void set_read_timeout(port_timeout) override {}
-    port_timeout write_timeout() const override { return {}; }
-    void set_write_timeout(port_timeout) override {}
 
   private:
     std::string i_, I_;
-    bytes pending_;
-    bool open_ = true;
 };
 
 class one_board_system : public port_system {

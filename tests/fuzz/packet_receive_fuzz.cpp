@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "fuzz_check.h"
+#include "fuzz_port.h"
 #include "link/packet.h"
 #include "link/tramlet_serial_interface.h"
 
@@ -14,31 +15,18 @@ using namespace tarvic;
 using bytes = std::vector<std::uint8_t>;
 
 // A port whose bytes come in the pieces the input gives: each read takes in the next piece.
-class piecewise_port : public serial_port {
+class piecewise_port : public fuzz::fuzz_port {
   public:
-    void close() override {}
-    bool is_open() const override { return true; }
-    std::string name() const override { return "fuzz"; }
     bytes read(std::size_t n) override {
         if (waiting.size() < n && !pieces.empty()) {
             waiting.insert(waiting.end(), pieces.front().begin(), pieces.front().end());
             pieces.pop_front();
         }
-        auto take = std::min(n, waiting.size());
-        bytes out(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(take));
-        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(take));
-        return out;
+        return fuzz_port::read(n);
     }
-    std::size_t write(std::span<const std::uint8_t> b) override { return b.size(); }
-    std::size_t bytes_waiting() override { return waiting.size(); }
-    port_timeout read_timeout() const override { return {}; }
-    void set_read_timeout(port_timeout) override {}
-    port_timeout write_timeout() const override { return {}; }
-    void set_write_timeout(port_timeout) override {}
     bool drained() const { return waiting.empty() && pieces.empty(); }
 
     std::deque<bytes> pieces;
-    std::deque<std::uint8_t> waiting;
 };
 
 // True when an intact frame starts at some position of the garbage runs.

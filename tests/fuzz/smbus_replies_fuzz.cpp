@@ -2,12 +2,12 @@
 // values, extra bytes, garbage before it, a spoilt CRC or no reply at all. Property: each
 // operation returns a value of its range or fails with one of the link's errors, and afterwards
 // the client still reads a register from a board that answers properly.
-#include <deque>
 #include <map>
 #include <set>
 
 #include "core/console.h"
 #include "fuzz_check.h"
+#include "fuzz_port.h"
 #include "link/link_errors.h"
 #include "link/smbus_records.h"
 #include "link/smbus_tramlet_interface.h"
@@ -50,28 +50,14 @@ const std::map<std::pair<std::int64_t, std::int64_t>, exchange_kind>& exchanges(
 }
 
 // A board that answers each request as the input says, or properly once `proper` is set.
-class scripted_board : public serial_port {
+class scripted_board : public fuzz::fuzz_port {
   public:
     explicit scripted_board(fuzz::byte_reader& script) : script_(script) {}
 
-    void close() override {}
-    bool is_open() const override { return true; }
-    std::string name() const override { return "fuzz"; }
-    bytes read(std::size_t n) override {
-        auto take = std::min(n, waiting_.size());
-        bytes out(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
-        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(take));
-        return out;
-    }
     std::size_t write(std::span<const std::uint8_t> frame) override {
         answer(bytes(frame.begin() + packet::HEADER_SIZE, frame.end() - packet::CRC_SIZE));
         return frame.size();
     }
-    std::size_t bytes_waiting() override { return waiting_.size(); }
-    port_timeout read_timeout() const override { return {}; }
-    void set_read_timeout(port_timeout) override {}
-    port_timeout write_timeout() const override { return {}; }
-    void set_write_timeout(port_timeout) override {}
 
     bool proper = false;
 
@@ -103,15 +89,14 @@ class scripted_board : public serial_port {
             packet(board_id, our_id, std::nullopt, reply.to_bytes(), std::nullopt).to_byte_array();
         if (how & 2) {
             auto garbage = script_.bytes(script_.byte() % 24);
-            waiting_.insert(waiting_.end(), garbage.begin(), garbage.end());
+            waiting.insert(waiting.end(), garbage.begin(), garbage.end());
         }
         if (how & 4)
             frame.back() ^= 0x5A;
-        waiting_.insert(waiting_.end(), frame.begin(), frame.end());
+        waiting.insert(waiting.end(), frame.begin(), frame.end());
     }
 
     fuzz::byte_reader& script_;
-    std::deque<std::uint8_t> waiting_;
 };
 
 void in_range(std::int64_t v, std::int64_t top, const char* what) {
