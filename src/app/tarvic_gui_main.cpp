@@ -6,6 +6,7 @@
 
 #include "app/stop_signals.h"
 #include "core/console.h"
+#include "dashboard/jeita.h"
 #include "link/serial_library.h"
 #include "link/serial_port.h"
 #include "maps/variants.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     config.select_module = [](const std::string& edition) {
         return tarvic::variants::module_for_edition(edition);
     };
+    config.pages.jeita = tarvic::jeita_tab;
     config.pages.engineering = tarvic::register_browser_tab;
     try {
         tarvic::check_serial_library();

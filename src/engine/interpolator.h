@@ -1,5 +1,5 @@
 #pragma once
-// A piecewise-linear interpolator and extrapolator over (x, y) points, the core of every point
+// A linear-by-segments interpolator and extrapolator over (x, y) points, the core of every point
 // format: y for an x converts raw counts to units, x for a y converts back.
 
 #include <utility>

@@ -20,7 +20,7 @@ void board_serial_info::set_board(std::shared_ptr<serial_port> port,
 }
 
 std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record) {
-    auto board = scan_for_board(ports, identity_split::keep_last_piece);
+    auto board = scan_for_board(ports, identity_split::keep_last_field);
     if (!board)
         return nullptr;
     record.set_board(board->port, board->edition_code);

@@ -1,6 +1,6 @@
 #pragma once
 // The older copy of the board finder, which only the stand-alone register browser uses. It runs
-// the same scan as evb7315_connect with two differences: it keeps the piece after the last comma
+// the same scan as evb7315_connect with two differences: it keeps the field after the last comma
 // of the board's answer to "i" when it takes the edition code, and its board record holds only
 // the open port and the edition code (no firmware version).
 

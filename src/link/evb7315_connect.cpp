@@ -16,20 +16,20 @@ constexpr const char* unknown_firmware = "0.0.0.1";
 
 struct accepted_board {
     std::string device;
-    std::string chip;        // piece 0 of the "I" answer
-    std::string board_name;  // piece 6 of the "I" answer
+    std::string chip;        // field 0 of the "I" answer
+    std::string board_name;  // field 6 of the "I" answer
     std::string edition_code;
     std::string firmware_version;
 };
 
 std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> fields;
     std::size_t start = 0;
     for (;;) {
         auto comma = text.find(',', start);
-        pieces.push_back(text.substr(start, comma - start));
+        fields.push_back(text.substr(start, comma - start));
         if (comma == std::string::npos)
-            return pieces;
+            return fields;
         start = comma + 1;
     }
 }
@@ -43,16 +43,16 @@ std::string ask_identity(serial_port& port, std::uint8_t query) {
 // The board's identity, or nothing when the port does not answer as the board does.
 std::optional<accepted_board> probe(serial_port& port, const std::string& device,
                                     identity_split rule) {
-    auto pieces = split(ask_identity(port, 'i'));
-    if (rule == identity_split::drop_last_piece)
-        pieces.pop_back();  // whatever follows the last comma
-    if (pieces.size() < 4 || pieces[0] != "USBSPI" || pieces[2].rfind("Tramlet", 0) != 0)
+    auto fields = split(ask_identity(port, 'i'));
+    if (rule == identity_split::drop_last_field)
+        fields.pop_back();  // whatever follows the last comma
+    if (fields.size() < 4 || fields[0] != "USBSPI" || fields[2].rfind("Tramlet", 0) != 0)
         return std::nullopt;
-    auto firmware = pieces.size() > 4 ? pieces[4] : unknown_firmware;
+    auto firmware = fields.size() > 4 ? fields[4] : unknown_firmware;
     auto chip = split(ask_identity(port, 'I'));
     if (chip.size() < 7 || chip[0].rfind(evb7315::device_name, 0) != 0)
         return std::nullopt;
-    return accepted_board{device, chip[0], chip[6], pieces[3], firmware};
+    return accepted_board{device, chip[0], chip[6], fields[3], firmware};
 }
 
 // The device name right-aligned in 12 characters; a longer name is shown whole.
@@ -181,7 +181,7 @@ std::optional<found_board> scan_for_board(port_system& ports, identity_split rul
 }
 
 std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record) {
-    auto board = scan_for_board(ports, identity_split::drop_last_piece);
+    auto board = scan_for_board(ports, identity_split::drop_last_field);
     if (!board)
         return nullptr;
     record.set_board(board->port, board->edition_code, board->firmware_version);

@@ -56,7 +56,7 @@ class board_serial_info {
 
 // How a finder reads the board's answer to "i": this finder drops whatever follows the last
 // comma; the older copy that the stand-alone register browser uses keeps it.
-enum class identity_split { drop_last_piece, keep_last_piece };
+enum class identity_split { drop_last_field, keep_last_field };
 
 // The board that a scan accepted and opened.
 struct found_board {

@@ -64,7 +64,7 @@ class SMBus_Tramlet_interface : public SMBus_interface {
                    std::optional<bool> use_PEC = {}) override;
     bool send_byte(int addr_7bit, int data8, std::optional<bool> use_PEC = {}) override;
 
-    // Held by each operation; a caller that needs several operations in one piece (a
+    // Held by each operation; a caller that needs several operations as one unit (a
     // read-modify-write) holds it across them. Any thread may take it.
     std::recursive_mutex& transaction_lock() { return transaction_mutex_; }
 

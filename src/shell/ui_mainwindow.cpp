@@ -270,6 +270,11 @@ void Ui_MainWindow::draw_jeita() {
             drawn_cell_count_ = cells;
             JEITA->draw_00();
             JEITA->draw_10();
+            if (tabWidget_A->currentWidget() == JEITA) {
+                // The widget map still names the earlier strip: take the new one's at once, so
+                // that its entries are read, fed and offered to the write path.
+                app_.active_changed_CGui(tabWidget_A->currentIndex());
+            }
         }
         if (tabWidget_A->tabText(tabWidget_A->currentIndex()) == "JEITA") {
             JEITA->draw_graph_jeita();

@@ -18,15 +18,16 @@ class QPushButton;
 
 namespace tarvic {
 
+// Members default-initialised, so that designated initialisers may leave any of them out.
 struct widget_options {
-    QString name;
-    QString text;
+    QString name{};
+    QString text{};
     int width = 0;
     int height = 0;
-    std::optional<QFont> font;
-    std::optional<Qt::Alignment> alignment;
-    QString style_sheet;
-    QString tooltip;
+    std::optional<QFont> font{};
+    std::optional<Qt::Alignment> alignment{};
+    QString style_sheet{};
+    QString tooltip{};
 };
 
 // A text drawn rotated by -90 degrees, reading from bottom to top.

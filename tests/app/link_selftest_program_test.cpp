@@ -31,9 +31,9 @@ selftest_run run_selftest(const std::string& input, const std::string& extra_por
     return {output, selftest.exit_code()};
 }
 
-int count_of(const std::string& text, const std::string& piece) {
+int count_of(const std::string& text, const std::string& needle) {
     int n = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
     return n;
 }

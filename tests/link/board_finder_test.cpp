@@ -55,7 +55,7 @@ TEST(BoardFinder, AnswersDecideWhetherABoardQualifies) {
     const answer_case cases[] = {
         {"USBSPI,x,Tramlet SMBus,KP1,", good_I, true, "0.0.0.1"},
         {"USBSPI,x,Tramlet SMBus,KP1,2.0,junk", good_I, true, "2.0"},
-        {"USBSPI,x,Tramlet SMBus,KP1", good_I, false, ""},  // three pieces after the drop
+        {"USBSPI,x,Tramlet SMBus,KP1", good_I, false, ""},  // three fields after the drop
         {"USBSPl,x,Tramlet SMBus,KP1,2.0,", good_I, false, ""},
         {"USBSPI,x,TramIet,KP1,2.0,", good_I, false, ""},
         {"USBSPI,x,Tramlet SMBus,KP1,2.0,", "Tarvic-KP0,1,2,3,4,5", false, ""},
@@ -146,14 +146,14 @@ TEST(BoardFinder, APortHeldElsewhereIsRaisedWhenNoBoardWasFound) {
     EXPECT_TRUE(get_board_connection(ports, record));
 }
 
-// The older copy keeps the piece after the last comma of the "i" answer and records no firmware.
-TEST(OlderBoardFinder, KeepsTheLastPieceOfTheIdentity) {
+// The older copy keeps the field after the last comma of the "i" answer and records no firmware.
+TEST(OlderBoardFinder, KeepsTheLastFieldOfTheIdentity) {
     struct answer_case {
         std::string i;
         bool accepted;
     };
     const answer_case cases[] = {
-        {"USBSPI,x,Tramlet SMBus,KP1", true},  // four pieces without a drop
+        {"USBSPI,x,Tramlet SMBus,KP1", true},  // four fields without a drop
         {"USBSPI,x,Tramlet SMBus,KP1,", true},
         {"USBSPI,x,Tramlet SMBus,KP1,2.0,junk", true},
         {"USBSPI,x,Tramlet SMBus", false},

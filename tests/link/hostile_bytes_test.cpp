@@ -31,7 +31,7 @@ void append(bytes& to, const bytes& b) {
     to.insert(to.end(), b.begin(), b.end());
 }
 
-// Pieces of a hostile stream, drawn from a fixed seed.
+// Chunks of a hostile stream, drawn from a fixed seed.
 struct hostile_stream {
     std::mt19937 rng;
 
@@ -51,7 +51,7 @@ struct hostile_stream {
         return below(4) == 0 ? static_cast<std::int64_t>(below(65536)) : (below(2) ? us : board);
     }
 
-    bytes piece() {
+    bytes chunk() {
         switch (below(9)) {
             case 0:
                 return random_bytes(1 + below(40));
@@ -91,10 +91,10 @@ struct hostile_stream {
         }
     }
 
-    bytes pieces(std::size_t max_count) {
+    bytes chunks(std::size_t max_count) {
         bytes out;
         for (std::size_t i = below(max_count + 1); i > 0; --i)
-            append(out, piece());
+            append(out, chunk());
         return out;
     }
 };
@@ -136,9 +136,9 @@ TEST(HostileBytes, ReceiverFindsTheReplyInRandomGarbage) {
         auto fifo_size = fifo_sizes[s.below(3)];
         fake_port port;
         Tramlet_serial_interface intf(port, fifo_size, {}, s.below(8) == 0);
-        bytes stream = s.pieces(8);
+        bytes stream = s.chunks(8);
         append(stream, frame(board, us, needle));
-        append(stream, s.pieces(4));
+        append(stream, s.chunks(4));
         // Half of the streams trickle in, a chunk per read, as a reply still arriving would.
         std::size_t chunks = 0;
         for (std::size_t at = 0; at < stream.size(); ++chunks) {
@@ -178,7 +178,7 @@ TEST(HostileBytes, AskReturnsOrRaisesALinkError) {
         fake_port port;
         Tramlet_serial_interface intf(port);
         port.on_write = [&](const bytes&) {
-            auto stream = s.pieces(6);
+            auto stream = s.chunks(6);
             if (s.below(2))
                 append(stream, frame(board, us, {1, 7, 0x12, 0x34}));
             port.feed(stream);
@@ -232,10 +232,10 @@ TEST(HostileBytes, SMBusClientReturnsOrRaisesALinkError) {
         SMBus_Tramlet_interface link(port, o);
         const structtuple_class* reply_type = nullptr;
         port->on_write = [&](const bytes& written) {
-            auto stream = s.pieces(4);
+            auto stream = s.chunks(4);
             if (s.below(3))
                 append(stream, reply_to(written, *reply_type, s));
-            append(stream, s.pieces(2));
+            append(stream, s.chunks(2));
             port->feed(stream);
         };
         auto op = s.below(7);
@@ -304,9 +304,9 @@ class answering_ports : public port_system {
         bytes out(text.begin(), text.end());
         switch (s_.below(4)) {
             case 0:
-                out.resize(s_.below(out.size() + 1));  // fewer pieces
+                out.resize(s_.below(out.size() + 1));  // fewer fields
                 break;
-            case 1:  // NUL and non-ASCII bytes in the pieces
+            case 1:  // NUL and non-ASCII bytes in the fields
                 for (std::size_t i = s_.below(6); i > 0; --i)
                     out[s_.below(out.size())] =
                         s_.below(2) ? 0 : static_cast<std::uint8_t>(0x80 | s_.byte());

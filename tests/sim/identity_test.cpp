@@ -10,13 +10,13 @@ namespace tarvic::sim {
 namespace {
 
 std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> fields;
     std::size_t from = 0;
     for (;;) {
         auto comma = text.find(',', from);
-        pieces.push_back(text.substr(from, comma - from));
+        fields.push_back(text.substr(from, comma - from));
         if (comma == std::string::npos)
-            return pieces;
+            return fields;
         from = comma + 1;
     }
 }
@@ -35,13 +35,13 @@ TEST(Identity, AnswersReadTheWayTheFinderReadsThem) {
 
         auto i = query(port, 'i');
         EXPECT_LE(i.size(), 50U);
-        auto pieces = split(i);
-        pieces.pop_back();  // whatever follows the last comma is ignored
-        ASSERT_GE(pieces.size(), 5U);
-        EXPECT_EQ(pieces[0], "USBSPI");
-        EXPECT_EQ(pieces[2].rfind("Tramlet", 0), 0U);
-        EXPECT_EQ(pieces[3], edition);
-        EXPECT_EQ(pieces[4], "2.0.11");
+        auto fields = split(i);
+        fields.pop_back();  // whatever follows the last comma is ignored
+        ASSERT_GE(fields.size(), 5U);
+        EXPECT_EQ(fields[0], "USBSPI");
+        EXPECT_EQ(fields[2].rfind("Tramlet", 0), 0U);
+        EXPECT_EQ(fields[3], edition);
+        EXPECT_EQ(fields[4], "2.0.11");
 
         auto I = query(port, 'I');
         EXPECT_LE(I.size(), 50U);

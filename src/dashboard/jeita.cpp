@@ -1,0 +1,556 @@
+#include "dashboard/jeita.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "core/console.h"
+#include "engine/tarvic.h"
+#include "shell/custom_widgets.h"
+#include "shell/field_formatter.h"
+#include "shell/ui_mainwindow.h"
+#include "shell/widget_factories.h"
+
+namespace tarvic {
+
+namespace {
+
+QPointer<Ui_JEITA> the_page;
+
+enum class entry_kind { temperature, voltage, current };
+
+const QString entry_style =
+    "QWidget { background-color: white; color: black; border: 1px solid black; }";
+const QString unit_style =
+    "QWidget { background-color: transparent; color: black; border: 0px; }";
+const QString region_style =
+    "QWidget { background-color: transparent; color: darkBlue; text-align: center; border: 1px "
+    "solid white; }";
+const QString caption_style =
+    "QWidget { background-color: transparent; color: darkBlue; text-align: center; }";
+const QString charge_style = "QWidget { background-color: transparent; color: darkBlue; }";
+const QString tag_style =
+    "QWidget { background-color: lightGray; color: darkBlue; text-align: center; border: 1px "
+    "solid black; }";
+
+// The Li-ion family's JEITA charge-voltage range, for a map that does not tell its own.
+constexpr axis_range liion_voltage_per_cell{3.8125, 4.2};
+
+QFont font_of(const QString& family, int size, bool bold = false) {
+    QFont f(family, size);
+    f.setBold(bold);
+    return f;
+}
+
+QString text_of(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string field_name(const char* prefix, int number) {
+    return prefix + std::to_string(number);
+}
+
+// A box's layout: no margins, no spacing, its widgets centred.
+template <typename Layout>
+Layout* packed(QWidget* owner) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setAlignment(Qt::AlignCenter);
+    return layout;
+}
+
+// A caption keeps its font where its text fits; where the platform draws that font wider (the
+// field names are as long as the box is wide), the size steps down until the name fits whole.
+QLabel* fitted(QLabel* caption) {
+    constexpr int border_room = 4;
+    QFont f = caption->font();
+    while (f.pointSizeF() > 5 &&
+           QFontMetrics(f).horizontalAdvance(caption->text()) > caption->width() - border_room) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    caption->setFont(f);
+    return caption;
+}
+
+double round_to_thousandths(double v) {
+    return std::round(v * 1000) / 1000;
+}
+
+// Axis ends in whole units, outwards. A per-cell bound that the format's arithmetic leaves a hair
+// off its decimal value (4.2000000000000002) must not widen the axis by a whole volt.
+double whole_below(double v) {
+    return std::floor(std::round(v * 1e6) / 1e6);
+}
+double whole_above(double v) {
+    return std::ceil(std::round(v * 1e6) / 1e6);
+}
+
+// The NTC temperature and the cell count, for whichever widget asks for them.
+void store_page_field(const std::string& name, const value& v) {
+    auto& state = custom_widgets();
+    if (name == "cell_count") {
+        if (v.is_number()) {
+            state.gl_cell_count = static_cast<int>(v.as_real());
+        } else if (v.is_text() && v.text() == "Unknown") {
+            state.gl_cell_count = 0;
+        }
+    } else if (name == "thermistor_voltage" && v.is_number()) {
+        state.gl_thermistor_voltage = static_cast<int>(std::trunc(v.as_real()));
+    }
+}
+
+}  // namespace
+
+struct Ui_JEITA::jeita_entry {
+    std::string field;
+    entry_kind kind = entry_kind::temperature;
+    QLineEdit* edit = nullptr;
+    // Every widget that shows the field's tooltip.
+    std::vector<QWidget*> tooltip_targets;
+    double value = 0;
+};
+
+struct Ui_JEITA::region_strip {
+    QWidget* holder = nullptr;  // the strip's grid, in row 0 of the page grid
+    QGroupBox* box = nullptr;   // label_jeita
+    // The cell count the strip was built for: its voltages while the chip reports 0 cells.
+    int cell_count = 0;
+    std::vector<QWidget*> widgets;
+    std::map<std::string, std::unique_ptr<jeita_entry>> entries;
+};
+
+Ui_JEITA& Ui_JEITA::getInstance(write_path write_channel_list, const Tarvic* chip) {
+    if (!the_page) {
+        if (!chip) {
+            throw std::invalid_argument("Ui_JEITA - Channel Group is required....!");
+        }
+        the_page = new Ui_JEITA(std::move(write_channel_list), *chip);
+    }
+    return *the_page;
+}
+
+Ui_JEITA::Ui_JEITA(write_path write_channel_list, const Tarvic& chip)
+    : write_channel_list_(std::move(write_channel_list)), chip_(&chip) {
+    setEnabled(true);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(0);
+    policy.setVerticalStretch(0);
+    setSizePolicy(policy);
+    setMinimumSize(1024, 768);
+    setMaximumSize(1920, 1080);
+    setAccessibleDescription("");
+    setObjectName("JEITA");
+    gridLayout_JEITA = new QGridLayout(this);
+    gridLayout_JEITA->setObjectName("gridLayout_JEITA");
+    gridLayout_JEITA->setContentsMargins(0, 0, 0, 0);
+    gridLayout_JEITA->setSpacing(0);
+    bind_page_fields(*this);
+}
+
+Ui_JEITA::~Ui_JEITA() = default;
+
+std::vector<QWidget*> Ui_JEITA::active_wgt_list() const {
+    if (strips_.empty()) {
+        return {const_cast<Ui_JEITA*>(this)};
+    }
+    return strips_.back()->widgets;
+}
+
+// The fields the page reads for itself, through the strip (or the page itself before there is
+// one): the cell count, and the NTC temperature, so that the chart's marker follows the battery
+// while the JEITA tab is shown and the Dashboard's thermometer is not read.
+void Ui_JEITA::bind_page_fields(QWidget& widget) {
+    auto& binding = add_method(widget);
+    binding.subObjectDict = {{"cell_count", &widget}, {"thermistor_voltage", &widget}};
+    binding.update_Message = store_page_field;
+    binding.update_ToolTip = [](const std::string&, const QString&) {};
+    binding.reset = [] {};
+}
+
+void Ui_JEITA::draw_00() {
+    if (!strips_.empty()) {
+        region_strip& earlier = *strips_.back();
+        earlier.holder->hide();
+        gridLayout_JEITA->removeWidget(earlier.holder);
+    }
+    auto strip = std::make_unique<region_strip>();
+    strip->cell_count = custom_widgets().gl_cell_count;
+    strip->holder = new QWidget(this);
+    auto* grid = new QGridLayout(strip->holder);
+    grid->setContentsMargins(0, 20, 0, 0);
+    grid->setAlignment(Qt::AlignCenter);
+    strip->box = Widget_GroupBox({.name = "label_jeita",
+                                  .width = 1004,
+                                  .height = 200,
+                                  .font = font_of("Copperplate Gothic Bold", 14, true),
+                                  .alignment = Qt::AlignCenter,
+                                  .style_sheet = "QWidget { background-color: transparent; }"},
+                                 strip->holder);
+    grid->addWidget(strip->box, 0, 0, Qt::AlignCenter);
+    bind_page_fields(*strip->box);
+    strip->widgets.push_back(strip->box);
+
+    auto* row = packed<QHBoxLayout>(strip->box);
+    row->setContentsMargins(2, 0, 0, 0);
+    for (int i = 0; i < 7; ++i) {
+        row->addWidget(region_box(*strip, i));
+        if (i < 6) {
+            row->addWidget(temperature_box(*strip, i));
+        }
+    }
+    gridLayout_JEITA->addWidget(strip->holder, 0, 0);
+    strips_.push_back(std::move(strip));
+}
+
+// Region R(index + 1): its caption, then the "CHARGER OFF" tag (R1, R7) or its voltage and
+// current boxes.
+QGroupBox* Ui_JEITA::region_box(region_strip& strip, int index) {
+    if (index < 0 || index > 6) {
+        throw std::out_of_range("Ui_JEITA: region index " + std::to_string(index) +
+                                " should be in range 0 to 6");
+    }
+    const QString region = "R" + QString::number(index + 1);
+    auto* box = Widget_GroupBox({.name = "label_gb_" + region,
+                                 .width = 80,
+                                 .height = 200,
+                                 .font = font_of("Arial", 11, true),
+                                 .style_sheet = region_style},
+                                strip.box);
+    box->setFlat(true);
+    auto* layout = packed<QVBoxLayout>(box);
+    layout->addWidget(Widget_Label({.name = "label_" + region,
+                                    .text = region,
+                                    .width = 80,
+                                    .height = 20,
+                                    .font = font_of("Arial", 11, true),
+                                    .alignment = Qt::AlignCenter,
+                                    .style_sheet = caption_style},
+                                   box),
+                      1);
+    if (index == 0 || index == 6) {
+        layout->addWidget(Widget_VLabel({.name = "label_tag_" + region,
+                                         .text = "CHARGER OFF",
+                                         .width = 76,
+                                         .height = 125,
+                                         .font = font_of("Courier New", 12, true),
+                                         .alignment = Qt::AlignCenter,
+                                         .style_sheet = tag_style},
+                                        box));
+        return box;
+    }
+    layout->addWidget(charge_box(strip, field_name("vcharge_jeita_", index + 1)), 1);
+    layout->addWidget(charge_box(strip, field_name("icharge_jeita_", index + 1)));
+    return box;
+}
+
+// One charge setting of a region: its caption above its entry and unit.
+QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
+    const QString name = text_of(field);
+    auto* box = Widget_GroupBox({.name = "label_gb_" + name,
+                                 .width = 80,
+                                 .height = 60,
+                                 .font = font_of("Arial", 8),
+                                 .style_sheet = charge_style},
+                                strip.box);
+    auto* layout = packed<QVBoxLayout>(box);
+    layout->addWidget(fitted(Widget_Label({.name = "label_" + name,
+                                           .text = name,
+                                           .width = 80,
+                                           .height = 60,
+                                           .font = font_of("Arial", 8),
+                                           .alignment = Qt::AlignCenter,
+                                           .style_sheet = charge_style},
+                                          box)));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(row);
+    QLineEdit* edit = add_entry(strip, field, 55, "0.0");
+    jeita_entry& e = *strip.entries.at(field);
+    e.kind = field.starts_with("vcharge") ? entry_kind::voltage : entry_kind::current;
+    e.tooltip_targets = {box, edit};
+    row->addWidget(edit);
+    row->addWidget(Widget_Label({.name = "label_unit_" + name,
+                                 .text = e.kind == entry_kind::voltage ? "V" : "A",
+                                 .width = 15,
+                                 .height = 15,
+                                 .font = font_of("Arial", 10),
+                                 .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                                 .style_sheet = unit_style},
+                                box));
+    return box;
+}
+
+// Threshold T(index + 1): its entry and unit above the threshold's line.
+QGroupBox* Ui_JEITA::temperature_box(region_strip& strip, int index) {
+    if (index < 0 || index > 5) {
+        throw std::out_of_range("Ui_JEITA: threshold index " + std::to_string(index) +
+                                " should be in range 0 to 5");
+    }
+    const std::string field = field_name("jeita_t", index + 1);
+    const QString name = text_of(field);
+    auto* box = Widget_GroupBox({.name = "label_gb_" + name,
+                                 .text = " " + name + " ",
+                                 .width = 60,
+                                 .height = 180,
+                                 .font = font_of("Arial", 11, true),
+                                 .alignment = Qt::AlignCenter,
+                                 .style_sheet = caption_style},
+                                strip.box);
+    box->setFlat(true);
+    auto* layout = packed<QVBoxLayout>(box);
+    auto* row = packed<QHBoxLayout>(nullptr);
+    row->setAlignment(Qt::AlignRight);
+    layout->addLayout(row);
+    QLineEdit* edit = add_entry(strip, field, 30, "0");
+    auto* unit = Widget_Label({.name = "label_unit_" + name,
+                               .text = QString(QChar(0x00B0)) + "C",
+                               .width = 15,
+                               .height = 15,
+                               .font = font_of("Arial", 10),
+                               .alignment = Qt::AlignLeft | Qt::AlignVCenter,
+                               .style_sheet = unit_style},
+                              box);
+    row->addWidget(edit);
+    row->addWidget(unit);
+    auto* line = Widget_Frame({.name = "frame_" + name, .width = 60, .height = 140}, 0, 2,
+                              QFrame::VLine, QFrame::Plain, box);
+    layout->addWidget(line);
+    strip.entries.at(field)->tooltip_targets = {box, edit, unit, line};
+    return box;
+}
+
+// An entry of the field, listed as a display widget of the strip.
+QLineEdit* Ui_JEITA::add_entry(region_strip& strip, const std::string& field, int width,
+                               const QString& text) {
+    auto* edit = Widget_TextEdit({.name = text_of(field),
+                                  .text = text,
+                                  .width = width,
+                                  .height = 15,
+                                  .font = font_of("Arial", 9),
+                                  .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                                  .style_sheet = entry_style},
+                                 strip.box);
+    auto e = std::make_unique<jeita_entry>();
+    e->field = field;
+    e->edit = edit;
+    jeita_entry& made = *e;
+    strip.entries[field] = std::move(e);
+    strip.widgets.push_back(edit);
+    bind_entry(strip, made);
+    connect(edit, &QLineEdit::returnPressed, this, [this, &made] { commit(made); });
+    return edit;
+}
+
+void Ui_JEITA::bind_entry(region_strip& strip, jeita_entry& e) {
+    auto& binding = add_method(*e.edit);
+    binding.subObjectDict = {{e.field, e.edit}};
+    binding.update_Message = [this, &strip, &e](const std::string& name, const value& v) {
+        if (name == e.field) {
+            show_value(strip, e, v);
+        }
+    };
+    binding.update_ToolTip = [&e](const std::string& name, const QString& text) {
+        if (name == e.field) {
+            for (QWidget* target : e.tooltip_targets) {
+                target->setToolTip(text);
+            }
+        }
+    };
+    binding.reset = [this, &strip, &e] {
+        show_value(strip, e, e.kind == entry_kind::temperature ? value(0) : value(0.0));
+    };
+}
+
+// The chip's value in the unit shown; the text follows unless the user is editing it. A value
+// that is no number (a time-out handed on as it came) changes nothing.
+void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value& v) {
+    if (!v.is_number()) {
+        return;
+    }
+    const double chip_value = v.as_real();
+    QString text;
+    switch (e.kind) {
+        case entry_kind::temperature:
+            e.value = std::round(chip_value);
+            text = QString::number(static_cast<long long>(e.value));
+            break;
+        case entry_kind::voltage: {
+            // While the chip reports no cells the pack voltage is shown for the count the strip
+            // was built for, so that the entries and the chart's voltage axis still agree.
+            const int cells = custom_widgets().gl_cell_count;
+            e.value = round_to_thousandths(chip_value * (cells > 0 ? cells : strip.cell_count));
+            text = text_of(real_text(e.value));
+            break;
+        }
+        case entry_kind::current:
+            e.value = round_to_thousandths(chip_value);
+            text = text_of(real_text(e.value));
+            break;
+    }
+    if (!e.edit->hasFocus()) {
+        e.edit->setText(text);
+    }
+}
+
+// Return in an entry: temperatures and currents are written as typed, a pack voltage per cell.
+void Ui_JEITA::commit(jeita_entry& e) {
+    const std::string typed = e.edit->text().toStdString();
+    const auto number = parse_decimal(typed);
+    if (!number) {
+        refuse(e, "\"" + e.edit->text() + "\" is not a number.");
+        return;
+    }
+    if (e.kind != entry_kind::voltage) {
+        store_channel_data(e.field, typed, e.edit);
+        return;
+    }
+    const int cells = custom_widgets().gl_cell_count;
+    if (cells <= 0) {
+        refuse(e,
+               "The charger reports no cells now (cell count 0), so the pack voltage cannot be "
+               "set per cell.");
+        return;
+    }
+    store_channel_data(e.field, real_text(*number / cells), e.edit);
+}
+
+// Nothing is written: the entry keeps the text and the focus, and says why beside itself.
+void Ui_JEITA::refuse(jeita_entry& e, const QString& why) {
+    const QString field = text_of(e.field);
+    console::print("JEITA: nothing written to " + e.field + ". " + why.toStdString());
+    QToolTip::showText(e.edit->mapToGlobal(QPoint(0, e.edit->height())), why, e.edit);
+    emit edit_refused(field, why);
+}
+
+void Ui_JEITA::store_channel_data(const std::string& field, const std::string& text,
+                                  QWidget* widget) {
+    if (widget) {
+        widget->clearFocus();
+    }
+    if (write_channel_list_) {
+        write_channel_list_(field, text);
+    }
+}
+
+void Ui_JEITA::sync_chip_object(const Tarvic* chip) {
+    chip_ = chip;
+}
+
+axis_range Ui_JEITA::voltage_per_cell() const {
+    try {
+        const std::string field = "vcharge_jeita_2";
+        const field_formatter formatter(*chip_, field);
+        const value low = formatter.format(0, false);
+        const value high = formatter.format((1 << chip_->entry(field)->size) - 1, false);
+        if (low.is_number() && high.is_number() && low.as_real() < high.as_real()) {
+            return {low.as_real(), high.as_real()};
+        }
+    } catch (const std::exception&) {
+        // A map without the field, or without its format: the Li-ion bounds serve.
+    }
+    return liion_voltage_per_cell;
+}
+
+void Ui_JEITA::draw_10() {
+    if (Scale_Graph* earlier = graph_jeita()) {
+        earlier->hide();
+        gridLayout_JEITA->removeWidget(earlier);
+    }
+    const int cells = std::max(custom_widgets().gl_cell_count, 1);
+    const axis_range per_cell = voltage_per_cell();
+    const QString degrees = QString(QChar(0x00B0)) + "C";
+    auto* graph = new Scale_Graph(
+        {.name = "graph_jeita",
+         .label = "",
+         .x_range = temperature_range,
+         .y_left_range = {whole_below(per_cell.low * cells), whole_above(per_cell.high * cells)},
+         .y_right_range = {whole_below(current_range.low), whole_above(current_range.high)},
+         .x_label = {"Temperature", degrees},
+         .y_left_label = {"Voltage", "V"},
+         .y_right_label = {"Current", "A"},
+         .fnt_sz = 8,
+         .width = 1000,
+         .height = 550,
+         .frame = QFrame::NoFrame},
+        this);
+    gridLayout_JEITA->addWidget(graph, 1, 0);
+    graphs_.push_back(graph);
+}
+
+std::vector<double> Ui_JEITA::values(const std::string& prefix, int first, int last) const {
+    std::vector<double> found;
+    for (int n = first; n <= last; ++n) {
+        found.push_back(value_of(field_name(prefix.c_str(), n)));
+    }
+    return found;
+}
+
+void Ui_JEITA::draw_graph_jeita() {
+    Scale_Graph* graph = graph_jeita();
+    if (!graph || strips_.empty()) {
+        return;
+    }
+    const auto thresholds = values("jeita_t", 1, 6);
+    const auto voltages = values("vcharge_jeita_", 2, 6);
+    const auto currents = values("icharge_jeita_", 2, 6);
+    const QList<double> t(thresholds.begin(), thresholds.end());
+    graph->draw_JEITA_Charge_Voltage_Curve(t, QList<double>(voltages.begin(), voltages.end()),
+                                           "#FF0000", 3);
+
+    const axis_range x = graph->x_range();
+    const axis_range right = graph->y_right_range();
+    QList<double> current_x{x.low};
+    current_x.append(t);
+    current_x.append(x.high);
+    QList<double> current_y{right.low};
+    current_y.append(QList<double>(currents.begin(), currents.end()));
+    current_y.append(right.low);
+    graph->draw_JEITA_Charge_Current_Curve(current_x, current_y, "#0000FF", 3);
+
+    const axis_range left = graph->y_left_range();
+    graph->draw_JEITA_Current_Temperature(custom_widgets().gl_thermistor_voltage,
+                                          {left.low, left.high}, "#006600", 3);
+}
+
+QGroupBox* Ui_JEITA::label_jeita() const {
+    return strips_.empty() ? nullptr : strips_.back()->box;
+}
+
+QLineEdit* Ui_JEITA::entry(const std::string& field) const {
+    if (strips_.empty()) {
+        return nullptr;
+    }
+    const auto& entries = strips_.back()->entries;
+    const auto found = entries.find(field);
+    return found == entries.end() ? nullptr : found->second->edit;
+}
+
+double Ui_JEITA::value_of(const std::string& field) const {
+    if (strips_.empty()) {
+        return 0;
+    }
+    const auto& entries = strips_.back()->entries;
+    const auto found = entries.find(field);
+    return found == entries.end() ? 0 : found->second->value;
+}
+
+jeita_page* jeita_tab(Ui_MainWindow& window, const Tarvic& chip) {
+    return &Ui_JEITA::getInstance(
+        [&window](const std::string& field, const std::string& text) {
+            window.write_channel_list(field, text);
+        },
+        &chip);
+}
+
+}  // namespace tarvic
