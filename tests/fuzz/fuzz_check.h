@@ -1,7 +1,7 @@
 #pragma once
 // What every fuzz target shares: a check that ends the run as a finding when a property fails
 // (libFuzzer keeps the input that made it), and a reader that cuts the fuzzer's bytes into the
-// pieces a target needs.
+// parts a target needs.
 
 #include <algorithm>
 #include <cstdint>

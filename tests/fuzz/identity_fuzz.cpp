@@ -40,16 +40,16 @@ class one_board_system : public port_system {
     std::string i_, I_;
 };
 
-bool is_comma_piece(const std::string& text, const std::string& piece) {
-    return piece.find(',') == std::string::npos &&
-           (text.find("," + piece + ",") != std::string::npos || text.starts_with(piece + ","));
+bool is_comma_field(const std::string& text, const std::string& field) {
+    return field.find(',') == std::string::npos &&
+           (text.find("," + field + ",") != std::string::npos || text.starts_with(field + ","));
 }
 
 void check_scan(const std::string& i, const std::string& I) {
     one_board_system ports(i, I);
     std::optional<found_board> board;
     try {
-        board = scan_for_board(ports, identity_split::drop_last_piece);
+        board = scan_for_board(ports, identity_split::drop_last_field);
     } catch (const port_error&) {
         return;
     }
@@ -57,11 +57,11 @@ void check_scan(const std::string& i, const std::string& I) {
         return;
     auto answer = i.substr(0, 50);
     fuzz::require(answer.starts_with("USBSPI,"), "an accepted board answered as the board does");
-    fuzz::require(is_comma_piece(answer, board->edition_code),
-                  "the edition is a piece of the answer");
+    fuzz::require(is_comma_field(answer, board->edition_code),
+                  "the edition is a field of the answer");
     fuzz::require(
-        board->firmware_version == "0.0.0.1" || is_comma_piece(answer, board->firmware_version),
-        "the firmware version is a piece of the answer");
+        board->firmware_version == "0.0.0.1" || is_comma_field(answer, board->firmware_version),
+        "the firmware version is a field of the answer");
     fuzz::require(I.substr(0, 50).starts_with(evb7315::device_name),
                   "the chip answer names the chip");
 }

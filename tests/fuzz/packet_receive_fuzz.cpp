@@ -1,4 +1,4 @@
-// The packet receiver over a stream of valid packets and garbage that arrives in pieces of any
+// The packet receiver over a stream of valid packets and garbage that arrives in chunks of any
 // size. Property: every valid packet comes out, whole and in order, unless the garbage itself
 // holds an intact frame (it then may come out too, and may swallow what it claims).
 #include <deque>
@@ -14,19 +14,19 @@ namespace {
 using namespace tarvic;
 using bytes = std::vector<std::uint8_t>;
 
-// A port whose bytes come in the pieces the input gives: each read takes in the next piece.
-class piecewise_port : public fuzz::fuzz_port {
+// A port whose bytes come in the chunks the input gives: each read takes in the next chunk.
+class chunked_port : public fuzz::fuzz_port {
   public:
     bytes read(std::size_t n) override {
-        if (waiting.size() < n && !pieces.empty()) {
-            waiting.insert(waiting.end(), pieces.front().begin(), pieces.front().end());
-            pieces.pop_front();
+        if (waiting.size() < n && !chunks.empty()) {
+            waiting.insert(waiting.end(), chunks.front().begin(), chunks.front().end());
+            chunks.pop_front();
         }
         return fuzz_port::read(n);
     }
-    bool drained() const { return waiting.empty() && pieces.empty(); }
+    bool drained() const { return waiting.empty() && chunks.empty(); }
 
-    std::deque<bytes> pieces;
+    std::deque<bytes> chunks;
 };
 
 // True when an intact frame starts at some position of the garbage runs.
@@ -70,15 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         is_garbage.insert(is_garbage.end(), chunk.size(), !(kind & 1));
     }
 
-    // The same input cut again decides the pieces in which the stream arrives.
-    piecewise_port port;
+    // The same input cut again decides the chunks in which the stream arrives.
+    chunked_port port;
     std::size_t at = 0;
     for (std::size_t i = 0; at < stream.size(); ++i) {
-        std::size_t piece = 1 + (size ? data[i % size] : 0) % 64;
-        piece = std::min(piece, stream.size() - at);
-        port.pieces.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                                 stream.begin() + static_cast<std::ptrdiff_t>(at + piece));
-        at += piece;
+        std::size_t chunk = 1 + (size ? data[i % size] : 0) % 64;
+        chunk = std::min(chunk, stream.size() - at);
+        port.chunks.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                 stream.begin() + static_cast<std::ptrdiff_t>(at + chunk));
+        at += chunk;
     }
 
     Tramlet_serial_interface receiver(port, 4096);
