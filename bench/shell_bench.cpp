@@ -4,17 +4,23 @@
 //
 // The stand-in Dashboard lists the fields of the real one; the register browser is the real
 // Engineering tab. The simulated board runs in the same process, so its own work is counted too.
+// With the real Dashboard (Qt Quick scenes, thermometers, timers) the CPU share is measured
+// again, and so is the longest time the GUI thread stays away from its event loop, while the
+// board answers and while it has stopped answering.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
 
+#include "dashboard/ui_dashboard.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
 #include "shell/register_browser_tab.h"
@@ -91,52 +97,113 @@ struct session {
     sim::simulated_board board;
     sim::in_process_port_system ports{board};
     testing::test_dashboard* dashboard = nullptr;
+    bool real_page = false;
+    Ui_Dashboard* page = nullptr;
 
     // Runs one pass; `during` is called once the pass is built.
     void run(const std::function<void(GUI_Application&)>& during) {
         testing::reset_process_state();
-        startup_config config;
-        config.paths = AppPaths::for_machine(home.path(), {}, {});
-        config.ports = &ports;
-        config.select_module = [](const std::string& code) {
-            return variants::module_for_edition(code);
-        };
-        config.pages.dashboard = [this](Ui_MainWindow&, const Tarvic&) {
+        page_factories pages;
+        pages.dashboard = [this](Ui_MainWindow& window, const Tarvic& chip) -> dashboard_page* {
+            if (real_page) {
+                page = Ui_Dashboard::getInstance(&window, &chip);
+                return page;
+            }
             dashboard = new testing::test_dashboard(dashboard_fields);
             return dashboard;
         };
-        config.pages.engineering = register_browser_tab;
-        config.pass_pause = std::chrono::milliseconds(0);
-        config.on_pass_started = [&](GUI_Application& app) {
+        pages.engineering = register_browser_tab;
+        Tarvic_demo(testing::loop_on(home.path(), ports, pages, [&](GUI_Application& app) {
             during(app);
             app.window()->close();
-        };
-        Tarvic_demo(config).run();
+        })).run();
         testing::reset_process_state();
     }
-    bool first_batch_drawn() const { return dashboard && !dashboard->shown.empty(); }
+
+    bool first_batch_drawn() const {
+        if (real_page) {
+            return page && page->label_value("chem") != "Unknown";
+        }
+        return dashboard && !dashboard->shown.empty();
+    }
 };
 
+// The longest gap between two turns of the GUI thread's event loop while `span_ms` pass.
+double longest_stall_ms(int span_ms) {
+    QElapsedTimer wall;
+    wall.start();
+    QElapsedTimer since_tick;
+    since_tick.start();
+    double longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since_tick.nsecsElapsed() * 1e-6);
+        since_tick.restart();
+    });
+    tick.start();
+    QEventLoop idle;
+    QTimer::singleShot(span_ms, &idle, &QEventLoop::quit);
+    idle.exec();
+    return longest;
+}
+
+// Runs one pass of `s` and calls `measure` once its first batch has been drawn.
+void after_first_batch(session& s, benchmark::State& state,
+                       const std::function<void()>& measure) {
+    s.run([&](GUI_Application&) {
+        if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
+            state.SkipWithError("no batch drawn");
+            return;
+        }
+        measure();
+    });
+}
+
+// The share of one core that the process takes while only the application's own events run.
+double cpu_percent_of_one_core(int span_ms) {
+    const double cpu0 = cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop idle;  // no polling here
+    QTimer::singleShot(span_ms, &idle, &QEventLoop::quit);
+    idle.exec();
+    return 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
+}
+
+// CPU per second of the running application at the 5 Hz refresh: with the stand-in Dashboard
+// (argument 0) and with the real one (argument 1).
 void BM_RefreshCpuAt5Hz(benchmark::State& state) {
     double percent = 0;
     for (auto _ : state) {
         session s;
-        s.run([&](GUI_Application&) {
-            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
-                state.SkipWithError("no batch drawn");
-            }
-            const double cpu0 = cpu_seconds();
-            QElapsedTimer wall;
-            wall.start();
-            QEventLoop idle;  // the application's own events only: no polling here
-            QTimer::singleShot(10000, &idle, &QEventLoop::quit);
-            idle.exec();
-            percent = 100.0 * (cpu_seconds() - cpu0) / (wall.nsecsElapsed() * 1e-9);
-        });
+        s.real_page = state.range(0) != 0;
+        after_first_batch(s, state, [&] { percent = cpu_percent_of_one_core(10000); });
     }
     state.counters["cpu_percent_of_one_core"] = percent;
 }
-BENCHMARK(BM_RefreshCpuAt5Hz)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RefreshCpuAt5Hz)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The real Dashboard: the longest stall of the GUI thread while the board answers (argument 0)
+// and while it has stopped answering (argument 1): the worker waits out its time-outs, the GUI
+// thread must not.
+void BM_RealDashboardLongestStall(benchmark::State& state) {
+    double stall = 0;
+    for (auto _ : state) {
+        session s;
+        s.real_page = true;
+        after_first_batch(s, state, [&] {
+            if (state.range(0) != 0) {
+                s.board.inject(sim::fault_kind::no_reply);
+            }
+            stall = longest_stall_ms(10000);
+            s.board.clear_faults();
+        });
+    }
+    state.counters["longest_gui_stall_ms"] = stall;
+}
+BENCHMARK(BM_RealDashboardLongestStall)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_StartToFirstBatch(benchmark::State& state) {
     for (auto _ : state) {
@@ -161,6 +228,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     tarvic::console::set_copy_to_stderr(false);

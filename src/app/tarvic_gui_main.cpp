@@ -7,6 +7,7 @@
 #include "app/stop_signals.h"
 #include "core/console.h"
 #include "dashboard/jeita.h"
+#include "dashboard/ui_dashboard.h"
 #include "link/serial_library.h"
 #include "link/serial_port.h"
 #include "maps/variants.h"
@@ -28,6 +29,9 @@ int main(int argc, char* argv[]) {
     config.ports = &ports;
     config.select_module = [](const std::string& edition) {
         return tarvic::variants::module_for_edition(edition);
+    };
+    config.pages.dashboard = [](tarvic::Ui_MainWindow& window, const tarvic::Tarvic& chip) {
+        return tarvic::Ui_Dashboard::getInstance(&window, &chip);
     };
     config.pages.jeita = tarvic::jeita_tab;
     config.pages.engineering = tarvic::register_browser_tab;

@@ -1,12 +1,141 @@
 #include "dashboard/alert_box.h"
 
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "shell/widget_factories.h"
 
 namespace tarvic {
 
+namespace {
+
+const QString caption_style = "QWidget { background-color: transparent; color: #000066; }";
+const QString clr_idle_style = "QWidget { background-color: darkgray; color: #606060; }";
+// The box's transparent style sheet would leave the native indicator without an outline.
+const QString check_box_style =
+    "QCheckBox::indicator { width: 8px; height: 8px; border: 1px solid black; "
+    "background-color: white; } QCheckBox::indicator:checked { background-color: #000066; }";
+
+}  // namespace
+
+alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
+    const Qt::Alignment side = o.title.contains("LO") ? Qt::AlignLeft : Qt::AlignRight;
+    const QFont small = QFont("Copperplate Gothic", 7, QFont::Normal);
+
+    auto* box = new alert_box(parent);
+    box->setObjectName(o.name);
+    box->setFixedSize(o.width, o.height);
+    box->setStyleSheet(o.style_sheet);
+    if (!o.tooltip.isEmpty()) {
+        box->setToolTip(o.tooltip);
+    }
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    widget_options title;
+    title.name = "label_title";
+    title.text = o.title;
+    title.width = o.width;
+    title.height = 15;
+    title.font = QFont("Courier New", 15);
+    title.alignment = side;
+    title.style_sheet = caption_style;
+    box->label_title = Widget_Label(title, box);
+    box->label_frame = new QLabel(box);
+    box->label_frame->setObjectName("label_frame");
+    box->label_frame->setFixedSize(o.width, 40);
+    box->label_frame->setFrameShape(QFrame::Box);
+    box->label_frame->setFrameShadow(QFrame::Plain);
+    box->label_frame->setMargin(0);
+    box->label_frame->setAlignment(side);
+    layout->addWidget(box->label_title, 0, side);
+    layout->addWidget(box->label_frame, 0, side);
+
+    auto* grid = new QGridLayout(box->label_frame);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    box->label_check_box = new QCheckBox("EN", box->label_frame);
+    box->label_check_box->setObjectName(o.enable_field);
+    box->label_check_box->setFixedSize(32, 15);
+    box->label_check_box->setFont(small);
+    box->label_check_box->setChecked(false);
+    box->label_check_box->setStyleSheet(check_box_style);
+
+    widget_options clr;
+    clr.name = o.alert_field;
+    clr.text = "CLR";
+    clr.width = 25;
+    clr.height = 15;
+    clr.font = QFont("Copperplate Gothic", 8);
+    clr.style_sheet = clr_idle_style;
+    box->label_push_button = Widget_PushButton(clr, nullptr, box->label_frame);
+    box->label_push_button->setEnabled(false);
+
+    widget_options caption;
+    caption.name = "label_limit_title";
+    caption.text = "Lim(" + o.unit + "):";
+    caption.width = 32;
+    caption.height = 15;
+    caption.font = small;
+    caption.alignment = Qt::AlignLeft;
+    caption.style_sheet = o.style_sheet;
+    // A caption such as "Lim(°C):" gets the room its font needs, so that it is never cut.
+    caption.width =
+        std::max(caption.width, QFontMetrics(small).horizontalAdvance(caption.text) + 2);
+    box->label_limit_title = Widget_Label(caption, box->label_frame);
+
+    widget_options entry;
+    entry.name = o.limit_field;
+    entry.width = 25;
+    entry.height = 15;
+    entry.font = small;
+    entry.alignment = Qt::AlignLeft;
+    entry.style_sheet =
+        "QWidget { background-color: white; color: black; border: 1px solid black; }";
+    box->label_limit_text = Widget_TextEdit(entry, box->label_frame);
+
+    grid->addWidget(box->label_check_box, 0, 0);
+    grid->addWidget(box->label_push_button, 0, 1);
+    grid->addWidget(box->label_limit_title, 1, 0);
+    grid->addWidget(box->label_limit_text, 1, 1);
+
+    return box;
+}
+
 void alert_box::show_limit(const QString& text) {
-    if (label_limit_text != nullptr && !label_limit_text->hasFocus()) {
+    if (label_limit_text != nullptr && !label_limit_text->hasFocus() &&
+        label_limit_text->text() != text) {
         label_limit_text->setText(text);
+    }
+}
+
+// Every batch carries the alert field; the look changes only when the state does (restyling
+// on every batch would polish the box's widgets five times a second).
+void alert_box::updateMessage(bool val) {
+    if (shown_ && raised_ == val) {
+        return;
+    }
+    shown_ = true;
+    raised_ = val;
+    if (label_title) {
+        label_title->setFont(QFont("Copperplate Gothic", 8, val ? QFont::Bold : QFont::Normal));
+        label_title->setStyleSheet(
+            val ? "QWidget { background-color: transparent; color: #FF0000; }" : caption_style);
+    }
+    if (label_push_button) {
+        label_push_button->setStyleSheet(
+            val ? "QWidget { background-color: darkgray; color: #000000; }" : clr_idle_style);
+        label_push_button->setEnabled(val);
     }
 }
 

@@ -12,10 +12,28 @@ class QPushButton;
 
 namespace tarvic {
 
+// What a box shows and the three fields it belongs to.
+struct alert_box_options {
+    QString name;   // the box's object name
+    QString title;  // "LO ALERT" (aligned left) or "HI ALERT" (aligned right)
+    int width = 70;
+    int height = 60;
+    QString style_sheet;  // of the box and of its limit caption
+    QString tooltip;      // none when empty
+    QString unit;
+    QString enable_field;  // the EN check box's object name
+    QString limit_field;   // the limit entry's object name
+    QString alert_field;   // the CLR button's object name
+};
+
 class alert_box : public QWidget {
     Q_OBJECT
   public:
     using QWidget::QWidget;
+
+    // A box in its idle look: EN not ticked, CLR disabled, the limit entry empty. Its controls
+    // are not wired: the owner connects them.
+    static alert_box* build(const alert_box_options& options, QWidget* parent = nullptr);
 
     QLabel* label_title = nullptr;
     QLabel* label_frame = nullptr;
@@ -26,6 +44,13 @@ class alert_box : public QWidget {
 
     // Shows a limit read from the chip in the limit entry, unless the user is typing in it.
     void show_limit(const QString& text);
+    // Raised (red bold title, CLR enabled) or idle (dark blue title, CLR grey and disabled).
+    void updateMessage(bool val = false);
+    bool raised() const { return raised_; }
+
+  private:
+    bool raised_ = false;
+    bool shown_ = false;  // whether a state has been shown since the box was built
 };
 
 }  // namespace tarvic

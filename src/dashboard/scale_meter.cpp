@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <numbers>
 #include <stdexcept>
 
 #include "shell/custom_widgets.h"
@@ -99,6 +100,7 @@ void Scale_Meter::showEvent(QShowEvent* event) {
     setClearColor(window()->palette().color(QPalette::Window));
     if (rootObject() != drawn_scene_) {
         drawMeter();
+        needle_moved_ = false;  // a new scene has no needle position yet
         set_value(value_);
     }
 }
@@ -163,8 +165,17 @@ void Scale_Meter::drawMeter() {
     }
 }
 
+// The scene eases the needle over a few frames at every move; a move too small to see (under a
+// pixel where the scale's numbers stand) keeps the value but spares the scene those frames.
 void Scale_Meter::set_value(double v) {
     value_ = v;
+    const double degrees = std::abs(v - needle_value_) / (max_ - min_) * 360.0 * spread_;
+    const double one_pixel = radius_ > 0 ? 180.0 / std::numbers::pi / radius_ : 0.0;
+    if (needle_moved_ && degrees < one_pixel) {
+        return;
+    }
+    needle_moved_ = true;
+    needle_value_ = v;
     call_scene("updateMessage", {value_});
 }
 
@@ -175,6 +186,7 @@ void Scale_Meter::make_flag(flag& f, const QString& image, QSize size) {
     f.source = QImage(image);  // an unreadable file gives an empty flag
     delete f.label;
     f.label = new QLabel(this);
+    f.drawn.reset();
     f.label->setFixedSize(size);
     f.label->setAlignment(Qt::AlignCenter);
     f.label->setStyleSheet("QWidget { color: #000066; background-color: transparent; }");
@@ -243,6 +255,10 @@ void Scale_Meter::apply_flag_rule(flag& f) {
     if (f.label == nullptr) {
         return;  // the owner made no such flag
     }
+    if (f.drawn == std::pair{f.on, f.value}) {
+        return;  // every batch repeats the settings; only a change moves the flag
+    }
+    f.drawn = std::pair{f.on, f.value};
     const bool inside =
         round_to(min_, 3) - 0.001 < f.value && f.value < round_to(max_, 3) + 0.001;
     f.label->setVisible(f.on && inside);

@@ -10,7 +10,9 @@
 #include <QQuickWidget>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "dashboard/alert_box.h"
 #include "dashboard/threshold_tooltips.h"
@@ -96,6 +98,7 @@ class Scale_Meter : public QQuickWidget {
         QImage source{};
         bool on = false;
         double value = 0;
+        std::optional<std::pair<bool, double>> drawn{};  // on and value as last drawn
     };
 
     void drawMeter();
@@ -106,6 +109,8 @@ class Scale_Meter : public QQuickWidget {
     void show_threshold(const QPointer<alert_box>& box, double threshold);
 
     double value_ = 0;
+    double needle_value_ = 0;  // the value the scene was last told
+    bool needle_moved_ = false;
     double min_;
     double max_;
     int numPoints_;

@@ -81,6 +81,7 @@ void Scale_Thermometer::make_flag(flag& f, const QString& image) {
     const QString style = "QWidget { color: #000066; background-color: transparent; }";
     delete f.widget;
     f.widget = new QWidget(this);
+    f.drawn.reset();
     f.widget->setFixedSize(FLAG_SIZE);
     f.widget->setStyleSheet(style);
     auto* layout = new QVBoxLayout(f.widget);
@@ -115,12 +116,16 @@ void Scale_Thermometer::place_flag(flag& f) {
 }
 
 void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box) {
+    if (box) {
+        box->show_limit(QString::number(f.threshold, 'f', 0));
+    }
+    if (f.drawn == std::pair{f.on, f.threshold}) {
+        return;  // every batch repeats the settings; only a change moves the flag
+    }
+    f.drawn = std::pair{f.on, f.threshold};
     if (f.widget != nullptr) {
         f.widget->setVisible(f.on && min_ <= f.threshold && f.threshold <= max_);
         place_flag(f);
-    }
-    if (box) {
-        box->show_limit(QString::number(f.threshold, 'f', 0));
     }
     update();  // the column's colour follows the limits of the flags that are on
 }

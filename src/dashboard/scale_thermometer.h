@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "dashboard/alert_box.h"
 #include "dashboard/threshold_tooltips.h"
@@ -67,6 +69,7 @@ class Scale_Thermometer : public QWidget {
         QLabel* image = nullptr;
         bool on = false;
         double threshold = 0;  // a whole number
+        std::optional<std::pair<bool, double>> drawn{};  // on and threshold as last applied
     };
 
     void make_flag(flag& f, const QString& image);

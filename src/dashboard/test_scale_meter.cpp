@@ -19,73 +19,14 @@ namespace tarvic {
 alert_box* demo_alert_box(bool high, const QString& unit, const QString& enable_field,
                           const QString& limit_field, QWidget* parent) {
     const QString title = high ? "HI ALERT" : "LO ALERT";
-    const Qt::Alignment side = high ? Qt::AlignRight : Qt::AlignLeft;
-    const QFont small("Copperplate Gothic", 7, QFont::Normal);
-
-    auto* box = new alert_box(parent);
-    box->setObjectName(high ? "label_D_high_alert" : "label_D_low_alert");
-    box->setFixedSize(70, 60);
-    box->setStyleSheet("QWidget { background-color: transparent; color: black;}");
-    box->setToolTip(title);
-    auto* layout = new QVBoxLayout(box);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    box->label_title = new QLabel(title, box);
-    box->label_title->setObjectName("label_title");
-    box->label_title->setFixedSize(70, 15);
-    box->label_title->setAlignment(side);
-    box->label_frame = new QLabel(box);
-    box->label_frame->setObjectName("label_frame");
-    box->label_frame->setFixedSize(70, 40);
-    box->label_frame->setFrameShape(QFrame::Box);
-    box->label_frame->setMargin(0);
-    box->label_frame->setAlignment(side);
-    layout->addWidget(box->label_title, 0, side);
-    layout->addWidget(box->label_frame, 0, side);
-
-    auto* grid = new QGridLayout(box->label_frame);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-
-    box->label_check_box = new QCheckBox("EN", box->label_frame);
-    box->label_check_box->setObjectName(enable_field);
-    box->label_check_box->setFixedSize(32, 15);
-    box->label_check_box->setFont(small);
-    // The box's transparent style sheet would leave the native indicator without an outline.
-    box->label_check_box->setStyleSheet(
-        "QCheckBox::indicator { width: 8px; height: 8px; border: 1px solid black; "
-        "background-color: white; } QCheckBox::indicator:checked { background-color: #000066; }");
-    widget_options clr;
-    clr.name = "label_push_button";
-    clr.text = "CLR";
-    clr.width = 25;
-    clr.height = 15;
-    clr.font = small;
-    clr.style_sheet = "QWidget { background-color: darkgray; }";
-    box->label_push_button = Widget_PushButton(clr, nullptr, box->label_frame);
-    widget_options caption;
-    caption.name = "label_limit_title";
-    caption.text = "Lim(" + unit + "):";
-    caption.width = 32;
-    caption.height = 15;
-    caption.font = small;
-    caption.alignment = Qt::AlignLeft;
-    box->label_limit_title = Widget_Label(caption, box->label_frame);
-    box->label_limit_text = new QLineEdit(box->label_frame);
-    box->label_limit_text->setObjectName(limit_field);
-    box->label_limit_text->setFixedSize(25, 15);
-    box->label_limit_text->setFont(small);
+    alert_box* box = alert_box::build(
+        {high ? "label_D_high_alert" : "label_D_low_alert", title, 70, 60,
+         "QWidget { background-color: transparent; color: black;}", title, unit, enable_field,
+         limit_field, "label_push_button"},
+        parent);
     auto* numbers = new QDoubleValidator(-80.0, 160.0, 3, box->label_limit_text);
     numbers->setNotation(QDoubleValidator::StandardNotation);
     box->label_limit_text->setValidator(numbers);
-
-    grid->addWidget(box->label_check_box, 0, 0);
-    grid->addWidget(box->label_push_button, 0, 1);
-    grid->addWidget(box->label_limit_title, 1, 0);
-    grid->addWidget(box->label_limit_text, 1, 1);
     return box;
 }
 

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 namespace tarvic {
 namespace {
@@ -30,6 +29,40 @@ bool beyond_the_largest(std::string_view text) {
     return place + exponent >= 0;
 }
 
+std::size_t digits_from(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    return end - at;
+}
+
+// [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, scanned in one pass: a regular
+// expression engine recurses per character and overflows the stack on a long enough text.
+bool is_decimal_text(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    std::size_t whole = digits_from(text, at);
+    at += whole;
+    std::size_t fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        fraction = digits_from(text, at + 1);
+        at += 1 + fraction;
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        std::size_t exponent = digits_from(text, at);
+        if (exponent == 0)
+            return false;
+        at += exponent;
+    }
+    return at == text.size();
+}
+
 }  // namespace
 
 bool numerically_equal(const value& a, const value& b) {
@@ -46,11 +79,9 @@ std::optional<double> parse_decimal(std::string_view text) {
         text.remove_prefix(1);
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
-    static const std::regex decimal(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
-    std::string token(text);
-    if (!std::regex_match(token, decimal))
+    if (!is_decimal_text(text))
         return std::nullopt;
-    return read_decimal(token);
+    return read_decimal(text);
 }
 
 double read_decimal(std::string_view text) {
@@ -95,6 +126,25 @@ std::string real_text(double real) {
         std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::general, 12);
     std::string text(buffer, written.ptr);
     if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+std::string shortest_real_text(double real) {
+    if (std::isnan(real))
+        return "nan";
+    if (std::isinf(real))
+        return real < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific);
+    std::string text(buffer, written.ptr);
+    const int exponent = std::stoi(text.substr(text.find('e') + 1));
+    if (exponent < -4 || exponent >= 16)
+        return text;
+    written = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed);
+    text.assign(buffer, written.ptr);
+    if (text.find('.') == std::string::npos)
         text += ".0";
     return text;
 }

@@ -71,6 +71,10 @@ std::string to_text(const value& v);
 // 1e12 on, and ".0" appended when the text has neither a point nor an exponent (3.0, 0.3, 1e+16).
 std::string real_text(double real);
 
+// The shortest text that reads back as the same real: positional from 1e-4 up to below 1e16
+// (with ".0" when it has no point), exponent form outside (1e+16, 1.5e-05); "nan", "inf", "-inf".
+std::string shortest_real_text(double real);
+
 // "0x" and lower-case digits without leading zeros; a minus sign before the "0x" when negative.
 std::string hex_text(std::int64_t whole);
 

@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 #include <stdexcept>
 
 #include "engine/value.h"
+#include "shell/csv_row.h"
 
 namespace tarvic {
 
@@ -24,27 +24,6 @@ namespace {
 QString shown(const QString& field) {
     constexpr qsizetype longest = 40;
     return field.size() <= longest ? field : field.left(longest) + "...";
-}
-
-// The fields of one row. A spreadsheet that saves the file may quote its fields, with "" for a
-// quote inside one; a comma inside quotes belongs to the field.
-QStringList csv_fields(const QString& row) {
-    QStringList fields{QString()};
-    bool quoted = false;
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        const QChar c = row[i];
-        if (quoted && c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
-            fields.back() += c;
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.append(QString());
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
 }
 
 double resistor_of(const QString& path, const QStringList& rows, int row) {
@@ -97,8 +76,7 @@ std::optional<sense_resistors> read_board_settings(const QString& path) {
         fail(path, file.errorString());
     }
     // Rows end with CR LF as written, but an edited file may end them with LF or CR alone.
-    static const QRegularExpression row_end("\\r\\n|\\r|\\n");
-    const QStringList rows = QString::fromUtf8(content).split(row_end, Qt::SkipEmptyParts);
+    const QStringList rows = csv_rows(QString::fromUtf8(content));
     return sense_resistors{resistor_of(path, rows, 0), resistor_of(path, rows, 1)};
 }
 

@@ -9,6 +9,7 @@
 #include "link/serial_port.h"
 #include "shell/board_settings.h"
 #include "shell/custom_widgets.h"
+#include "shell/ui_logger.h"
 #include "shell/ui_mainwindow.h"
 
 namespace tarvic {
@@ -87,12 +88,13 @@ void GUI_Application::init_Ui_MainWindow() {
     connect(dfm_.get(), &Data_Freshness_Mgr::board_found, this, [this] { end_event_loop(1); });
     window_->show();
     window_active_tab_ = 0;
+    // With a chip the first tab's change starts the refresh (the Dashboard's fields); without
+    // one the refresh thread only scans for a board.
     if (chip_) {
         active_changed_CGui(window_->tabWidget_A->currentIndex());
+    } else {
+        dfm_->restart();
     }
-    // Also when the first tab is the Engineering tab: the refresh then only probes the board
-    // (or, without a chip, scans for one).
-    dfm_->restart();
 }
 
 // The worker's answers reach the status check and the Engineering tab before the window draws
@@ -265,6 +267,11 @@ void GUI_Application::end_of_pass() {
         dfm_->disconnect();
     }
     disconnect(this, nullptr, nullptr, nullptr);
+    // A run in progress saves what it has collected; the threads it stopped stay stopped, as
+    // they are closed next.
+    if (window_ && window_->logger_dialog) {
+        window_->logger_dialog->end_of_pass();
+    }
     if (window_) {
         window_->release();
         delete window_.data();

@@ -22,6 +22,8 @@ namespace tarvic {
 namespace {
 
 constexpr QSize max_size(1940, 1140);
+// How long a refused write's reason stays on the status line.
+constexpr int refusal_shown_ms = 10000;
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -186,8 +188,11 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         const value raw = display_item(name)->unformat(typed, use_presets);
         emit request_write_channel_list({{name, raw}});
     } catch (const std::exception& failure) {
-        console::print("Traceback: cannot write \"" + typed + "\" to " + name + ": " +
-                       failure.what());
+        // Nothing is written; the user sees why on the status line, not only in the console.
+        const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();
+        console::print("Traceback: cannot write " + reason);
+        statusBar()->showMessage(QString::fromStdString("Cannot write " + reason),
+                                 refusal_shown_ms);
     }
 }
 
@@ -222,7 +227,10 @@ void Ui_MainWindow::draw_channel_data(const channel_data_map& data) {
         }
         read_smbalert();
     }
-    if (QWidget* current = tabWidget_A->currentWidget()) {
+    // The Dashboard's and JEITA's widgets repaint themselves when what they show changes; asking
+    // the whole page to repaint five times a second would redraw every gauge for nothing.
+    QWidget* current = tabWidget_A->currentWidget();
+    if (current && !qobject_cast<display_page*>(current)) {
         current->update();
     }
 }

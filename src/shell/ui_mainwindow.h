@@ -19,7 +19,6 @@
 #include "shell/user_dialogs.h"
 
 class QAction;
-class QDialog;
 class QLabel;
 class QLayout;
 class QPropertyAnimation;
@@ -30,6 +29,7 @@ namespace tarvic {
 class GUI_Application;
 class Ui_Console;
 class Ui_Guide;
+class Ui_Logger;
 class Ui_Settings;
 class dialog_menu_item;
 
@@ -60,7 +60,8 @@ class Ui_MainWindow : public QMainWindow {
     // Offers a field of a shown tab to the write path and gives its widget the tooltip.
     void add_display_item(const std::string& name, QWidget& widget);
     // A page's typed value: converted through the field's format and sent as a one-pair list.
-    // Fields of no tab shown so far are dropped.
+    // Fields of no tab shown so far are dropped. A text the field cannot take writes nothing;
+    // the reason shows on the status line and in the console.
     void write_channel_list(const std::string& name, const std::string& typed);
     // Closing by the end of the pass, which does not end the program.
     void release();
@@ -70,8 +71,7 @@ class Ui_MainWindow : public QMainWindow {
     user_dialogs dialogs = user_dialogs::standard();
     Ui_Console* console_dialog = nullptr;
     Ui_Guide* guide_dialog = nullptr;
-    // The data logger's window; its menu item stays disabled while there is none.
-    QDialog* logger_dialog = nullptr;
+    Ui_Logger* logger_dialog = nullptr;
     Ui_Settings* config_dialog = nullptr;
     // The menu items whose text changes ("Show ..." / "Hide ...").
     QAction* console_window = nullptr;

@@ -16,6 +16,7 @@
 #include "shell/gui_application.h"
 #include "shell/ui_console.h"
 #include "shell/ui_guide.h"
+#include "shell/ui_logger.h"
 #include "shell/ui_mainwindow.h"
 #include "shell/ui_settings.h"
 
@@ -65,15 +66,14 @@ void Ui_MainWindow::build_menus() {
         new dialog_menu_item(config_window_menu_item, "Show Board Settings", "Hide Board Settings");
 }
 
-// The data logger's window (Ui_Logger, with the chip object and the application's worker and
-// refresh thread) is built between the help and the board settings, and attached to
-// logger_item_ at 400, 400, 600 x 400.
 void Ui_MainWindow::build_dialogs() {
     console_dialog = new Ui_Console(this);
     console_item_->attach(console_dialog, QRect(400, 400, 500, 500));
     guide_dialog = new Ui_Guide(this);
     guide_item_->attach(guide_dialog, QRect(400, 400, 500, 500));
     guide_dialog->get_help_file_text(app_.paths().help_file());
+    logger_dialog = new Ui_Logger(chip_, app_.worker(), app_.dfm(), app_.paths(), dialogs, this);
+    logger_item_->attach(logger_dialog, QRect(400, 400, 600, 400));
     config_dialog = new Ui_Settings(
         [this](const sense_resistors& values) { return app_.apply_board_settings(values); },
         dialogs, this);

@@ -182,6 +182,15 @@ TEST(ScaleMeter, MovesTheNeedleThroughTheScene) {
     EXPECT_EQ(calls_named(meter, "updateMessage"), (QList<QVariantList>{{12.5}}));
 }
 
+TEST(ScaleMeter, SparesTheSceneMovesTooSmallToSee) {
+    Scale_Meter meter(vin_options());  // radius 140 on a quarter turn of 35 V: 1 px is ~0.16 V
+    meter.set_value(12.5);
+    meter.set_value(12.55);  // under a pixel: kept, not drawn
+    EXPECT_EQ(meter.value(), 12.55);
+    meter.set_value(12.7);  // a visible move from where the needle stands
+    EXPECT_EQ(calls_named(meter, "updateMessage"), (QList<QVariantList>{{12.5}, {12.7}}));
+}
+
 TEST(ScaleMeter, ShowsAFlagOnlyWhenOnAndWithinTheScale) {
     auto meter = flagged_meter(vin_options());
     QLabel* high = meter->threshold_high_flag();

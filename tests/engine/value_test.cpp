@@ -29,6 +29,23 @@ TEST(value_text, reals_use_twelve_digits_and_keep_a_point) {
         EXPECT_EQ(real_text(real), text) << real;
 }
 
+TEST(value_text, shortest_reals_read_back_the_same_and_keep_a_point) {
+    const std::pair<double, const char*> cases[] = {
+        {3.0, "3.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-2.5, "-2.5"},
+        {-0.0, "-0.0"},
+        {8.21e-07, "8.21e-07"},
+        {0.0001, "0.0001"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e16, "1e+16"},
+        {123456789012345680.0, "1.2345678901234568e+17"},
+        {-INFINITY, "-inf"},
+    };
+    for (const auto& [real, text] : cases)
+        EXPECT_EQ(shortest_real_text(real), text) << real;
+}
+
 TEST(value_text, values_of_every_kind) {
     EXPECT_EQ(to_text(value()), "None");
     EXPECT_EQ(to_text(42), "42");
@@ -74,9 +91,23 @@ TEST(value_parse, decimal_texts_only) {
         {"", std::nullopt},
         {"1,5", std::nullopt},
         {"True", std::nullopt},
+        {".", std::nullopt},
+        {"+", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"5.", 5.0},
+        {"1.5.2", std::nullopt},
+        {" -2.5e1 ", -25.0},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parse_decimal(text), expected) << text;
+}
+
+// A typed or stored number of any length is read without exhausting the stack.
+TEST(value_parse, very_long_numbers_are_read) {
+    EXPECT_EQ(parse_decimal(std::string(200000, '7') + "e-199999"), 7.7777777777777777);
+    EXPECT_EQ(parse_decimal("0." + std::string(200000, '0') + "1e200000"), 0.1);
+    EXPECT_EQ(parse_decimal(std::string(200000, '1') + "x"), std::nullopt);
 }
 
 TEST(value_parse, whole_reals_become_whole_numbers) {

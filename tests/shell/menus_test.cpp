@@ -28,6 +28,7 @@
 #include "shell/register_browser_tab.h"
 #include "shell/ui_console.h"
 #include "shell/ui_guide.h"
+#include "shell/ui_logger.h"
 #include "shell/ui_mainwindow.h"
 #include "shell/ui_settings.h"
 #include "shell_fixture.h"
@@ -183,6 +184,8 @@ TEST_F(Menus, EachWindowIsShownAndHiddenByItsItemAndHiddenByItsCloseButton) {
          {400, 400, 500, 500}},
         {window.guide_window_menu_item, window.guide_dialog, "Show Help Guide", "Hide Help Guide",
          {400, 400, 500, 500}},
+        {window.logger_window_menu_item, window.logger_dialog, "Show Logger", "Hide Logger",
+         {400, 400, 600, 400}},
         {window.config_window_menu_item, window.config_dialog, "Show Board Settings",
          "Hide Board Settings", {100, 400, 200, 50}},
     };
@@ -211,9 +214,7 @@ TEST_F(Menus, EachWindowIsShownAndHiddenByItsItemAndHiddenByItsCloseButton) {
     EXPECT_EQ(window.console_dialog->size(), QSize(500, 500));
     EXPECT_EQ(window.console_dialog->windowTitle(), "Console Window");
     EXPECT_EQ(window.guide_dialog->windowTitle(), "Help Guide");
-    // The data logger's window comes with the data logger; until then its item does nothing.
-    EXPECT_EQ(window.logger_window_menu_item->text(), "Show Logger");
-    EXPECT_FALSE(window.logger_window_menu_item->isEnabled());
+    EXPECT_EQ(window.logger_dialog->windowTitle(), "Logger Setup");
 }
 
 // --- Dumps ---

@@ -13,7 +13,9 @@
 #include "console_capture.h"
 #include "core/console.h"
 #include "link/evb7315_connect.h"
+#include "maps/variants.h"
 #include "shell/custom_widgets.h"
+#include "shell/tarvic_demo.h"
 #include "shell/display_page.h"
 
 namespace tarvic::testing {
@@ -77,6 +79,22 @@ inline page_factories test_pages(test_dashboard** made = nullptr) {
         return page;
     };
     return pages;
+}
+
+// The start-up loop against the boards of `ports`, with the real edition table, every file below
+// `home`, and no pause between passes; `script` runs once each pass is built.
+inline startup_config loop_on(const QString& home, port_system& ports, page_factories pages,
+                              std::function<void(GUI_Application&)> script) {
+    startup_config config;
+    config.paths = AppPaths::for_machine(home, {}, {});
+    config.ports = &ports;
+    config.select_module = [](const std::string& code) {
+        return variants::module_for_edition(code);
+    };
+    config.pages = std::move(pages);
+    config.pass_pause = std::chrono::milliseconds(0);
+    config.on_pass_started = std::move(script);
+    return config;
 }
 
 // Every test starts from the state of a fresh process.

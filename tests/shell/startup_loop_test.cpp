@@ -134,7 +134,9 @@ TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
     EXPECT_EQ(passes, 1);
 }
 
-TEST_F(StartupLoop, WithTheEngineeringTabFirstTheBoardIsStillProbed) {
+// With a chip, the refresh thread starts with the first tab's change: a Dashboard starts it, the
+// Engineering tab (which reads for itself) leaves it stopped.
+TEST_F(StartupLoop, WithTheEngineeringTabFirstTheRefreshStaysStopped) {
     page_factories pages;
     pages.engineering = [](const Tarvic&) {
         engineering_tab tab;
@@ -148,11 +150,17 @@ TEST_F(StartupLoop, WithTheEngineeringTabFirstTheBoardIsStillProbed) {
         [&](int, GUI_Application& app) {
             Ui_MainWindow& window = *app.window();
             EXPECT_EQ(window.tabWidget_A->tabText(0), "Engineering");
-            EXPECT_TRUE(wait_for_status(window, green_kp0));
+            EXPECT_FALSE(app.dfm()->isRunning());  // the thread was never started
             window.close();
         },
         pages);
     EXPECT_EQ(passes, 1);
+    run([&](int, GUI_Application& app) {
+        EXPECT_EQ(app.window()->tabWidget_A->tabText(0), "Dashboard");
+        EXPECT_TRUE(app.dfm()->isRunning());
+        app.window()->close();
+    });
+    EXPECT_EQ(passes, 2);
 }
 
 TEST_F(StartupLoop, AnApplicationThatFailsToBuildIsReportedAndTheNextPassRuns) {

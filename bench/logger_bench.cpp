@@ -1,0 +1,144 @@
+// The data logger against the simulated board (in process, through the real link): samples per
+// second at full speed for 40 fields as a share of a bare loop of the same formatted list reads,
+// and the resident memory while a long run at full speed goes on.
+//
+// Run by hand: build/bench/logger_bench
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "browser/chip_on_link.h"
+#include "engine/tarvic.h"
+#include "link/evb7315_connect.h"
+#include "link/robust_serial.h"
+#include "link/smbus_tramlet_interface.h"
+#include "maps/variants.h"
+#include "shell/logger_worker.h"
+#include "sim/in_process_port.h"
+#include "sim/simulated_board.h"
+
+namespace {
+
+using namespace tarvic;
+
+constexpr int field_count = 40;
+
+struct board_session {
+    sim::simulated_board board;
+    sim::in_process_port_system ports{board};
+    board_serial_info record;
+    std::shared_ptr<robust_serial> wrapper =
+        std::make_shared<robust_serial>(board_connect_function(ports, record));
+    std::unique_ptr<Tarvic> chip = chip_on_link(variants::find_module("Tarvic_KP0"),
+                                                std::make_shared<SMBus_Tramlet_interface>(wrapper));
+
+    // The first 40 bit fields of the map by name.
+    std::vector<std::string> fields() const {
+        std::vector<std::string> names;
+        for (const auto& name : chip->keys()) {
+            if (chip->entry(name)->category != "whole_register") {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        names.resize(field_count);
+        return names;
+    }
+};
+
+long resident_kib() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> parts = statm.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Reads at full speed for `seconds`, polling the resident memory once a second; returns the
+// number of samples written.
+std::size_t logger_run(board_session& s, double seconds, const QString& path,
+                       std::vector<long>* resident = nullptr) {
+    logger_worker worker(s.chip.get());
+    const QString folder = QFileInfo(path).absolutePath();
+    worker.prepare({s.fields(), seconds, 0.0, path, folder, folder});
+    worker.start();
+    while (!worker.wait(1000)) {
+        if (resident) {
+            resident->push_back(resident_kib());
+        }
+    }
+    QFile out(path);
+    out.open(QIODevice::ReadOnly);
+    std::size_t rows = 0;
+    while (!out.atEnd()) {
+        out.readLine();
+        ++rows;
+    }
+    return rows - 1;  // the header
+}
+
+std::size_t bare_reads(double seconds) {
+    board_session s;
+    const auto names = s.fields();
+    std::size_t reads = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9)) {
+        benchmark::DoNotOptimize(s.chip->read_bitfield_list(names, true));
+        ++reads;
+    }
+    return reads;
+}
+
+// Each phase gets a board of its own, and the phases alternate (bare, logger, logger, bare), so
+// that neither side gains from the order or from a board that has served longer.
+void BM_FullSpeedSamplesAgainstBareListReads(benchmark::State& state) {
+    constexpr double seconds = 2.0;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        std::size_t bare = bare_reads(seconds);
+        std::size_t logged = 0;
+        for (int i = 0; i < 2; ++i) {
+            board_session s;
+            logged += logger_run(s, seconds, dir.filePath("bench.csv"));
+        }
+        bare += bare_reads(seconds);
+        state.counters["bare_reads_per_s"] = static_cast<double>(bare) / (2 * seconds);
+        state.counters["logged_samples_per_s"] = static_cast<double>(logged) / (2 * seconds);
+        state.counters["percent_of_bare"] =
+            100.0 * static_cast<double>(logged) / static_cast<double>(bare);
+    }
+}
+BENCHMARK(BM_FullSpeedSamplesAgainstBareListReads)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ResidentMemoryDuringALongRun(benchmark::State& state) {
+    board_session s;
+    const double seconds = static_cast<double>(state.range(0));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        std::vector<long> resident;
+        const std::size_t logged = logger_run(s, seconds, dir.filePath("long.csv"), &resident);
+        state.counters["samples"] = static_cast<double>(logged);
+        state.counters["rss_kib_after_1s"] = resident.empty() ? -1.0 : resident.front();
+        state.counters["rss_kib_at_end"] = resident.empty() ? -1.0 : resident.back();
+    }
+}
+BENCHMARK(BM_ResidentMemoryDuringALongRun)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // the SQLite driver and the threads' event dispatch
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

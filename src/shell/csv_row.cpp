@@ -1,0 +1,45 @@
+#include "shell/csv_row.h"
+
+#include <QRegularExpression>
+
+namespace tarvic {
+
+QStringList csv_fields(const QString& row) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QChar c = row[i];
+        if (quoted && c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += c;
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(QString());
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+QStringList csv_rows(const QString& text) {
+    static const QRegularExpression row_end("\\r\\n|\\r|\\n");
+    return text.split(row_end, Qt::SkipEmptyParts);
+}
+
+QString csv_line(const QStringList& fields) {
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString& field : fields) {
+        if (field.contains(',') || field.contains('"') || field.contains('\r') ||
+            field.contains('\n')) {
+            written << '"' + QString(field).replace("\"", "\"\"") + '"';
+        } else {
+            written << field;
+        }
+    }
+    return written.join(',') + "\r\n";
+}
+
+}  // namespace tarvic

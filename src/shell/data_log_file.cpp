@@ -1,0 +1,206 @@
+#include "shell/data_log_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "engine/value.h"
+#include "register_log/sqlite_connection.h"
+#include "register_log/timestamp.h"
+#include "shell/csv_row.h"
+#include "shell/sample_spool.h"
+
+namespace tarvic {
+
+namespace {
+
+QString csv_text(const value& v) {
+    return QString::fromStdString(v.is_real() ? shortest_real_text(v.real()) : to_text(v));
+}
+
+void write_csv(const QString& path, const std::vector<std::string>& names, sample_spool& samples) {
+    QSaveFile file(path);
+    auto fail = [&](const QString& reason) {
+        throw data_log_error(QString("Cannot write %1: %2").arg(path, reason).toStdString());
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(file.errorString());
+    }
+    QStringList header{"Datapoint", "Elapsed Time"};
+    for (const auto& name : names) {
+        header << QString::fromStdString(name);
+    }
+    file.write(csv_line(header).toUtf8());
+    QStringList row;
+    samples.for_each([&](std::size_t number, double elapsed, const std::vector<value>& values) {
+        row.clear();
+        row << QString::number(number) << QString::fromStdString(shortest_real_text(elapsed));
+        for (const auto& v : values) {
+            row << csv_text(v);
+        }
+        file.write(csv_line(row).toUtf8());
+    });
+    if (!file.commit()) {
+        fail(file.errorString());
+    }
+}
+
+QString column_list(sqlite_connection& db, const std::vector<std::string>& names) {
+    QString columns =
+        db.quoted("datapoint") + " INTEGER PRIMARY KEY, " + db.quoted("Elapsed_Time") + " TEXT";
+    for (const auto& name : names) {
+        columns += ", " + db.quoted(QString::fromStdString(name)) + " TEXT";
+    }
+    return columns;
+}
+
+void fill_sqlite(sqlite_connection& db, const std::vector<std::string>& names,
+                 sample_spool& samples) {
+    if (!db.columns("Data").empty()) {
+        throw data_log_error("SQLite database " + db.file().toStdString() +
+                             " already holds a table Data");
+    }
+    db.run("BEGIN");
+    try {
+        db.run("CREATE TABLE " + db.quoted("Data") + " (" + column_list(db, names) + ")");
+        QString marks = "?, ?";
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            marks += ", ?";
+        }
+        QSqlQuery insert =
+            db.prepare("INSERT INTO " + db.quoted("Data") + " VALUES (" + marks + ")");
+        std::vector<QVariant> row;
+        samples.for_each([&](std::size_t number, double elapsed, const std::vector<value>& values) {
+            row.clear();
+            row.emplace_back(static_cast<qulonglong>(number));
+            row.emplace_back(QString::fromStdString(real_text(elapsed)));
+            for (const auto& v : values) {
+                row.emplace_back(QString::fromStdString(to_text(v)));
+            }
+            db.run(insert, row);
+        });
+        insert.finish();
+        db.run("COMMIT");
+    } catch (...) {
+        try {
+            db.run("ROLLBACK");
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+void write_sqlite(const QString& path, const std::vector<std::string>& names,
+                  sample_spool& samples) {
+    const bool existed = QFileInfo::exists(path);
+    try {
+        sqlite_connection db(path);
+        fill_sqlite(db, names, samples);
+    } catch (const sqlite_error& failure) {
+        if (!existed) {
+            QFile::remove(path);
+        }
+        throw data_log_error(failure.what());
+    } catch (...) {
+        if (!existed) {
+            QFile::remove(path);
+        }
+        throw;
+    }
+}
+
+std::optional<std::string> sqlite_obstacle(const QString& path) {
+    try {
+        sqlite_connection db(path);
+        if (!db.columns("Data").empty()) {
+            return "SQLite database " + path.toStdString() +
+                   " already holds a table Data: choose another file";
+        }
+    } catch (const sqlite_error& failure) {
+        return failure.what();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<data_log_form> data_log_form_of(const QString& path) {
+    const QString extension = path.mid(path.lastIndexOf('.') + 1);
+    if (extension == "csv") {
+        return data_log_form::csv;
+    }
+    if (extension == "sqlite") {
+        return data_log_form::sqlite;
+    }
+    return std::nullopt;
+}
+
+QString log_timestamp(std::chrono::system_clock::time_point time) {
+    const auto micro = std::chrono::floor<std::chrono::microseconds>(time.time_since_epoch()) -
+                       std::chrono::floor<std::chrono::seconds>(time.time_since_epoch());
+    QString text = QString::fromStdString(local_time_text(time, "%Y-%m-%d-%H-%M-%S"));
+    if (micro.count() != 0) {
+        text += QString("-%1").arg(micro.count(), 6, 10, QChar('0'));
+    }
+    return text;
+}
+
+QString with_timestamp(const QString& path, std::chrono::system_clock::time_point time) {
+    return QString(path).replace("[timestamp]", log_timestamp(time));
+}
+
+std::optional<std::string> data_log_obstacle(const QString& path, data_log_form form) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    const std::string cannot = "Cannot log to " + path.toStdString() + ": ";
+    if (!QFileInfo(folder).isDir()) {
+        return cannot + "the folder " + folder.toStdString() + " does not exist";
+    }
+    if (!QFileInfo(folder).isWritable()) {
+        return cannot + "the folder " + folder.toStdString() + " is not writable";
+    }
+    if (!file.exists()) {
+        return std::nullopt;
+    }
+    if (file.isDir()) {
+        return cannot + "it is a folder";
+    }
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return cannot + probe.errorString().toStdString();
+    }
+    probe.close();
+    return form == data_log_form::sqlite ? sqlite_obstacle(path) : std::nullopt;
+}
+
+void write_data_log(const QString& path, data_log_form form, const std::vector<std::string>& names,
+                    sample_spool& samples) {
+    try {
+        if (form == data_log_form::csv) {
+            write_csv(path, names, samples);
+        } else {
+            write_sqlite(path, names, samples);
+        }
+    } catch (const data_log_error&) {
+        throw;
+    } catch (const std::exception& failure) {
+        throw data_log_error("Cannot write " + path.toStdString() + ": " + failure.what());
+    }
+}
+
+QString unsaved_path(const QString& chosen, const QString& other_folder) {
+    const QFileInfo file(chosen);
+    const QFileInfo folder(file.absolutePath());
+    const QDir place(folder.isDir() && folder.isWritable() ? folder.absoluteFilePath()
+                                                           : other_folder);
+    const QString stem = file.completeBaseName() + "_unsaved";
+    const QString suffix = file.suffix().isEmpty() ? QString() : "." + file.suffix();
+    QString candidate = place.filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(candidate); ++n) {
+        candidate = place.filePath(stem + "_" + QString::number(n) + suffix);
+    }
+    return candidate;
+}
+
+}  // namespace tarvic

@@ -1,0 +1,55 @@
+#pragma once
+// The data logger's output file: a CSV file or an SQLite database, chosen by the extension of its
+// path, with "[timestamp]" in the path replaced by the time of saving.
+//
+// CSV: a header row "Datapoint", "Elapsed Time" and the field names, then one row per sample:
+// its number from 1, the elapsed seconds and each field's value, reals as the shortest text that
+// reads back as the same number. SQLite: a new table `Data` (`datapoint` INTEGER PRIMARY KEY,
+// `Elapsed_Time` TEXT, one TEXT column per field), every value bound, reals with at most 12
+// significant digits, all rows committed together.
+
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarvic {
+
+class sample_spool;
+
+enum class data_log_form { csv, sqlite };
+
+// A log that could not be written; the text names the file and the reason.
+class data_log_error : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The form for the text after the last "." of the path (the whole path when it has none): exactly
+// "csv" or "sqlite"; nothing for any other, capitals included.
+std::optional<data_log_form> data_log_form_of(const QString& path);
+
+// The local time as year-month-day-hours-minutes-seconds-microseconds joined by hyphens
+// (2026-12-14-19-05-03-042117); without the last part when the microseconds are exactly 0.
+QString log_timestamp(std::chrono::system_clock::time_point time);
+
+// The path with every "[timestamp]" replaced by log_timestamp of the time.
+QString with_timestamp(const QString& path, std::chrono::system_clock::time_point time);
+
+// Why a log of this form cannot go to the path, where that can be known before a run: its folder
+// is missing or not writable, the path is a folder, the file cannot be opened for writing, or
+// the database already holds a table `Data` or is no database. Nothing when it looks fine.
+std::optional<std::string> data_log_obstacle(const QString& path, data_log_form form);
+
+// Writes the spool's samples to the path in the form, whole or not at all; data_log_error when
+// it cannot (a database that already holds `Data` included).
+void write_data_log(const QString& path, data_log_form form, const std::vector<std::string>& names,
+                    sample_spool& samples);
+
+// A file name for samples that the chosen path could not take: beside it ("log_unsaved.csv",
+// "log_unsaved_2.csv", ...) when its folder exists and is writable, else in `other_folder`.
+QString unsaved_path(const QString& chosen, const QString& other_folder);
+
+}  // namespace tarvic

@@ -1,0 +1,91 @@
+#pragma once
+// The data logger's thread: one run reads the chosen bit fields through the chip object's list
+// read, formatted, for the set length, as fast as the board answers or at the interval, shows
+// the time remaining, and saves the samples to the CSV or SQLite file of the path.
+//
+// The samples go to disk as they are taken; whatever ends the run (its time, "Stop", a failed
+// read, the end of the pass) the samples taken so far are saved, to the chosen file or, when it
+// cannot take them, to a file beside it whose name is shown. The loop sleeps between samples
+// and countdown updates; "Stop" wakes it at once.
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/value.h"
+
+namespace tarvic {
+
+class Tarvic;
+class sample_spool;
+
+// What one run does, taken from the window when it starts.
+struct logger_run {
+    std::vector<std::string> names;  // in the order of the window's list
+    double length = 0;               // seconds
+    double interval = 0;             // seconds; 0 reads at full speed
+    QString path;                    // may hold "[timestamp]"
+    // Where the samples go when the chosen file's folder cannot take them.
+    QString spare_folder;
+    // Where the samples wait on disk during the run.
+    QString spool_folder;
+};
+
+class logger_worker : public QThread {
+    Q_OBJECT
+  public:
+    // How often the countdown is shown again.
+    static constexpr std::chrono::milliseconds countdown_period{250};
+
+    explicit logger_worker(const Tarvic* chip, QObject* parent = nullptr);
+    // Ends a run in progress (its samples are saved) and waits for it.
+    ~logger_worker() override;
+
+    // The next run; only while the thread is not running. Turns the logging flag on.
+    void prepare(logger_run run);
+    // Turns the logging flag off and wakes the loop; the run then saves what it has.
+    void stop_logging();
+    bool logging() const;
+
+  signals:
+    // The notification text: the countdown, "Saving data...", where the samples went, or why
+    // they did not.
+    void update_notification_timer_text(const QString& text);
+    // After the run has saved (or failed to save) its samples.
+    void run_ended();
+
+  protected:
+    void run() override;
+
+  private:
+    using clock = std::chrono::steady_clock;
+    // Reads until the time is up or the flag goes off; returns why reading stopped early, or an
+    // empty text.
+    std::string collect(sample_spool& samples);
+    void take_sample(sample_spool& samples, double elapsed);
+    // Sleeps until the time or until the flag goes off.
+    void sleep_until(clock::time_point time);
+    void save(sample_spool& samples, const std::string& read_failure);
+    // The countdown and progress texts reach only the label; how a run ended also goes to the
+    // console.
+    void show(const QString& text);
+    void report(const QString& text);
+
+    const Tarvic* chip_;
+    logger_run run_;
+    // Each field name to its places in the run's list, in the order of the list read's answer.
+    std::map<std::string, std::vector<std::size_t>> places_;
+    std::vector<value> values_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    // Read on every pass of the loop, so without taking the lock.
+    std::atomic<bool> logging_ = false;
+};
+
+}  // namespace tarvic

@@ -1,0 +1,344 @@
+#include "shell/ui_logger.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "browser/background_worker.h"
+#include "core/console.h"
+#include "engine/tarvic.h"
+#include "shell/app_paths.h"
+#include "shell/data_freshness_mgr.h"
+#include "shell/data_log_file.h"
+
+namespace tarvic {
+
+namespace {
+
+constexpr const char* row_style = "QGroupBox { border: 0px solid gray}";
+constexpr const char* unsupported_type = "Error Saving: unsupported file type";
+// A settings file is a few hundred bytes; a huge file in its place is not read whole.
+constexpr qint64 largest_settings_file = 1024 * 1024;
+
+// A borderless group box without margins holding one row of widgets.
+QGroupBox* row_box(QWidget* parent, QHBoxLayout*& line) {
+    auto* row = new QGroupBox(parent);
+    row->setStyleSheet(row_style);
+    line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QComboBox* unit_box(QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    for (const char* name : logger_settings::unit_names) {
+        box->addItem(name);
+    }
+    return box;
+}
+
+}  // namespace
+
+Ui_Logger::Ui_Logger(const Tarvic* chip, background_worker* worker, Data_Freshness_Mgr* dfm,
+                     const AppPaths& paths, const user_dialogs& dialogs, QWidget* parent)
+    : shell_dialog(parent),
+      config_file_directory(paths.log_settings_dir()),
+      default_path(
+          QDir::toNativeSeparators(QDir(paths.data_log_dir).filePath("log_[timestamp].csv"))),
+      dialogs_(dialogs),
+      worker_(worker),
+      dfm_(dfm),
+      spare_folder_(paths.data_log_dir),
+      worker_thread_(chip) {
+    setWindowTitle("Logger Setup");
+    auto* layout = new QVBoxLayout(this);
+    auto* settings = new QGroupBox("Settings", this);
+    auto* columns = new QHBoxLayout(settings);
+    columns->addWidget(build_left_column());
+    columns->addWidget(build_field_list(chip));
+    layout->addWidget(settings);
+    notification = new QLabel(this);
+    notification->setObjectName("notification");
+    layout->addWidget(notification);
+    start_button = new QPushButton("Start", this);
+    start_button->setObjectName("start_button");
+    layout->addWidget(start_button);
+
+    connect(save_button, &QPushButton::clicked, this, &Ui_Logger::save_config);
+    connect(load_button, &QPushButton::clicked, this, &Ui_Logger::load_config);
+    connect(change_button, &QPushButton::clicked, this, &Ui_Logger::set_log_output_filepath);
+    connect(read_max_speed, &QCheckBox::clicked, this, &Ui_Logger::read_at_max_speed_changed);
+    connect(start_button, &QPushButton::clicked, this, &Ui_Logger::toggle_log);
+    connect(this, &shell_dialog::close_signal, notification, &QLabel::clear);
+    connect(&worker_thread_, &logger_worker::update_notification_timer_text, this,
+            &Ui_Logger::update_notification_timer_text, Qt::QueuedConnection);
+    connect(&worker_thread_, &logger_worker::run_ended, this, &Ui_Logger::run_ended,
+            Qt::QueuedConnection);
+    read_at_max_speed_changed();
+}
+
+Ui_Logger::~Ui_Logger() {
+    end_of_pass();
+}
+
+QWidget* Ui_Logger::build_left_column() {
+    auto* column = new QWidget(this);
+    auto* stack = new QVBoxLayout(column);
+    QHBoxLayout* line = nullptr;
+    QGroupBox* buttons = row_box(column, line);
+    save_button = new QPushButton("Save", buttons);
+    load_button = new QPushButton("Load", buttons);
+    line->addWidget(save_button);
+    line->addWidget(load_button);
+    stack->addWidget(buttons);
+    stack->addWidget(new QLabel("Test Duration", column));
+    duration = add_span_row(column, 0, 10, duration_unit);
+    duration->setObjectName("duration");
+    stack->addWidget(new QLabel("Datapoint Interval", column));
+    interval = add_span_row(column, 1, 1, interval_unit);
+    interval->setObjectName("interval");
+    read_max_speed = new QCheckBox("Read at Max Speed", column);
+    read_max_speed->setChecked(true);
+    stack->addWidget(read_max_speed);
+    stack->addWidget(new QLabel("Log Output Filepath", column));
+    output_path = new QLineEdit(default_path, column);
+    output_path->setObjectName("output_path");
+    stack->addWidget(output_path);
+    change_button = new QPushButton("Change...", column);
+    stack->addWidget(change_button);
+    stack->addStretch();
+    return column;
+}
+
+// A real-number field without step buttons, 0 to 9999999, and its unit box, in seconds at first.
+QDoubleSpinBox* Ui_Logger::add_span_row(QWidget* column, int decimals, double initial,
+                                        QComboBox*& unit) {
+    QHBoxLayout* line = nullptr;
+    QGroupBox* row = row_box(column, line);
+    auto* field = new QDoubleSpinBox(row);
+    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    field->setDecimals(decimals);
+    field->setRange(0, logger_settings::largest_span);
+    field->setValue(initial);
+    unit = unit_box(row);
+    line->addWidget(field);
+    line->addWidget(unit);
+    column->layout()->addWidget(row);
+    return field;
+}
+
+QWidget* Ui_Logger::build_field_list(const Tarvic* chip) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto* group = new QGroupBox("Select Logging Bitfields", scroll);
+    group->setStyleSheet("QGroupBox { border: 0px solid gray; padding-top: 8px}");
+    auto* rows = new QVBoxLayout(group);
+    std::vector<std::string> names;
+    if (chip) {
+        names = chip->keys();
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        auto* box = new QCheckBox(QString::fromStdString(name), group);
+        box->setObjectName(QString::fromStdString(name));
+        rows->addWidget(box);
+        bitfield_boxes.push_back(box);
+    }
+    scroll->setWidget(group);
+    return scroll;
+}
+
+logger_settings Ui_Logger::current_settings() const {
+    logger_settings settings;
+    settings.duration = duration->value();
+    settings.duration_unit = duration_unit->currentIndex();
+    settings.interval = interval->value();
+    settings.interval_unit = interval_unit->currentIndex();
+    settings.read_max_speed = read_max_speed->isChecked();
+    settings.path = output_path->text();
+    for (const QCheckBox* box : bitfield_boxes) {
+        if (box->isChecked()) {
+            settings.fields.push_back(box->text().toStdString());
+        }
+    }
+    return settings;
+}
+
+void Ui_Logger::apply_settings(const logger_settings& settings) {
+    duration->setValue(settings.duration);
+    duration_unit->setCurrentIndex(settings.duration_unit);
+    interval->setValue(settings.interval);
+    interval_unit->setCurrentIndex(settings.interval_unit);
+    read_max_speed->setChecked(settings.read_max_speed);
+    read_at_max_speed_changed();
+    output_path->setText(settings.path);
+    for (QCheckBox* box : bitfield_boxes) {
+        const std::string name = box->text().toStdString();
+        box->setChecked(std::find(settings.fields.begin(), settings.fields.end(), name) !=
+                        settings.fields.end());
+    }
+}
+
+void Ui_Logger::save_config() {
+    QDir().mkpath(config_file_directory);
+    const QString filter = QString("Logger Settings File (*%1)").arg(config_file_ext);
+    const QString path =
+        dialogs_.save_file_name(this, "Select Where to Save Settings",
+                                QDir(config_file_directory).filePath("My Logger Settings"), filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(logger_settings_text(current_settings()).toUtf8());
+        if (file.commit()) {
+            return;
+        }
+    }
+    tell_user("Logger Settings",
+              QString("Logger settings not saved to %1: %2").arg(path, file.errorString()));
+}
+
+void Ui_Logger::load_config() {
+    const QString filter = QString("Logger Settings File (*%1)").arg(config_file_ext);
+    const QString path =
+        dialogs_.open_file_name(this, "Select Settings to Load", config_file_directory, filter);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        tell_user("Logger Settings",
+                  QString("Logger settings file %1: %2").arg(path, file.errorString()));
+        return;
+    }
+    try {
+        apply_settings(parse_logger_settings(QString::fromUtf8(file.read(largest_settings_file))));
+    } catch (const logger_settings_error& failure) {
+        tell_user("Logger Settings",
+                  QString("Logger settings file %1: %2; the settings stay as they were.")
+                      .arg(path, failure.what()));
+    }
+}
+
+void Ui_Logger::set_log_output_filepath() {
+    const QString current = output_path->text();
+    const QString suggested =
+        QFileInfo(QFileInfo(current).absolutePath()).isDir() ? current : default_path;
+    const QString chosen = dialogs_.save_file_name(this, "Select Where to Save", suggested,
+                                                   "CSV (*.csv);;SQLite Table (*.sqlite)");
+    if (!chosen.isEmpty()) {
+        output_path->setText(chosen);
+    }
+}
+
+void Ui_Logger::read_at_max_speed_changed() {
+    const bool enabled = !read_max_speed->isChecked();
+    interval->setEnabled(enabled);
+    interval_unit->setEnabled(enabled);
+}
+
+void Ui_Logger::toggle_log() {
+    if (logging_) {
+        stop_log();
+    } else {
+        start_log();
+    }
+}
+
+QString Ui_Logger::refusal(const QString& path) const {
+    const auto form = data_log_form_of(path);
+    if (!form) {
+        return unsupported_type;
+    }
+    const auto obstacle =
+        data_log_obstacle(with_timestamp(path, std::chrono::system_clock::now()), *form);
+    return obstacle ? QString::fromStdString(*obstacle) : QString();
+}
+
+void Ui_Logger::start_log() {
+    const logger_settings settings = current_settings();
+    if (settings.fields.empty()) {
+        update_notification_timer_text("At last one bitfield must be selected for logging!");
+        return;
+    }
+    if (worker_thread_.isRunning()) {
+        return;  // the last run is still saving; Start is disabled meanwhile
+    }
+    const QString refused = refusal(settings.path);
+    if (!refused.isEmpty()) {
+        console::print(refused.toStdString());
+        update_notification_timer_text(refused);
+        return;
+    }
+    logging_ = true;
+    start_button->setText("Stop");
+    if (worker_) {
+        worker_->stop();
+    }
+    if (dfm_) {
+        dfm_->stop();
+    }
+    // Lets a request that the worker has already taken finish first.
+    QThread::msleep(150);
+    worker_thread_.prepare({settings.fields, settings.duration_seconds(),
+                            settings.read_max_speed ? 0.0 : settings.interval_seconds(),
+                            settings.path, spare_folder_, QDir::tempPath()});
+    ++runs_started_;
+    worker_thread_.start();
+}
+
+void Ui_Logger::stop_log() {
+    worker_thread_.stop_logging();
+    logging_ = false;
+    start_button->setText("Start");
+    // A stopped run still saves; a new run waits until it has.
+    start_button->setEnabled(!worker_thread_.isRunning());
+    if (worker_) {
+        worker_->restart();
+    }
+    if (dfm_) {
+        dfm_->restart();
+    }
+}
+
+// The end of a run that "Stop" already ended may arrive after the next run has started; only
+// the end of the latest run counts.
+void Ui_Logger::run_ended() {
+    if (++runs_ended_ != runs_started_) {
+        return;
+    }
+    worker_thread_.wait();
+    stop_log();
+}
+
+void Ui_Logger::end_of_pass() {
+    disconnect(&worker_thread_, nullptr, this, nullptr);
+    worker_thread_.stop_logging();
+    worker_thread_.wait();
+    logging_ = false;
+}
+
+void Ui_Logger::update_notification_timer_text(const QString& text) {
+    notification->setText(text);
+}
+
+void Ui_Logger::tell_user(const QString& title, const QString& text) {
+    console::print(text.toStdString());
+    dialogs_.warn(this, title, text);
+}
+
+}  // namespace tarvic

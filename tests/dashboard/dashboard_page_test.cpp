@@ -1,0 +1,520 @@
+#include "dashboard/ui_dashboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <cmath>
+
+#include "dashboard/alert_box.h"
+#include "dashboard/scale_meter.h"
+#include "dashboard/scale_thermometer.h"
+#include "engine/tarvic.h"
+#include "maps/variants.h"
+#include "shell/gui_application.h"
+#include "shell/tarvic_demo.h"
+#include "shell/ui_mainwindow.h"
+#include "shell_fixture.h"
+#include "sim/in_process_port.h"
+#include "sim/simulated_board.h"
+
+namespace tarvic {
+namespace {
+
+using testing::console_capture;
+
+constexpr int deadline_ms = 10000;
+
+page_factories dashboard_pages() {
+    page_factories pages;
+    pages.dashboard = [](Ui_MainWindow& window, const Tarvic& chip) {
+        return Ui_Dashboard::getInstance(&window, &chip);
+    };
+    return pages;
+}
+
+// The real page in the window of one pass, over a chip of the edition's map whose bus answers
+// zeros. The board record names a port of the simulated board and the edition, unless the test
+// leaves the board unrecorded.
+class DashboardPage : public ::testing::Test {
+  protected:
+    DashboardPage() { testing::reset_process_state(); }
+    ~DashboardPage() override {
+        app.reset();
+        testing::reset_process_state();
+    }
+
+    Ui_Dashboard& start(const std::string& edition = "KP0", bool recorded = true) {
+        if (recorded) {
+            port = ports.open(sim::default_board_device);
+            custom_widgets().gl_board_info->set_port(port);
+            custom_widgets().gl_board_info->set_identity(edition, "1.4.2");
+        }
+        auto module = variants::find_module("Tarvic_" + edition);
+        chip = std::make_unique<Tarvic>(
+            module ? module : variants::find_module("Tarvic_BASE"),
+            [](int, int) { return value(0); }, [](int, int, std::uint16_t) {}, false,
+            [](int, const std::set<int>& codes) {
+                std::map<int, value> words;
+                for (int code : codes) {
+                    words[code] = 0;
+                }
+                return words;
+            });
+        chip->set_SMBALERT([this] { return value(line.load() ? 1 : 0); });
+        chip->set_ARA([this] {
+            ara_thread = QThread::currentThread();
+            ++ara_reads;
+            if (ara_fails) {
+                throw std::runtime_error("no alert response");
+            }
+            return value(0x68);
+        });
+        session_config config{AppPaths::for_machine(home.path(), {}, {}),
+                              dashboard_pages(),
+                              {[] { return board_recorded(); }, [] {}}};
+        app = std::make_unique<GUI_Application>(chip.get(), config);
+        return *static_cast<Ui_Dashboard*>(app->window()->Dashboard);
+    }
+
+    // The value through the page's own display widget for it, as the main window hands it.
+    void show(Ui_Dashboard& page, const std::string& name, const value& v) {
+        QWidget* widget = app->window()->lst_wdgt_objs_dict.at(name);
+        binding_of(*widget)->update_Message(name, v);
+        (void)page;
+    }
+
+    QTemporaryDir home;
+    sim::simulated_board board;
+    sim::in_process_port_system ports{board};
+    std::shared_ptr<serial_port> port;
+    std::unique_ptr<Tarvic> chip;
+    std::atomic<bool> line{false};
+    std::atomic<bool> ara_fails{false};
+    std::atomic<int> ara_reads{0};
+    std::atomic<QThread*> ara_thread{nullptr};
+    std::unique_ptr<GUI_Application> app;
+    console_capture console;
+};
+
+TEST(DashboardRules, BatteryVoltageFactorFollowsFamilyAndCellCount) {
+    struct case_t {
+        char family;
+        int cells;
+        std::optional<int> factor;
+    };
+    const std::vector<case_t> cases = {
+        {'K', 4, 4},
+        {'W', 4, 4},
+        {'K', 0, std::nullopt},
+        {'Y', 0, std::nullopt},
+        {'Y', 2, 1},
+        {'Y', 4, 2},
+        {'Y', 8, 4},
+        {'Y', 3, 1},
+        {'Y', 1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(battery_voltage_factor(c.family, c.cells), c.factor)
+            << c.family << " " << c.cells;
+    }
+}
+
+TEST(DashboardRules, TimerTextsNeverWrapBelowZero) {
+    EXPECT_EQ(hms_text(remaining_count(14400, 3600)), "03:00:00");
+    EXPECT_EQ(hms_text(remaining_count(3600, 600)), "00:50:00");
+    EXPECT_EQ(days_text(remaining_count(1800, 60)), "01");
+    EXPECT_EQ(hm_text(remaining_count(1800, 60)), "05:00");
+    EXPECT_EQ(days_text(remaining_count(65535, 0)), "45");
+    EXPECT_EQ(hm_text(remaining_count(65535, 0)), "12:15");
+    // Run out: the elapsed count is past the maximum, or the maximum has not arrived yet.
+    EXPECT_EQ(remaining_count(600, 900), 0);
+    EXPECT_EQ(remaining_count(0, 65535), 0);
+    EXPECT_EQ(hms_text(remaining_count(0, 120)), "00:00:00");
+}
+
+TEST_F(DashboardPage, IsBuiltOnceAndRefusesToBuildWithoutAChip) {
+    Ui_Dashboard& page = start();
+    EXPECT_EQ(app->window()->tabWidget_A->tabText(0), "Dashboard");
+    EXPECT_EQ(app->window()->tabWidget_A->widget(0), &page);
+    EXPECT_EQ(Ui_Dashboard::getInstance(nullptr, nullptr), &page);
+    app.reset();  // the page goes with its window
+    try {
+        Ui_Dashboard::getInstance(nullptr, nullptr);
+        FAIL() << "built without a chip";
+    } catch (const std::invalid_argument& failure) {
+        EXPECT_STREQ(failure.what(), "Ui_Dashboard - Channel Group is required....!");
+    }
+}
+
+TEST_F(DashboardPage, ReadsFiftyOneFieldsWithTimersAndFortySevenWithout) {
+    struct case_t {
+        std::string edition;
+        bool recorded;
+        std::size_t fields;
+        std::string variant_after_reset;
+    };
+    const std::vector<case_t> cases = {
+        {"KP0", true, 51, "KP0"},      {"WQ2X", true, 51, "WQ2X"},   {"YR1", true, 51, "YR1"},
+        {"KP0", false, 47, "earlier"}, {"QZ9", true, 47, "earlier"},
+    };
+    for (const auto& c : cases) {
+        testing::reset_process_state();
+        Ui_Dashboard& page = start(c.edition, c.recorded);
+        const auto& read_list = app->window()->lst_wdgt_objs_dict;
+        EXPECT_EQ(read_list.size(), c.fields) << c.edition;
+        EXPECT_EQ(page.active_wgt_list().size(), c.fields == 51 ? 14U : 12U) << c.edition;
+        EXPECT_EQ(page.lcd_D_CV_HMS != nullptr, c.fields == 51) << c.edition;
+        // Only a board of family K, W or Y has the page record its edition.
+        custom_widgets().gl_last_board_variant = "earlier";
+        page.reset_all_widgets();
+        EXPECT_EQ(custom_widgets().gl_last_board_variant, c.variant_after_reset) << c.edition;
+        app.reset();
+        port.reset();
+    }
+}
+
+TEST_F(DashboardPage, BatteryVoltageIsScaledButItsLimitsAreNot) {
+    struct case_t {
+        std::string edition;
+        int cells;
+        double reading;
+        double needle;
+    };
+    const std::vector<case_t> cases = {
+        {"KP0", 4, 3.7, 14.8}, {"YR1", 4, 6.5, 13.0}, {"KP0", 0, 3.7, 3.7},
+        {"YR1", 3, 6.5, 6.5},  {"YR1", 1, 6.5, 0.0},  {"WQ2X", 4, 3.3, 13.2},
+    };
+    for (const auto& c : cases) {
+        testing::reset_process_state();
+        Ui_Dashboard& page = start(c.edition);
+        custom_widgets().gl_cell_count = c.cells;
+        show(page, "vbat", c.reading);
+        EXPECT_NEAR(page.qmlVBAT->value(), c.needle, 1e-9) << c.edition << " " << c.cells;
+        show(page, "vbat_hi_alert_limit", 4.2);
+        EXPECT_NEAR(page.qmlVBAT->threshold_high_value(), 4.2, 1e-9) << c.edition;
+        EXPECT_EQ(page.qmlVBAT->alerts_HI->label_limit_text->text(), "4.2");
+        app.reset();
+        port.reset();
+    }
+}
+
+TEST_F(DashboardPage, ThermometersShowWholeDegreesAndShareTheNtcTemperature) {
+    Ui_Dashboard& page = start();
+    EXPECT_EQ(page.ntc_val_text->text(), "0\u00B0C");  // after the page's reset
+    struct case_t {
+        double celsius;
+        int shown;
+        QString text;
+    };
+    const std::vector<case_t> cases = {
+        {25.9, 25, "25\u00B0C"}, {-0.5, 0, "0\u00B0C"}, {-5.7, -5, "-5\u00B0C"}};
+    for (const auto& c : cases) {
+        show(page, "thermistor_voltage", c.celsius);
+        EXPECT_EQ(page.thermometer_D_NTC->value(), c.shown) << c.celsius;
+        EXPECT_EQ(page.ntc_val_text->text(), c.text) << c.celsius;
+        EXPECT_EQ(custom_widgets().gl_thermistor_voltage, c.shown) << c.celsius;
+    }
+    show(page, "die_temp", 41.6);
+    EXPECT_EQ(page.tdie_val_text->text(), "41\u00B0C");
+    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -5);  // only the NTC feeds it
+    show(page, "thermistor_voltage_hi_alert_limit", 45.8);
+    EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), 45);
+}
+
+TEST_F(DashboardPage, StateLabelsShowPresetNamesAndPlainNumbers) {
+    Ui_Dashboard& page = start();
+    EXPECT_EQ(page.text_D_Charger_State->text(), "  Unknown");
+    EXPECT_EQ(page.text_D_Cell_Count->text(), "  0");
+    EXPECT_EQ(page.label_value("cell_count"), "0");
+    struct case_t {
+        std::string field;
+        value v;
+        QString text;
+    };
+    const std::vector<case_t> cases = {
+        {"charger_state", "cc_cv_charge", "  cc_cv_charge"},
+        {"charger_state", 0, "  0"},
+        {"chem", 7, "  7"},
+        {"cell_count", 4, "  4"},
+        {"mppt_en", "True", "  True"},
+    };
+    for (const auto& c : cases) {
+        show(page, c.field, c.v);
+        QWidget* label = app->window()->lst_wdgt_objs_dict.at(c.field);
+        EXPECT_EQ(static_cast<QLabel*>(label)->text(), c.text) << c.field;
+        EXPECT_EQ(page.label_value(c.field), c.text.mid(2)) << c.field;
+    }
+}
+
+TEST_F(DashboardPage, AlertAndEnableFieldsSetTheBoxWithoutWriting) {
+    Ui_Dashboard& page = start();
+    alert_box& lo = *page.qmlVIN->alerts_LO;
+    alert_box& hi = *page.qmlVIN->alerts_HI;
+    EXPECT_FALSE(hi.label_push_button->isEnabled());
+
+    show(page, "vin_hi_alert", 1);
+    EXPECT_TRUE(hi.raised());
+    EXPECT_TRUE(hi.label_push_button->isEnabled());
+    EXPECT_NE(hi.label_title->styleSheet().indexOf("#FF0000"), -1);
+    EXPECT_FALSE(lo.raised());
+    show(page, "vin_hi_alert", 0);
+    EXPECT_FALSE(hi.raised());
+    EXPECT_FALSE(hi.label_push_button->isEnabled());
+
+    show(page, "en_vin_lo_alert", 1);
+    EXPECT_TRUE(page.qmlVIN->threshold_low_on());
+    EXPECT_TRUE(lo.label_check_box->isChecked());
+    show(page, "en_vin_lo_alert", 0);
+    EXPECT_FALSE(page.qmlVIN->threshold_low_on());
+    EXPECT_FALSE(lo.label_check_box->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(console.contains("Write en_vin_lo_alert"));
+
+    // A field the widget does not show changes nothing.
+    binding_of(*page.qmlVIN)->update_Message("vout", 5);
+    EXPECT_EQ(page.qmlVIN->value(), 0.0);
+    EXPECT_EQ(page.qmlVOUT->value(), 0.0);
+}
+
+TEST_F(DashboardPage, TooltipsReachTheControlOfTheirField) {
+    Ui_Dashboard& page = start();
+    alert_box& lo = *page.qmlVIN->alerts_LO;
+    struct case_t {
+        std::string field;
+        QWidget* gets;
+    };
+    const std::vector<case_t> cases = {
+        {"vin_lo_alert", lo.label_push_button},
+        {"en_vin_lo_alert", lo.label_check_box},
+        {"vin_lo_alert_limit", lo.label_limit_text},
+        {"vin", page.qmlVIN},
+    };
+    const std::vector<QWidget*> all = {lo.label_push_button, lo.label_check_box,
+                                       lo.label_limit_text, page.qmlVIN};
+    for (const auto& c : cases) {
+        for (QWidget* w : all) {
+            w->setToolTip("");
+        }
+        binding_of(*page.qmlVIN)->update_ToolTip(c.field, "help");
+        for (QWidget* w : all) {
+            EXPECT_EQ(w->toolTip() == "help", w == c.gets) << c.field;
+        }
+    }
+    // The tab change gave every shown field its help text.
+    EXPECT_NE(page.text_D_Charger_State->toolTip().indexOf("charger_state"), -1);
+    EXPECT_NE(page.qmlIBAT->alerts_LO->label_check_box->toolTip().indexOf("en_ibat_lo_alert"), -1);
+    EXPECT_NE(page.lcd_D_CV_HMS->toolTip().indexOf("tcvtimer"), -1);
+    EXPECT_EQ(page.lcd_D_CT_DY->toolTip(), page.lcd_D_CT_HM->toolTip());
+}
+
+TEST_F(DashboardPage, BoxesSitLeftOrRightAndNameTheirUnit) {
+    Ui_Dashboard& page = start();
+    EXPECT_TRUE(page.qmlVIN->alerts_LO->label_title->alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(page.qmlVIN->alerts_HI->label_title->alignment() & Qt::AlignRight);
+    EXPECT_EQ(page.thermometer_D_NTC->alerts_HI->label_limit_title->text(), "Lim(\u00B0C):");
+    EXPECT_EQ(page.qmlIIN->alerts_HI->label_limit_title->text(), "Lim(A):");
+    EXPECT_FALSE(page.qmlIIN->alerts_LO);
+    EXPECT_FALSE(page.qmlIBAT->alerts_HI);
+    EXPECT_FALSE(page.thermometer_D_TDIE->alerts_LO);
+}
+
+TEST_F(DashboardPage, TimersShowTheTimeThatRemainsAndTheirStatus) {
+    Ui_Dashboard& page = start("KP0");
+    EXPECT_EQ(page.label_D_CV->text(), "CV Timer:");
+    EXPECT_EQ(page.label_D_CV_TM->text(), timer_idle_text);
+    EXPECT_EQ(page.label_D_CT_TM->text(), timer_disabled_text);
+    EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CV_HMS), "00:00:00");
+    EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CT_DY), "00");
+    EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CT_HM), "00:00");
+
+    show(page, "max_cv_time", 14400);
+    show(page, "tcvtimer", 3600);
+    EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CV_HMS), "03:00:00");
+    show(page, "max_cv_time", 1800);  // lowered while it runs: run out, not wrapped
+    show(page, "tcvtimer", 3600);
+    EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CV_HMS), "00:00:00");
+
+    struct case_t {
+        long maximum;
+        value state;
+        long elapsed;
+        QString days;
+        QString hm;
+        QString status;
+    };
+    const std::vector<case_t> cases = {
+        {1800, "cc_cv_charge", 60, "01", "05:00", timer_running_text},
+        {65535, "charger_suspended", 0, "45", "12:15", timer_idle_text},
+        {0, "cc_cv_charge", 0, "00", "00:00", timer_disabled_text},
+        {100, "cc_cv_charge", 400, "00", "00:00", timer_running_text},
+    };
+    for (const auto& c : cases) {
+        show(page, "charger_state", c.state);
+        show(page, "max_charge_time", c.maximum);
+        show(page, "tchargetimer", c.elapsed);
+        EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CT_DY), c.days) << c.maximum;
+        EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CT_HM), c.hm) << c.maximum;
+        EXPECT_EQ(page.label_D_CT_TM->text(), c.status) << c.maximum;
+    }
+
+    show(page, "charge_status", "constant_voltage");
+    EXPECT_EQ(page.label_D_CV_TM->text(), timer_running_text);
+    show(page, "charge_status", "constant_current");
+    EXPECT_EQ(page.label_D_CV_TM->text(), timer_idle_text);
+
+    page.lcd_D_CV_HMS->setToolTip("kept");
+    binding_of(*page.lcd_D_CV_HMS)->update_ToolTip("max_cv_time", "ignored");
+    EXPECT_EQ(page.lcd_D_CV_HMS->toolTip(), "kept");
+}
+
+TEST_F(DashboardPage, LeadAcidBoardsShowAbsorbAndEqualizeTimers) {
+    Ui_Dashboard& page = start("YR1");
+    EXPECT_EQ(page.label_D_CV->text(), "Absorb Timer:");
+    EXPECT_EQ(page.label_D_CT->text(), "Equalize Timer:");
+    EXPECT_FALSE(page.lcd_D_CT_DY);
+    EXPECT_EQ(page.label_D_CT_DY->text(), "Hrs");
+    EXPECT_EQ(page.label_D_CT_HR->text(), "Mins");
+    EXPECT_EQ(page.label_D_CT_MN->text(), "Secs");
+    EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CT_HM), "00:00:00");
+
+    show(page, "max_equalize_time", 3600);
+    struct case_t {
+        value state;
+        QString status;
+    };
+    for (const auto& c : std::vector<case_t>{{"equalize_charge", timer_running_text},
+                                             {"absorb_charge", timer_idle_text},
+                                             {"cc_cv_charge", timer_idle_text}}) {
+        show(page, "charger_state", c.state);
+        show(page, "tequalizetimer", 600);
+        EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CT_HM), "00:50:00");
+        EXPECT_EQ(page.label_D_CT_TM->text(), c.status) << c.state.text();
+    }
+    show(page, "max_absorb_time", 900);
+    show(page, "tabsorbtimer", 1000);
+    EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CV_HMS), "00:00:00");
+}
+
+TEST_F(DashboardPage, EnClicksAndClrWriteTheEnableFieldInOrder) {
+    Ui_Dashboard& page = start();
+    QCheckBox* en = page.qmlVIN->alerts_LO->label_check_box;
+    QTest::mouseClick(en, Qt::LeftButton);  // ticks: "1"
+    QTest::mouseClick(en, Qt::LeftButton);  // unticks: "0"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains("Write en_vin_lo_alert to 0\n"); },
+                                deadline_ms));
+    EXPECT_LT(console.all().find("Write en_vin_lo_alert to 1\n"),
+              console.all().find("Write en_vin_lo_alert to 0\n"));
+
+    // CLR's two writes stay two, in order, also behind reads that wait.
+    app->worker()->stop();
+    app->worker()->read_channel_list({"vin"});
+    alert_box& hi = *page.thermometer_D_NTC->alerts_HI;
+    hi.updateMessage(true);
+    QTest::mouseClick(hi.label_push_button, Qt::LeftButton);
+    app->worker()->read_channel_list({"vin"});
+    EXPECT_TRUE(hi.label_check_box->isChecked());
+    app->worker()->restart();
+    const std::string zero = "Write en_thermistor_voltage_hi_alert to 0\n";
+    const std::string one = "Write en_thermistor_voltage_hi_alert to 1\n";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains(one); }, deadline_ms));
+    const std::string all = console.all();
+    ASSERT_NE(all.find(zero), std::string::npos);
+    EXPECT_LT(all.find(zero), all.find(one));
+    EXPECT_EQ(all.find(zero), all.rfind(zero));
+    EXPECT_EQ(all.find(one), all.rfind(one));
+    EXPECT_FALSE(console.contains("Write en_thermistor_voltage_lo_alert"));
+}
+
+TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRest) {
+    Ui_Dashboard& page = start();
+    QLineEdit* entry = page.qmlVBAT->alerts_HI->label_limit_text;
+    entry->setFocus();
+    entry->setText("4.1");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_FALSE(entry->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains("Write vbat_hi_alert_limit to "); },
+                                deadline_ms));
+
+    QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
+    entry->setText("four");
+    QTest::keyClick(entry, Qt::Key_Return);
+    const QString shown = app->window()->statusBar()->currentMessage();
+    EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
+        << shown.toStdString();
+    EXPECT_EQ(writes.count(), 0);  // nothing reaches the worker
+}
+
+TEST_F(DashboardPage, TheSmbalertIndicatorLatchesUntilClearSucceeds) {
+    Ui_Dashboard& page = start();
+    EXPECT_EQ(page.SMBAlert->text(), "No SMBAlert");
+    EXPECT_FALSE(page.pushButton_D_Clear->isEnabled());
+    page.handle_active_SMBAlert(true);
+    page.handle_active_SMBAlert(false);
+    EXPECT_EQ(page.SMBAlert->text(), "SMBAlert");
+    EXPECT_TRUE(page.pushButton_D_Clear->isEnabled());
+
+    // A failing alert-response read leaves it raised and says so.
+    ara_fails = true;
+    QTest::mouseClick(page.pushButton_D_Clear, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return console.contains("the SMBus alert response failed: no alert response"); },
+        deadline_ms));
+    EXPECT_EQ(page.SMBAlert->text(), "SMBAlert");
+    EXPECT_TRUE(page.pushButton_D_Clear->isEnabled());
+
+    // A good one clears it, read off the GUI thread.
+    ara_fails = false;
+    QTest::mouseClick(page.pushButton_D_Clear, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page.SMBAlert->text() == "No SMBAlert"; }, deadline_ms));
+    EXPECT_EQ(ara_reads, 2);
+    EXPECT_NE(ara_thread.load(), QThread::currentThread());
+    EXPECT_FALSE(page.pushButton_D_Clear->isEnabled());
+
+    // With the line still asserted, the next batch raises it again.
+    line = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.SMBAlert->text() == "SMBAlert"; }, deadline_ms));
+}
+
+// The real page through passes of the application against the simulated board.
+TEST(DashboardOnTheBoard, TheChargeCycleReachesTheGauges) {
+    testing::reset_process_state();
+    QTemporaryDir home;
+    sim::simulated_board board;
+    sim::in_process_port_system ports{board};
+    auto script = [&](GUI_Application& app) {
+        auto* page = static_cast<Ui_Dashboard*>(app.window()->Dashboard);
+        ASSERT_NE(page, nullptr);
+        const bool fed = QTest::qWaitFor(
+            [&] {
+                return page->qmlVIN->value() > 0 && page->qmlVBAT->value() > 0 &&
+                       page->label_value("chem") != "Unknown" &&
+                       page->label_value("charger_state") != "Unknown" &&
+                       page->thermometer_D_NTC->value() != 0 &&
+                       !page->qmlVIN->alerts_LO->label_limit_text->text().isEmpty();
+            },
+            deadline_ms);
+        EXPECT_TRUE(fed);
+        EXPECT_EQ(custom_widgets().gl_thermistor_voltage, page->thermometer_D_NTC->value());
+        const int cells = custom_widgets().gl_cell_count;
+        EXPECT_EQ(page->label_value("cell_count"), QString::number(cells));
+        EXPECT_EQ(custom_widgets().gl_last_board_variant, "KP0");
+        app.window()->close();
+    };
+    EXPECT_EQ(Tarvic_demo(testing::loop_on(home.path(), ports, dashboard_pages(), script)).run(),
+              0);
+    testing::reset_process_state();
+}
+
+}  // namespace
+}  // namespace tarvic

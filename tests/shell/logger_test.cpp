@@ -1,0 +1,583 @@
+// The data logger's window and runs, headless, against the in-process simulated board: what a
+// run writes to CSV and SQLite, how it paces itself, what ends it, and that the worker and the
+// refresh thread run again after every ending.
+
+#include "shell/ui_logger.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <deque>
+
+#include "engine/tarvic.h"
+#include "link/evb7315_connect.h"
+#include "link/robust_serial.h"
+#include "link/smbus_tramlet_interface.h"
+#include "maps/variants.h"
+#include "register_log/sqlite_connection.h"
+#include "shell/data_freshness_mgr.h"
+#include "shell/gui_application.h"
+#include "shell/ui_mainwindow.h"
+#include "shell_fixture.h"
+#include "sim/in_process_port.h"
+#include "sim/simulated_board.h"
+
+namespace tarvic {
+namespace {
+
+using testing::console_capture;
+
+constexpr int deadline_ms = 20000;
+const std::vector<std::string> logged = {"charger_state", "vbat", "vin"};
+
+sim::board_options still_board(const sim::board_clock* clock) {
+    sim::board_options options;
+    options.clock = clock;  // telemetry stands still: every sample reads the same
+    return options;
+}
+
+value word_value(const word_or_error& word) {
+    if (const auto* failed = std::get_if<error_ptr>(&word)) {
+        return value(*failed);
+    }
+    return value(std::get<int>(word));
+}
+
+bool on_logger_thread() {
+    return qobject_cast<logger_worker*>(QThread::currentThread()) != nullptr;
+}
+
+// The rows of a log as texts, header first, whichever its form.
+std::vector<std::vector<std::string>> log_rows(const QString& path) {
+    std::vector<std::vector<std::string>> rows;
+    if (path.endsWith(".csv")) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return rows;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.endsWith("\r\n"));
+        for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts)) {
+            std::vector<std::string> row;
+            for (const QString& field : line.split(',')) {
+                row.push_back(field.toStdString());
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    sqlite_connection db(path);
+    std::vector<std::string> header;
+    for (const QString& column : db.columns("Data")) {
+        header.push_back(column.toStdString());
+    }
+    rows.push_back(header);
+    QSqlQuery query = db.run("SELECT * FROM \"Data\" ORDER BY datapoint");
+    while (query.next()) {
+        std::vector<std::string> row;
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            row.push_back(query.value(static_cast<int>(i)).toString().toStdString());
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// One pass of the application over a KP0 chip on the simulated board, through the real link;
+// the chip's list reads on the logger's thread are counted and can be made to fail.
+class Logger : public ::testing::Test {
+  protected:
+    Logger() {
+        testing::reset_process_state();
+        wrapper = std::make_shared<robust_serial>(
+            board_connect_function(ports, *custom_widgets().gl_board_info));
+        link = std::make_shared<SMBus_Tramlet_interface>(wrapper);
+        chip = std::make_unique<Tarvic>(
+            variants::find_module("Tarvic_KP0"),
+            [this](int addr, int code) { return value(link->read_word(addr, code)); },
+            [this](int addr, int code, std::uint16_t word) { link->write_word(addr, code, word); },
+            false,
+            [this](int addr, const std::set<int>& codes) { return read_words(addr, codes); });
+        chip->set_transaction_lock(
+            [this] { return std::unique_lock<std::recursive_mutex>(link->transaction_lock()); });
+    }
+    ~Logger() override {
+        app.reset();
+        chip.reset();
+        link.reset();
+        wrapper.reset();
+        testing::reset_process_state();
+    }
+
+    std::map<int, value> read_words(int addr, const std::set<int>& codes) {
+        if (on_logger_thread()) {
+            if (logger_reads.fetch_add(1) >= fail_after) {
+                throw std::runtime_error("the board is gone");
+            }
+        }
+        std::map<int, value> words;
+        for (const auto& [code, word] :
+             link->read_word_list(addr, std::vector<int>(codes.begin(), codes.end()))) {
+            words.emplace(code, word_value(word));
+        }
+        return words;
+    }
+
+    Ui_Logger& start(bool with_chip = true) {
+        session_config config{AppPaths::for_machine(home.path(), {}, {}),
+                              testing::test_pages(),
+                              {[] { return board_recorded(); }, [] {}}};
+        app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
+        Ui_MainWindow& window = *app->window();
+        window.dialogs.save_file_name = [this](QWidget*, const QString& title,
+                                               const QString& suggestion, const QString& filter) {
+            asked.push_back({title, suggestion, filter});
+            const QString answer = answers.empty() ? QString() : answers.front();
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
+            return answer;
+        };
+        window.dialogs.open_file_name = window.dialogs.save_file_name;
+        window.dialogs.warn = [this](QWidget*, const QString&, const QString& text) {
+            warnings.push_back(text);
+        };
+        logger = window.logger_dialog;
+        return *logger;
+    }
+
+    void choose(const std::vector<std::string>& names, double seconds, const QString& file,
+                std::optional<double> interval = std::nullopt) {
+        for (QCheckBox* box : logger->bitfield_boxes) {
+            box->setChecked(std::find(names.begin(), names.end(), box->text().toStdString()) !=
+                            names.end());
+        }
+        logger->duration->setValue(seconds);
+        logger->duration_unit->setCurrentIndex(0);
+        logger->read_max_speed->setChecked(!interval);
+        logger->read_at_max_speed_changed();
+        if (interval) {
+            logger->interval->setValue(*interval);
+            logger->interval_unit->setCurrentIndex(0);
+        }
+        logger->output_path->setText(home.filePath(file));
+    }
+
+    bool threads_running() const { return app->worker()->running() && app->dfm()->running(); }
+
+    bool ended() const {
+        return !logger->logging() && !logger->run_in_progress() &&
+               logger->start_button->isEnabled() && logger->start_button->text() == "Start";
+    }
+
+    // Presses Start, checks that the other threads stopped, and waits for the end of the run.
+    bool run_to_end() {
+        logger->start_button->click();
+        EXPECT_TRUE(logger->logging());
+        EXPECT_EQ(logger->start_button->text(), "Stop");
+        EXPECT_FALSE(app->worker()->running());
+        EXPECT_FALSE(app->dfm()->running());
+        return QTest::qWaitFor([this] { return ended(); }, deadline_ms);
+    }
+
+    QString notification() const { return logger->notification->text(); }
+
+    // What each logged field shows, read once more now that the run is over.
+    std::vector<std::string> expected_cells(bool csv) const {
+        const auto read = chip->read_bitfield_list(logged, true);
+        std::vector<std::string> cells;
+        for (const auto& name : logged) {
+            const value& v = read.at(name);
+            cells.push_back(csv && v.is_real() ? shortest_real_text(v.real()) : to_text(v));
+        }
+        return cells;
+    }
+
+    struct question {
+        QString title;
+        QString suggestion;
+        QString filter;
+    };
+
+    QTemporaryDir home;
+    sim::manual_clock clock;
+    sim::simulated_board board{still_board(&clock)};
+    sim::in_process_port_system ports{board};
+    std::shared_ptr<robust_serial> wrapper;
+    std::shared_ptr<SMBus_Tramlet_interface> link;
+    std::unique_ptr<Tarvic> chip;
+    std::atomic<int> logger_reads{0};
+    std::atomic<int> fail_after{1 << 30};
+    std::unique_ptr<GUI_Application> app;
+    Ui_Logger* logger = nullptr;
+    std::deque<QString> answers;
+    std::vector<question> asked;
+    std::vector<QString> warnings;
+    console_capture console;
+};
+
+// --- The window ---
+
+TEST_F(Logger, TheWindowShowsItsSettingsWithTheirDefaultsAndLimits) {
+    Ui_Logger& window = start();
+    EXPECT_EQ(window.windowTitle(), "Logger Setup");
+    struct span_case {
+        QDoubleSpinBox* field;
+        QComboBox* unit;
+        int decimals;
+        double initial;
+    };
+    for (const auto& c : {span_case{window.duration, window.duration_unit, 0, 10},
+                          span_case{window.interval, window.interval_unit, 1, 1}}) {
+        EXPECT_EQ(c.field->decimals(), c.decimals);
+        EXPECT_EQ(c.field->value(), c.initial);
+        EXPECT_EQ(c.field->minimum(), 0);
+        EXPECT_EQ(c.field->maximum(), 9999999);
+        EXPECT_EQ(c.field->buttonSymbols(), QAbstractSpinBox::NoButtons);
+        ASSERT_EQ(c.unit->count(), 4);
+        EXPECT_EQ(c.unit->itemText(0), "seconds");
+        EXPECT_EQ(c.unit->itemText(3), "days");
+        EXPECT_EQ(c.unit->currentIndex(), 0);
+    }
+    EXPECT_TRUE(window.read_max_speed->isChecked());
+    EXPECT_FALSE(window.interval->isEnabled());
+    EXPECT_FALSE(window.interval_unit->isEnabled());
+    window.read_max_speed->click();
+    EXPECT_TRUE(window.interval->isEnabled());
+    EXPECT_TRUE(window.interval_unit->isEnabled());
+    EXPECT_EQ(window.output_path->text(), QDir(home.path()).filePath("log_[timestamp].csv"));
+
+    std::vector<std::string> names = chip->keys();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> boxes;
+    for (const QCheckBox* box : window.bitfield_boxes) {
+        boxes.push_back(box->text().toStdString());
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_EQ(boxes, names);
+    EXPECT_EQ(window.notification->text(), "");
+    EXPECT_EQ(window.start_button->text(), "Start");
+}
+
+TEST_F(Logger, ClosingTheWindowEmptiesTheNotificationAndLeavesItOpen) {
+    Ui_Logger& window = start();
+    window.show();
+    window.update_notification_timer_text("Saved to somewhere");
+    QSignalSpy closed(&window, &shell_dialog::close_signal);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(window.notification->text(), "");
+}
+
+TEST_F(Logger, StartWithoutAFieldOnlyAsksForOne) {
+    for (const bool with_chip : {true, false}) {
+        Ui_Logger& window = start(with_chip);
+        if (!with_chip) {
+            EXPECT_TRUE(window.bitfield_boxes.empty());
+        }
+        window.start_button->click();
+        EXPECT_EQ(window.notification->text(),
+                  "At last one bitfield must be selected for logging!");
+        EXPECT_FALSE(window.logging());
+        EXPECT_EQ(window.start_button->text(), "Start");
+        EXPECT_TRUE(app->dfm()->running());
+        app.reset();
+    }
+}
+
+TEST_F(Logger, ChangeOffersCsvAndSqliteAndKeepsACancelledChoice) {
+    Ui_Logger& window = start();
+    answers = {home.filePath("chosen.sqlite"), QString()};
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("chosen.sqlite"));
+    window.output_path->setText(home.filePath("no such folder/x.csv"));
+    window.change_button->click();  // cancelled
+    EXPECT_EQ(window.output_path->text(), home.filePath("no such folder/x.csv"));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Select Where to Save");
+    EXPECT_EQ(asked[0].filter, "CSV (*.csv);;SQLite Table (*.sqlite)");
+    EXPECT_EQ(asked[0].suggestion, window.default_path);  // its folder does not exist
+    EXPECT_EQ(asked[1].suggestion, window.default_path);
+}
+
+// --- Settings files ---
+
+TEST_F(Logger, SettingsSavedWithTwoFieldsLoadBackExactly) {
+    Ui_Logger& window = start();
+    choose({"vbat", "vin"}, 3, "mine.sqlite", 0.5);
+    window.duration_unit->setCurrentIndex(1);
+    window.interval_unit->setCurrentIndex(2);
+    const logger_settings saved = window.current_settings();
+    const QString file = home.filePath("saves/log_settings/two.log_settings");
+    answers = {file};
+    window.save_button->click();
+    EXPECT_EQ(asked.back().title, "Select Where to Save Settings");
+    EXPECT_EQ(asked.back().suggestion,
+              QDir(window.config_file_directory).filePath("My Logger Settings"));
+    EXPECT_EQ(asked.back().filter, "Logger Settings File (*.log_settings)");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().endsWith("ReadMaxSpeed,False\r\nPath," +
+                                           home.filePath("mine.sqlite").toUtf8() +
+                                           "\r\nvbat\r\nvin\r\n"));
+
+    choose({"chem"}, 9, "other.csv");
+    window.duration_unit->setCurrentIndex(3);
+    answers = {file};
+    window.load_button->click();
+    EXPECT_EQ(asked.back().title, "Select Settings to Load");
+    EXPECT_EQ(asked.back().suggestion, window.config_file_directory);
+    EXPECT_EQ(window.current_settings(), saved);
+    EXPECT_TRUE(window.interval->isEnabled());
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Logger, ABadSettingsFileIsReportedByRowAndTheWindowKeepsItsSettings) {
+    Ui_Logger& window = start();
+    choose({"vin"}, 4, "kept.csv");
+    const logger_settings kept = window.current_settings();
+    const QString file = home.filePath("bad.log_settings");
+    QFile bad(file);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("Duration,20.0\r\nDurationUnit,1\r\nInterval,x\r\n");
+    bad.close();
+    answers = {file};
+    window.load_button->click();
+    EXPECT_EQ(window.current_settings(), kept);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(file)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("Row 3 (Interval) holds \"x\"")) << warnings[0].toStdString();
+}
+
+// --- Runs ---
+
+TEST_F(Logger, AFullSpeedRunWritesEverySampleInBothForms) {
+    const sim::fault_kind nack = sim::fault_kind::nack;
+    board.inject(nack, static_cast<std::uint8_t>(chip->entry("vbat")->command_code));
+    start();
+    for (const QString file : {"run.csv", "run.sqlite"}) {
+        const bool csv = file.endsWith(".csv");
+        logger_reads = 0;
+        choose(logged, 1, file);  // the shortest run but 0: the duration has no decimals
+        ASSERT_TRUE(run_to_end()) << file.toStdString();
+        EXPECT_EQ(notification(), "Saved to " + home.filePath(file));
+        EXPECT_TRUE(threads_running());
+
+        const auto rows = log_rows(home.filePath(file));
+        ASSERT_GE(rows.size(), 2u);
+        const std::vector<std::string> header =
+            csv ? std::vector<std::string>{"Datapoint", "Elapsed Time", "charger_state", "vbat",
+                                           "vin"}
+                : std::vector<std::string>{"datapoint", "Elapsed_Time", "charger_state", "vbat",
+                                           "vin"};
+        EXPECT_EQ(rows[0], header);
+        EXPECT_EQ(static_cast<int>(rows.size()) - 1, logger_reads.load());
+        const std::vector<std::string> cells = expected_cells(csv);
+        EXPECT_EQ(cells[1], to_text(chip->read_bitfield_list({"vbat"}).at("vbat")));
+        double previous = -1;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i][0], std::to_string(i));
+            const double elapsed = std::stod(rows[i][1]);
+            EXPECT_GE(elapsed, previous);
+            EXPECT_LE(elapsed, 1.0);
+            EXPECT_EQ(rows[i][1], csv ? shortest_real_text(elapsed) : real_text(elapsed));
+            previous = elapsed;
+            EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 2, rows[i].end()), cells) << i;
+        }
+    }
+}
+
+TEST_F(Logger, TheTimestampInThePathIsTheTimeOfSaving) {
+    start();
+    choose({"vin"}, 0.2, "log_[timestamp].csv");
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_TRUE(run_to_end());
+    const QStringList made = QDir(home.path()).entryList({"log_*.csv"}, QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    const QRegularExpression form(
+        "^log_(\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d)(-\\d{6})?\\.csv$");
+    const auto match = form.match(made[0]);
+    ASSERT_TRUE(match.hasMatch()) << made[0].toStdString();
+    const QDateTime stamped = QDateTime::fromString(match.captured(1), "yyyy-MM-dd-HH-mm-ss");
+    EXPECT_GE(stamped.toSecsSinceEpoch(), before.toSecsSinceEpoch());
+    EXPECT_EQ(notification(), "Saved to " + home.filePath(made[0]));
+}
+
+TEST_F(Logger, IntervalModeTakesTheFirstSampleAtOnceAndThenWaitsWithoutSpinning) {
+    start();
+    choose({"vin"}, 1.0, "paced.csv", 0.4);
+    QSignalSpy texts(&logger->worker_thread(), &logger_worker::update_notification_timer_text);
+    ASSERT_TRUE(run_to_end());
+    const auto rows = log_rows(home.filePath("paced.csv"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_LE(rows.size(), 4u);  // at 0, at least 0.4 and at least 0.8 s
+    EXPECT_LT(std::stod(rows[1][1]), 0.4);
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+        EXPECT_GE(std::stod(rows[i][1]), std::stod(rows[i - 1][1]) + 0.4);
+    }
+    EXPECT_EQ(logger_reads, static_cast<int>(rows.size()) - 1);  // no read between samples
+    int countdowns = 0;
+    for (const auto& args : texts) {
+        const QString text = args[0].toString();
+        if (text.startsWith("Ripping data...   [Time Remaining: ")) {
+            ++countdowns;
+            EXPECT_FALSE(text.contains('-')) << text.toStdString();
+        }
+    }
+    EXPECT_GE(countdowns, 1);
+    EXPECT_LE(countdowns, 12);  // about four a second, not one per pass of the loop
+    EXPECT_TRUE(threads_running());
+}
+
+TEST_F(Logger, UnsupportedExtensionsAreRefusedWhenStartIsPressed) {
+    start();
+    for (const QString file : {"run.txt", "run", "run.CSV", "run.SQLITE"}) {
+        choose({"vin"}, 0.2, file);
+        logger->start_button->click();
+        EXPECT_EQ(notification(), "Error Saving: unsupported file type") << file.toStdString();
+        EXPECT_FALSE(logger->logging());
+        EXPECT_FALSE(logger->run_in_progress());
+        EXPECT_TRUE(threads_running());
+        EXPECT_FALSE(QFile::exists(home.filePath(file)));
+    }
+    EXPECT_EQ(logger_reads, 0);
+}
+
+TEST_F(Logger, AFileKnownNotToTakeTheSamplesIsRefusedBeforeTheRun) {
+    start();
+    choose({"vin"}, 0.2, "first.sqlite");
+    ASSERT_TRUE(run_to_end());
+    const auto first = log_rows(home.filePath("first.sqlite"));
+    const int reads = logger_reads;
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"first.sqlite", "already holds a table Data"},
+        {"missing/run.csv", "the folder " + home.filePath("missing") + " does not exist"},
+        {"missing_[timestamp]/run.csv", "does not exist"},
+    };
+    for (const auto& [file, reason] : cases) {
+        choose({"vin"}, 0.2, file);
+        logger->start_button->click();
+        EXPECT_TRUE(notification().contains(reason)) << notification().toStdString();
+        EXPECT_FALSE(logger->logging());
+        EXPECT_TRUE(threads_running());
+    }
+    EXPECT_EQ(logger_reads, reads);
+    EXPECT_EQ(log_rows(home.filePath("first.sqlite")), first);
+}
+
+TEST_F(Logger, SamplesTheChosenFileCannotTakeAtTheEndGoBesideItUnderANameShown) {
+    start();
+    choose({"vin"}, 1.0, "taken.sqlite");
+    logger->start_button->click();
+    {  // someone else creates the table while the run goes on
+        sqlite_connection other(home.filePath("taken.sqlite"));
+        other.run("CREATE TABLE \"Data\" (x TEXT)");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+    const QString spare = home.filePath("taken_unsaved.sqlite");
+    EXPECT_TRUE(notification().startsWith("Saved to " + spare)) << notification().toStdString();
+    EXPECT_TRUE(notification().contains("already holds a table Data"));
+    EXPECT_EQ(log_rows(spare).size(), static_cast<std::size_t>(logger_reads) + 1);
+    EXPECT_TRUE(threads_running());
+}
+
+TEST_F(Logger, AReadFailureMidRunKeepsTheSamplesTakenSoFar) {
+    start();
+    fail_after = 3;
+    choose({"vin", "charger_state"}, 30, "cut.csv");
+    ASSERT_TRUE(run_to_end());
+    EXPECT_EQ(log_rows(home.filePath("cut.csv")).size(), 4u);  // header and three samples
+    EXPECT_EQ(notification(), "Saved to " + home.filePath("cut.csv") +
+                                  " (reading stopped early: the board is gone)");
+    EXPECT_TRUE(console.contains("reading stopped after 3 samples: the board is gone"));
+    EXPECT_TRUE(threads_running());
+}
+
+TEST_F(Logger, StopRestartsTheThreadsAtOnceAndTheRunSavesWhatItHas) {
+    start();
+    choose({"vin"}, 600, "stopped.csv");
+    logger->start_button->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return logger_reads >= 3; }, deadline_ms));
+    logger->start_button->click();
+    EXPECT_FALSE(logger->logging());
+    EXPECT_EQ(logger->start_button->text(), "Start");
+    EXPECT_TRUE(threads_running());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+    EXPECT_EQ(log_rows(home.filePath("stopped.csv")).size(),
+              static_cast<std::size_t>(logger_reads) + 1);
+    EXPECT_EQ(notification(), "Saved to " + home.filePath("stopped.csv"));
+    EXPECT_TRUE(threads_running());
+}
+
+TEST_F(Logger, ARunKeepsItsSamplesOnDiskAsItGoesNotInMemory) {
+    QTemporaryDir spool_dir;
+    logger_worker worker(chip.get());
+    worker.prepare({{"vin", "charger_state"},
+                    600,
+                    0,
+                    home.filePath("long.csv"),
+                    home.path(),
+                    spool_dir.path()});
+    worker.start();
+    auto spooled = [&] {
+        const auto files = QDir(spool_dir.path()).entryInfoList(QDir::Files);
+        return files.size() == 1 ? files[0].size() : qint64(-1);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logger_reads >= 2000; }, deadline_ms));
+    // Each sample reaches the disk before long: the spool holds at least the samples of all but
+    // the last write buffer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spooled() > 1000 * 20; }, deadline_ms));
+    worker.stop_logging();
+    ASSERT_TRUE(worker.wait(deadline_ms));
+    EXPECT_EQ(log_rows(home.filePath("long.csv")).size(),
+              static_cast<std::size_t>(logger_reads) + 1);
+    EXPECT_TRUE(QDir(spool_dir.path()).isEmpty());  // the spool goes with the run
+}
+
+TEST_F(Logger, TheLateEndOfAStoppedRunDoesNotEndTheNextRun) {
+    start();
+    choose({"vin"}, 0, "first.csv");
+    logger->start_button->click();
+    while (logger->run_in_progress()) {  // its end waits in the event queue
+        QThread::msleep(5);
+    }
+    logger->start_button->click();  // "Stop"
+    choose({"vin"}, 600, "second.csv");
+    logger->start_button->click();  // "Start" again, before the first run's end is handled
+    ASSERT_TRUE(logger->logging());
+    QTest::qWait(300);
+    EXPECT_TRUE(logger->logging());
+    EXPECT_TRUE(logger->run_in_progress());
+    EXPECT_EQ(logger->start_button->text(), "Stop");
+    EXPECT_FALSE(app->worker()->running());
+    logger->start_button->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+    EXPECT_TRUE(QFile::exists(home.filePath("second.csv")));
+    EXPECT_TRUE(threads_running());
+}
+
+TEST_F(Logger, TheEndOfThePassStopsARunningLogAndSavesWhatItCollected) {
+    start();
+    choose({"vin"}, 600, "pass.sqlite");
+    logger->start_button->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return logger_reads >= 3; }, deadline_ms));
+    app.reset();
+    EXPECT_EQ(log_rows(home.filePath("pass.sqlite")).size(),
+              static_cast<std::size_t>(logger_reads) + 1);
+    EXPECT_TRUE(console.contains("Saved to " + home.filePath("pass.sqlite").toStdString()));
+}
+
+}  // namespace
+}  // namespace tarvic
