@@ -6,7 +6,8 @@
 // Engineering tab. The simulated board runs in the same process, so its own work is counted too.
 // With the real Dashboard (Qt Quick scenes, thermometers, timers) the CPU share is measured
 // again, and so is the longest time the GUI thread stays away from its event loop, while the
-// board answers and while it has stopped answering.
+// board answers and while it has stopped answering. Continuous read of every category of the
+// Engineering tab is measured with the board present and with it unplugged.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "browser/display_item_group.h"
+#include "browser/tab_group.h"
+#include "browser/tab_view.h"
 #include "dashboard/ui_dashboard.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
@@ -204,6 +208,58 @@ void BM_RealDashboardLongestStall(benchmark::State& state) {
     state.counters["longest_gui_stall_ms"] = stall;
 }
 BENCHMARK(BM_RealDashboardLongestStall)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Continuous read of every category of the Engineering tab. The first argument 1 unplugs the
+// board first; the second is the board's reply latency in milliseconds: 0 answers at once, 10
+// stands for a real link, whose list read of every category takes about that long on the bus.
+void BM_ContinuousReadCpu(benchmark::State& state) {
+    const bool unplugged = state.range(0) == 1;
+    const auto latency = std::chrono::milliseconds(state.range(1));
+    double percent = 0;
+    double answers = 0;
+    for (auto _ : state) {
+        session s;
+        s.board.set_reply_latency(latency);
+        s.run([&](GUI_Application& app) {
+            if (!QTest::qWaitFor([&] { return s.first_batch_drawn(); }, 10000)) {
+                state.SkipWithError("no batch drawn");
+                return;
+            }
+            QTabWidget* tabs = app.window()->tabWidget_A;
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i) == "Engineering") {
+                    tabs->setCurrentIndex(i);
+                }
+            }
+            auto* group = qobject_cast<tab_group*>(app.window()->engineeringGuiTabs->widget);
+            tab_view* view = group->active_tab();
+            int count = 0;
+            QObject::connect(group, &tab_group::channel_data_ready, group,
+                             [&count](const channel_data_map&) { ++count; });
+            view->selector()->select_all(true);
+            if (unplugged) {
+                s.board.unplug();
+            }
+            view->group()->set_continuous_read(true);
+            // Settled: the rescans after an unplug are done, and the flashes of the values that
+            // turned into errors have faded (3.5 s).
+            QTest::qWait(4000);
+            count = 0;
+            constexpr int span_ms = 5000;
+            percent = cpu_percent_of_one_core(span_ms);
+            answers = count * 1000.0 / span_ms;
+            view->group()->set_continuous_read(false);
+        });
+    }
+    state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["answers_per_second"] = answers;
+}
+BENCHMARK(BM_ContinuousReadCpu)
+    ->Args({0, 0})
+    ->Args({0, 10})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_StartToFirstBatch(benchmark::State& state) {
     for (auto _ : state) {

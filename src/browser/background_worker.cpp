@@ -1,6 +1,5 @@
 #include "browser/background_worker.h"
 
-#include <QMutexLocker>
 #include <set>
 
 #include "core/console.h"
@@ -22,6 +21,14 @@ std::unique_ptr<background_worker>& single_instance() {
 std::set<std::string> name_set(const read_list& names) {
     return {names.begin(), names.end()};
 }
+
+// A failure that is none of the system's own kinds, as it stands in an answer: of the root kind.
+class unexpected_failure : public error {
+  public:
+    using error::error;
+    const char* kind() const noexcept override { return "error"; }
+    error_ptr clone() const override { return std::make_shared<unexpected_failure>(*this); }
+};
 
 // The error as the system prints it: its kind and its text.
 std::string printed_form(const std::exception& failure) {
@@ -86,43 +93,54 @@ void background_worker::releaseInstance() {
 }
 
 void background_worker::stop() {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     running_ = false;
 }
 
 void background_worker::restart() {
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         if (closing_) {
             return;
         }
         running_ = true;
-        wake_.wakeAll();
+        wake_.notify_all();
     }
     start();  // no effect while the thread runs; the loop sees running_ again
 }
 
 bool background_worker::running() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return running_;
 }
 
 void background_worker::close() {
     {
-        QMutexLocker lock(&mutex_);
-        closing_ = true;
-        wake_.wakeAll();
+        std::lock_guard lock(mutex_);
+        if (!closing_) {
+            closing_ = true;
+            close_deadline_ = clock_() + close_bound;
+        }
+        wake_.notify_all();
     }
     wait();
+    // Qt's end of the thread is hidden from thread checkers; the loop's last release of this
+    // lock is not, and orders what the loop did before whatever follows here.
+    std::lock_guard ended(mutex_);
+}
+
+bool background_worker::past_close_deadline() const {
+    std::lock_guard lock(mutex_);
+    return clock_() >= close_deadline_;
 }
 
 std::size_t background_worker::waiting() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return queue_.size();
 }
 
 void background_worker::read_channel_list(const read_list& names) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     const auto wanted = name_set(names);
     // An equal waiting read answers this one too, unless a write or call waits between them:
     // the answer must show what they changed.
@@ -136,7 +154,7 @@ void background_worker::read_channel_list(const read_list& names) {
         }
     }
     queue_.push_back({worker_request::kind::read, names, {}, {}, {}});
-    wake_.wakeAll();
+    wake_.notify_all();
 }
 
 void background_worker::write_channel_list(const write_list& writes) {
@@ -152,17 +170,16 @@ void background_worker::background_call(const background_operation& op) {
 }
 
 void background_worker::post(worker_request request) {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     queue_.push_back(std::move(request));
-    wake_.wakeAll();
+    wake_.notify_all();
 }
 
 // Waits for the next request while running; false once the worker closes with nothing left.
-bool background_worker::take(worker_request& request) {
-    QMutexLocker lock(&mutex_);
-    while (!closing_ && (!running_ || queue_.empty())) {
-        wake_.wait(&mutex_);
-    }
+bool background_worker::take(worker_request& request, bool& closing) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return closing_ || (running_ && !queue_.empty()); });
+    closing = closing_;
     if (queue_.empty()) {
         return false;
     }
@@ -173,18 +190,33 @@ bool background_worker::take(worker_request& request) {
 
 void background_worker::run() {
     worker_request request;
-    while (take(request)) {
-        bool closing = false;
-        {
-            QMutexLocker lock(&mutex_);
-            closing = closing_;
-        }
+    bool closing = false;
+    while (take(request, closing)) {
         try {
             perform(request, closing);
         } catch (const std::exception& failure) {
             report_failure(request, failure);
+        } catch (...) {
+            report_failure(request, unexpected_failure("unknown exception"));
         }
     }
+    report_unmade_writes();
+}
+
+void background_worker::report_unmade_writes() {
+    std::vector<std::string> unmade;
+    {
+        std::lock_guard lock(mutex_);
+        unmade.swap(unmade_writes_);
+    }
+    if (unmade.empty()) {
+        return;
+    }
+    std::string names;
+    for (const auto& name : unmade) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    console::print("Not written, the board did not answer in time before closing: " + names);
 }
 
 void background_worker::perform(const worker_request& request, bool closing) {
@@ -196,7 +228,7 @@ void background_worker::perform(const worker_request& request, bool closing) {
             }
             return;
         case worker_request::kind::write:
-            write_in_order(request.writes);
+            write_in_order(request.writes, closing);
             return;
         case worker_request::kind::call:
             if (request.op) {
@@ -207,12 +239,11 @@ void background_worker::perform(const worker_request& request, bool closing) {
     console::log(logger_name, console::level::warning, "background worker broken");
 }
 
-// Port faults become advice for the user; anything else is reported as unexpected. A failed
-// read still gets its answer: every name maps to the error.
+// Port faults become advice for the user; anything else is reported as unexpected. Reads and
+// dumps never get here: read_and_answer answers every one of them.
 void background_worker::report_failure(const worker_request& request,
                                        const std::exception& failure) {
     const std::string repr = printed_form(failure);
-    const auto* known = dynamic_cast<const error*>(&failure);
     const char* what = kind_text(request.what);
     if (dynamic_cast<const write_timeout_error*>(&failure)) {
         log_info("No connection to QLV/NVQ demoboard.");
@@ -240,24 +271,26 @@ void background_worker::report_failure(const worker_request& request,
         console::print("Unexpected exception in background_worker.run():\n  " + repr);
     }
     console::log(logger_name, console::level::debug, repr);
-    if (request.what == worker_request::kind::read && known) {
-        channel_data_map answer;
-        const error_ptr shared = known->clone();
-        for (const auto& name : request.names) {
-            answer[name] = shared;
-        }
-        emit channel_data_ready(answer);
-    }
 }
 
+// A failed read still gets its answer: every name maps to the one error object, which is of the
+// root kind when the failure is none of the system's own.
 void background_worker::read_and_answer(const worker_request& request) {
     channel_data_map answer;
+    error_ptr failed;
     try {
         answer = traffic_.read_raw(request.names);
     } catch (const error& failure) {
-        const error_ptr shared = failure.clone();
+        failed = failure.clone();
+    } catch (const std::exception& failure) {
+        failed = std::make_shared<unexpected_failure>(failure.what());
+    } catch (...) {
+        failed = std::make_shared<unexpected_failure>("unknown exception");
+    }
+    if (failed) {
+        answer.clear();
         for (const auto& name : request.names) {
-            answer[name] = shared;
+            answer[name] = failed;
         }
     }
     if (request.what == worker_request::kind::dump) {
@@ -267,14 +300,22 @@ void background_worker::read_and_answer(const worker_request& request) {
     }
 }
 
-// Stops at the first failing pair: the rest of the list is not written.
-void background_worker::write_in_order(const write_list& writes) {
+// Stops at the first failing pair: the rest of the list is not written. While closing, pairs
+// left when the close bound has passed are only named.
+void background_worker::write_in_order(const write_list& writes, bool closing) {
     for (const auto& [name, raw] : writes) {
+        if (closing && past_close_deadline()) {
+            std::lock_guard lock(mutex_);
+            unmade_writes_.push_back(name);
+            continue;
+        }
         log_info("Write " + name + " to " + to_text(raw));
         try {
             traffic_.write_raw(name, raw);
         } catch (const std::exception& failure) {
-            console::print("Traceback: write of " + name + " failed: " + printed_form(failure));
+            const std::string text = " of " + name + " failed: " + printed_form(failure);
+            console::print("Traceback: write" + text);
+            emit write_failed(QString::fromStdString(name), QString::fromStdString("Write" + text));
             throw;
         }
     }

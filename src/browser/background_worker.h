@@ -3,16 +3,20 @@
 // queued here from the GUI thread and performed one at a time, in the order posted, on the
 // worker's own thread. Results leave only through the two queued signals. Posting never blocks
 // the GUI thread, also while the worker is stopped: writes, dumps and calls are never dropped,
-// and a read is merged into an equal one already waiting.
+// and a read is merged into an equal one already waiting. Every read and dump gets its answer,
+// whatever fails; a write that fails is announced with write_failed.
 
 #include <QMetaType>
 #include <QMutex>
+#include <QString>
 #include <QThread>
 #include <QWaitCondition>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +57,10 @@ const char* kind_text(worker_request::kind k);
 class background_worker : public QThread {
     Q_OBJECT
   public:
+    using clock = std::function<std::chrono::steady_clock::time_point()>;
+    // How long close() goes on with the writes that wait; the rest are named and dropped.
+    static constexpr std::chrono::milliseconds close_bound{3000};
+
     explicit background_worker(worker_traffic traffic, QObject* parent = nullptr);
     ~background_worker() override;
 
@@ -68,10 +76,13 @@ class background_worker : public QThread {
     void restart();
     bool running() const;
     // Performs the writes and calls still waiting (reads and dumps have nobody left to answer),
-    // ends the thread and waits for it.
+    // for at most close_bound, ends the thread and waits for it. Writes not made by then (a board
+    // that is gone makes each one wait its time-out and rescan) are printed by name.
     void close();
 
     std::size_t waiting() const;
+    // The time that bounds close(); tests set it.
+    void set_clock(clock now) { clock_ = std::move(now); }
 
   public slots:
     // Posts a read, unless a waiting read has the same set of names and no write or call waits
@@ -84,24 +95,32 @@ class background_worker : public QThread {
   signals:
     void channel_data_ready(const tarvic::channel_data_map& data);
     void dump_data_ready(const tarvic::dump_answer& answer);
+    // A write of the field failed; `message` says what went wrong, for the user.
+    void write_failed(const QString& name, const QString& message);
 
   protected:
     void run() override;
 
   private:
-    bool take(worker_request& request);
+    bool take(worker_request& request, bool& closing);
     void post(worker_request request);
     void perform(const worker_request& request, bool closing);
     void report_failure(const worker_request& request, const std::exception& failure);
     void read_and_answer(const worker_request& request);
-    void write_in_order(const write_list& writes);
+    void write_in_order(const write_list& writes, bool closing);
+    bool past_close_deadline() const;
+    void report_unmade_writes();
 
     worker_traffic traffic_;
-    mutable QMutex mutex_;
-    QWaitCondition wake_;
+    // The standard library's, not Qt's, so that thread checkers see the queue's locking.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
     std::deque<worker_request> queue_;
     bool running_ = true;
     bool closing_ = false;
+    std::chrono::steady_clock::time_point close_deadline_;
+    clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    std::vector<std::string> unmade_writes_;
 };
 
 }  // namespace tarvic

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "core/console.h"
+
 namespace tarvic {
 
 namespace {
@@ -105,20 +107,30 @@ value channel_wrapper::format(const value& data, const format_name& format,
 
 value channel_wrapper::unformat(const value& data, const format_name& format,
                                 bool use_presets) const {
+    Tarvic::unformat_result result = unformat_checked(data, format, use_presets);
+    if (!result.clamp_warning.empty()) {
+        console::print(result.clamp_warning);
+    }
+    return result.raw;
+}
+
+Tarvic::unformat_result channel_wrapper::unformat_checked(const value& data,
+                                                          const format_name& format,
+                                                          bool use_presets) const {
     if (data.is_text() && data.text() == "None") {
         return {};
     }
     if (use_presets || (format && !chip_.get_formats(name_).empty())) {
         // Without a format the user sees and types raw counts, so numbers stay raw here too
         // rather than going through the field's active format.
-        return chip_._unformat(name_, data, format.value_or("None"));
+        return chip_.unformat_checked(name_, data, format.value_or("None"));
     }
     if (data.is_text()) {
         if (const auto real = read_real(data.text())) {
-            return whole_when_possible(*real);
+            return {whole_when_possible(*real), {}};
         }
     }
-    return data;
+    return {data, {}};
 }
 
 }  // namespace tarvic

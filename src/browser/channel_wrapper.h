@@ -47,6 +47,10 @@ class channel_wrapper {
     value format(const value& data, const format_name& format, bool use_presets) const;
     // What the user typed to a raw value. An absent format reads numbers as raw counts.
     value unformat(const value& data, const format_name& format, bool use_presets) const;
+    // As unformat, but a value that had to be clamped to fit the field is reported in the
+    // result's warning instead of being printed.
+    Tarvic::unformat_result unformat_checked(const value& data, const format_name& format,
+                                             bool use_presets) const;
 
   protected:
     std::shared_ptr<const map_entry> entry() const { return chip_.entry(name_); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -23,6 +24,7 @@ constexpr int max_error_text = 30;
 constexpr int flash_ms = 3500;
 constexpr int flash_start_alpha = 255;
 constexpr int flash_end_alpha = 40;
+constexpr int least_visible_alpha_step = 8;
 
 const char* flag_text(bool on) {
     return on ? "True" : "False";
@@ -287,6 +289,11 @@ void display_item::setUseReadPresets(bool on) {
 }
 
 void display_item::update_from_dict(const channel_data_map& data) {
+    take_from_dict(data);
+    show_taken();
+}
+
+void display_item::take_from_dict(const channel_data_map& data) {
     const auto found = data.find(get_name());
     if (found == data.end()) {
         return;
@@ -305,10 +312,20 @@ void display_item::update_from_dict(const channel_data_map& data) {
         ++history_.back().count;
     }
     apply_filter(v);
-    update_display();
+    unshown_ = true;
+    unshown_change_ = unshown_change_ || data_changed_;
     if (data_changed_ && print_on_change_) {
-        browser_log::info(text().toStdString());
+        browser_log::info(get_name() + ": " + value_text_or_failure(current_));
     }
+}
+
+void display_item::show_taken() {
+    if (!unshown_) {
+        return;
+    }
+    show_value(unshown_change_);
+    unshown_ = false;
+    unshown_change_ = false;
 }
 
 void display_item::apply_filter(const value& v) {
@@ -362,8 +379,12 @@ std::string display_item::value_text_or_failure(const value& raw) const {
 }
 
 void display_item::update_display() {
+    show_value(data_changed_);
+}
+
+void display_item::show_value(bool flash) {
     setText(q(get_name() + ": " + value_text_or_failure(current_)));
-    if (data_changed_ && flash_on_change_) {
+    if (flash && flash_on_change_) {
         flash_->stop();
         flash_->start();
     } else if (flash_->state() == QAbstractAnimation::Stopped) {
@@ -389,10 +410,19 @@ QColor display_item::highlight_colour() const {
     return QColor(255, static_cast<int>(std::min(255.0, green)), 0);
 }
 
+// The fade moves the background at the animation's 60 steps a second; a step too small to see
+// is not painted, so that many flashing items do not keep the whole window repainting.
 void display_item::set_alpha(int alpha) {
     alpha_ = alpha;
     QColor colour = highlight_colour();
     colour.setAlpha(alpha);
+    const QColor shown = palette().color(QPalette::Window);
+    const bool end_of_fade = alpha == 0 || alpha == flash_start_alpha || alpha == flash_end_alpha;
+    if (shown.rgb() == colour.rgb() &&
+        (shown.alpha() == alpha ||
+         (!end_of_fade && std::abs(shown.alpha() - alpha) < least_visible_alpha_step))) {
+        return;
+    }
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);

@@ -63,6 +63,9 @@ class display_item : public QLabel, public channel_wrapper, public group_member 
     std::string get_category() const override { return channel_wrapper::get_category(); }
     bool is_heading() const override { return false; }
     void update_from_dict(const channel_data_map& data) override;
+    // History, filter and flash see every value taken; the text shows with show_taken.
+    void take_from_dict(const channel_data_map& data) override;
+    void show_taken() override;
     void save(data_store& parent) const override;
     void load(const data_store& parent) override;
     void setFlash(bool on) override { flash_on_change_ = on; }
@@ -113,6 +116,7 @@ class display_item : public QLabel, public channel_wrapper, public group_member 
 
   private:
     QString build_tooltip() const;
+    void show_value(bool flash);
     std::string value_text_or_failure(const value& raw) const;
     void apply_filter(const value& v);
     void make_write_dialog();
@@ -127,6 +131,8 @@ class display_item : public QLabel, public channel_wrapper, public group_member 
     bool flash_on_change_ = true;
     bool print_on_change_ = false;
     bool data_changed_ = false;
+    bool unshown_ = false;         // a value was taken and not shown yet
+    bool unshown_change_ = false;  // and one of those taken meanwhile changed
 
     value current_;
     value previous_;

@@ -48,6 +48,17 @@ display_item_group::display_item_group(const Tarvic& chip, QWidget* parent)
     read_all->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(read_all, &QAction::triggered, this, &display_item_group::request_read_all);
     addAction(read_all);
+    repaint_timer_ = new QTimer(this);
+    repaint_timer_->setSingleShot(true);
+    connect(repaint_timer_, &QTimer::timeout, this, &display_item_group::show_taken_values);
+    read_again_timer_ = new QTimer(this);
+    read_again_timer_->setSingleShot(true);
+    read_again_timer_->setInterval(failed_read_pause);
+    connect(read_again_timer_, &QTimer::timeout, this, [this] {
+        if (continuous_read_) {
+            request_read_all();
+        }
+    });
     populate_from_channel_group(chip);
     build_interface();
 }
@@ -98,6 +109,9 @@ void display_item_group::inclusive_filter(
         m->display(selected && (!m->is_heading() || categorized_sort_));
     }
     build_interface();
+    if (continuous_read_ && !expecting_data_) {
+        request_read_all();  // continuous read that waited for something to read goes on
+    }
 }
 
 void display_item_group::build_interface() {
@@ -130,9 +144,28 @@ void display_item_group::write_channel_list(const write_list& pairs) {
     emit request_write_channel_list(pairs);
 }
 
+// Every value is taken at once; the items show them at most every repaint_interval, since
+// continuous read brings far more answers than a screen shows.
 void display_item_group::update_items(const channel_data_map& data) {
     for (group_member* m : items_) {
-        m->update_from_dict(data);
+        m->take_from_dict(data);
+    }
+    if (repaint_timer_->isActive()) {
+        return;  // the values show when it fires
+    }
+    const auto since = std::chrono::milliseconds(since_shown_.isValid() ? since_shown_.elapsed()
+                                                                        : repaint_interval.count());
+    if (since >= repaint_interval) {
+        show_taken_values();
+    } else {
+        repaint_timer_->start(repaint_interval - since);
+    }
+}
+
+void display_item_group::show_taken_values() {
+    since_shown_.start();
+    for (group_member* m : items_) {
+        m->show_taken();
         if (!m->displayed() || m->column() >= static_cast<int>(column_widths_.size())) {
             continue;
         }
@@ -147,15 +180,27 @@ void display_item_group::update_items(const channel_data_map& data) {
 void display_item_group::receive_channel_data(const channel_data_map& data) {
     update_items(data);
     expecting_data_ = false;
-    if (!continuous_read_) {
-        return;
+    if (continuous_read_) {
+        continue_reading(data);
     }
+}
+
+// The next read follows the answer to the last one at once, unless the read failed as a whole
+// (every value an error, as with a board that is gone): then it waits a refresh cycle.
+void display_item_group::continue_reading(const channel_data_map& data) {
     const std::set<std::string> asked(read_all_list_.begin(), read_all_list_.end());
     std::set<std::string> answered;
+    bool failed = !data.empty();
     for (const auto& [name, v] : data) {
         answered.insert(name);
+        failed = failed && v.is_error();
     }
-    if (asked == answered) {
+    if (asked != answered) {
+        return;
+    }
+    if (failed) {
+        read_again_timer_->start();
+    } else {
         request_read_all();
     }
 }
@@ -178,12 +223,16 @@ void display_item_group::request_read_all() {
             read_all_list_.push_back(m->get_name());
         }
     }
+    if (read_all_list_.empty()) {
+        return;  // nothing shown: no bus traffic
+    }
     read_channel_list(read_all_list_);
     last_read_all_ = now;
 }
 
 void display_item_group::set_continuous_read(bool on) {
     continuous_read_ = on;
+    read_again_timer_->stop();
     if (on) {
         expecting_data_ = false;
         request_read_all();

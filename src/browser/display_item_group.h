@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 #include "browser/browser_types.h"
@@ -56,6 +58,12 @@ class display_item_group : public QWidget {
   public:
     using clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::chrono::milliseconds read_all_hold{1000};
+    // Items show new values at most this often (a screen's pace); every value still reaches
+    // their history, filters and flashing.
+    static constexpr std::chrono::milliseconds repaint_interval{33};
+    // After a read that failed as a whole, continuous read waits one refresh cycle before it
+    // asks again, so that a board that is gone does not keep a core busy.
+    static constexpr std::chrono::milliseconds failed_read_pause{200};
 
     explicit display_item_group(const Tarvic& chip, QWidget* parent = nullptr);
 
@@ -106,6 +114,8 @@ class display_item_group : public QWidget {
 
   private:
     void update_items(const channel_data_map& data);
+    void show_taken_values();
+    void continue_reading(const channel_data_map& data);
     void apply_font();
 
     std::vector<group_member*> items_;
@@ -121,6 +131,9 @@ class display_item_group : public QWidget {
     QGridLayout* grid_ = nullptr;
     std::vector<int> column_widths_;
     clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    QTimer* repaint_timer_ = nullptr;
+    QElapsedTimer since_shown_;
+    QTimer* read_again_timer_ = nullptr;
 };
 
 }  // namespace tarvic

@@ -26,6 +26,11 @@ class group_member {
     int column() const { return column_; }
 
     virtual void update_from_dict(const channel_data_map& data) = 0;
+    // Takes the map's value without necessarily showing it yet: the group shows what was taken
+    // at a screen's pace. A member that does not wait shows it at once.
+    virtual void take_from_dict(const channel_data_map& data) { update_from_dict(data); }
+    // Shows what was taken since it last showed.
+    virtual void show_taken() {}
     virtual void save(data_store& parent) const = 0;
     virtual void load(const data_store& parent) = 0;
     virtual void setFlash(bool on) = 0;

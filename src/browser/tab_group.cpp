@@ -4,7 +4,10 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "browser/display_item.h"
+#include "browser/display_item_group.h"
 #include "browser/tab_view.h"
+#include "browser/write_dialog.h"
 
 namespace tarvic {
 
@@ -54,11 +57,18 @@ int tab_group::find_widget_in_tabs(QWidget* widget) const {
     return indexOf(widget);
 }
 
+// The view goes for good: removing it from the tabs alone would keep it, and its items, for the
+// rest of the pass. It is deleted once the event under way is done, as that may be its own.
 void tab_group::remove_tab(int index) {
     QWidget* view = widget(index);
     removeTab(index);
     if (view) {
+        if (view == _active_tab) {
+            disconnect_tab(_active_tab);
+            _active_tab = nullptr;
+        }
         view->hide();
+        view->deleteLater();
     }
     update_tab_rules();
 }
@@ -98,6 +108,17 @@ void tab_group::active_changed(int index) {
     disconnect_tab(_active_tab);
     _active_tab = qobject_cast<tab_view*>(widget(index));
     connect_tab(_active_tab);
+}
+
+void tab_group::show_write_failure(const QString& name, const QString& message) {
+    for (int i = 0; i < count(); ++i) {
+        auto* view = qobject_cast<tab_view*>(widget(i));
+        display_item* item = view ? view->group()->find_item(name.toStdString()) : nullptr;
+        write_channel_dialog* dialog = item ? item->get_write_dialog() : nullptr;
+        if (dialog && dialog->isVisible()) {
+            dialog->show_write_failure(message.toStdString());
+        }
+    }
 }
 
 void tab_group::receive_passive_channel_data(std::deque<channel_data_map>& queue) {

@@ -37,6 +37,8 @@ class tab_group : public QTabWidget {
     void read_channel_list(const read_list& names) { emit request_read_channel_list(names); }
     void write_channel_list(const write_list& pairs) { emit request_write_channel_list(pairs); }
     void receive_channel_data(const channel_data_map& data) { emit channel_data_ready(data); }
+    // A write the board refused: shown in the open write dialogs of that field.
+    void show_write_failure(const QString& name, const QString& message);
     // Takes one map from the queue, if there is one, and hands it to every view.
     void receive_passive_channel_data(std::deque<channel_data_map>& queue);
     void emit_use_write_presets(bool on) { emit tab_use_write_presets(on); }

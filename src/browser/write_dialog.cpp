@@ -1,8 +1,6 @@
 #include "browser/write_dialog.h"
 
 #include <cmath>
-#include <memory>
-#include <thread>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,33 +27,6 @@ const char* flag_text(bool on) {
 format_name format_from_text(const QString& text) {
     return text == "None" ? format_name() : format_name(text.toStdString());
 }
-
-// Collects the clamping warnings that the engine prints while a conversion runs on this thread,
-// so that the user sees them instead of a silently changed value.
-class clamp_warnings {
-  public:
-    clamp_warnings()
-        : state_(std::make_shared<state>()),
-          id_(console::add_listener([s = state_](const std::string& line) {
-              if (std::this_thread::get_id() == s->thread &&
-                  line.rfind("WARNING: unformatted data", 0) == 0) {
-                  s->lines.push_back(line);
-              }
-          })) {}
-    ~clamp_warnings() { console::remove_listener(id_); }
-    clamp_warnings(const clamp_warnings&) = delete;
-    clamp_warnings& operator=(const clamp_warnings&) = delete;
-
-    const std::vector<std::string>& lines() const { return state_->lines; }
-
-  private:
-    struct state {
-        std::thread::id thread = std::this_thread::get_id();
-        std::vector<std::string> lines;
-    };
-    std::shared_ptr<state> state_;
-    int id_;
-};
 
 }  // namespace
 
@@ -160,10 +131,18 @@ std::string write_channel_dialog::get_message() const {
 }
 
 void write_channel_dialog::refuse(const std::string& problem) {
-    message_->setText(q(problem));
+    show_message(problem);
+    browser_log::info(problem);
+}
+
+void write_channel_dialog::show_write_failure(const std::string& message) {
+    show_message(message);  // the worker has printed it already
+}
+
+void write_channel_dialog::show_message(const std::string& text) {
+    message_->setText(q(text));
     message_->show();
     adjustSize();  // room for the whole message
-    browser_log::info(problem);
 }
 
 void write_channel_dialog::clear_message() {
@@ -222,20 +201,19 @@ std::optional<value> write_channel_dialog::raw_for_write(std::string& problem) c
     if (!((typed.is_text() && use_presets_write_) || format_)) {
         return checked_raw(typed, problem);
     }
-    value raw;
-    clamp_warnings warnings;
+    Tarvic::unformat_result converted;
     try {
-        raw = unformat(typed, format_, use_presets_write_);
+        converted = unformat_checked(typed, format_, use_presets_write_);
     } catch (const std::exception&) {
         problem = neither_number_nor_preset();
         return std::nullopt;
     }
-    if (!warnings.lines().empty()) {
+    if (!converted.clamp_warning.empty()) {
         problem = "'" + get_value() + "' is out of range for " + channel_wrapper::get_name() +
-                  " (" + warnings.lines().front() + ").";
+                  " (" + converted.clamp_warning + ").";
         return std::nullopt;
     }
-    return checked_raw(raw, problem);
+    return checked_raw(converted.raw, problem);
 }
 
 bool write_channel_dialog::write() {

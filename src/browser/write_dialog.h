@@ -35,8 +35,10 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
     void set_increment(const std::string& text);
     const format_name& get_format() const { return format_; }
     bool use_presets_write() const { return use_presets_write_; }
-    // The last refusal shown to the user; empty after a successful write.
+    // The last refusal or failed write shown to the user; empty after a successful write.
     std::string get_message() const;
+    // A write of this field that the board refused, as the worker reported it.
+    void show_write_failure(const std::string& message);
 
     // Each returns whether a write went out.
     bool write();
@@ -67,6 +69,7 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
     std::optional<value> checked_raw(const value& raw, std::string& problem) const;
     std::string neither_number_nor_preset() const;
     void refuse(const std::string& problem);
+    void show_message(const std::string& text);
     void clear_message();
     std::string shown(const value& raw) const;
 

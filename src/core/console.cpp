@@ -3,14 +3,25 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace tarvic::console {
 namespace {
 
+// One listener. A call holds its lock, so that remove_listener can wait for calls under way on
+// other threads; the lock is recursive because a listener that prints reaches itself again.
+struct listener_entry {
+    explicit listener_entry(listener f) : fn(std::move(f)) {}
+    listener fn;
+    std::recursive_mutex calling;
+    bool removed = false;  // under `calling`
+};
+using listener_ptr = std::shared_ptr<listener_entry>;
+
 struct sink {
     std::mutex mutex;
-    std::map<int, listener> listeners;
+    std::map<int, listener_ptr> listeners;
     int next_id = 1;
     bool copy_to_stderr = true;
     std::deque<std::string> history;
@@ -24,7 +35,7 @@ sink& the_sink() {
 void emit(std::string_view text) {
     auto& s = the_sink();
     std::string line(text);
-    std::map<int, listener> listeners;
+    std::map<int, listener_ptr> listeners;
     {
         std::lock_guard lock(s.mutex);
         if (s.copy_to_stderr) {
@@ -37,9 +48,12 @@ void emit(std::string_view text) {
             s.history.pop_front();
         listeners = s.listeners;
     }
-    // Called outside the lock, so that a listener may print without deadlocking.
-    for (auto& [id, fn] : listeners)
-        fn(line);
+    // Called outside the sink's lock, so that a listener may print without deadlocking.
+    for (auto& [id, entry] : listeners) {
+        std::lock_guard calling(entry->calling);
+        if (!entry->removed)
+            entry->fn(line);
+    }
 }
 
 }  // namespace
@@ -58,7 +72,7 @@ int add_listener(listener fn) {
     auto& s = the_sink();
     std::lock_guard lock(s.mutex);
     int id = s.next_id++;
-    s.listeners.emplace(id, std::move(fn));
+    s.listeners.emplace(id, std::make_shared<listener_entry>(std::move(fn)));
     return id;
 }
 
@@ -67,14 +81,24 @@ int add_listener_with_history(listener fn, std::vector<std::string>& earlier) {
     std::lock_guard lock(s.mutex);
     earlier.assign(s.history.begin(), s.history.end());
     int id = s.next_id++;
-    s.listeners.emplace(id, std::move(fn));
+    s.listeners.emplace(id, std::make_shared<listener_entry>(std::move(fn)));
     return id;
 }
 
 void remove_listener(int id) {
     auto& s = the_sink();
-    std::lock_guard lock(s.mutex);
-    s.listeners.erase(id);
+    listener_ptr entry;
+    {
+        std::lock_guard lock(s.mutex);
+        auto found = s.listeners.find(id);
+        if (found == s.listeners.end())
+            return;
+        entry = found->second;
+        s.listeners.erase(found);
+    }
+    // Waits for a call under way on another thread; no call starts after this.
+    std::lock_guard calling(entry->calling);
+    entry->removed = true;
 }
 
 void set_copy_to_stderr(bool on) {

@@ -30,6 +30,13 @@ void require_number(const value& v) {
         throw value_error("interpolator points must be numbers, not '" + to_text(v) + "'");
 }
 
+// Not-a-number is no point either: it orders against nothing, and sorting with it is undefined.
+void require_point_number(const value& v) {
+    if (is_nan(v))
+        throw value_error("interpolator points must be numbers, not 'nan'");
+    require_number(v);
+}
+
 }  // namespace
 
 interpolator::interpolator(const std::vector<point>& points) {
@@ -46,8 +53,8 @@ value interpolator::get_x_val(const value& y) const {
 }
 
 void interpolator::add_point(value x, value y) {
-    require_number(x);
-    require_number(y);
+    require_point_number(x);
+    require_point_number(y);
     points_.emplace_back(std::move(x), std::move(y));
     sort();
     check_monotonicity();

@@ -343,13 +343,21 @@ const built_format& Tarvic::find_format(const formatter_table& formats, const st
 
 value Tarvic::_unformat(std::string_view name, const value& v,
                         const std::optional<std::string>& chosen_format) const {
+    unformat_result result = unformat_checked(name, v, chosen_format);
+    if (!result.clamp_warning.empty())
+        console::print(result.clamp_warning);
+    return result.raw;
+}
+
+Tarvic::unformat_result Tarvic::unformat_checked(
+    std::string_view name, const value& v, const std::optional<std::string>& chosen_format) const {
     auto e = entry(name);
     if (v.is_text()) {
         for (const auto& p : e->presets) {
             if (p.name == v.text()) {
                 print_verbose("Write matched preset " + p.name + " with value " +
                               std::to_string(p.value));
-                return p.value;
+                return {p.value, {}};
             }
         }
     }
@@ -358,7 +366,7 @@ value Tarvic::_unformat(std::string_view name, const value& v,
     value given = as_number(v);
     const std::string& chosen = chosen_format ? *chosen_format : e->active_format;
     if (chosen == "None")
-        return given;
+        return {given, {}};
     auto formats = module_->formatters();
     const built_format& f = find_format(*formats, chosen);
     print_verbose("Un-applying format: " + chosen);
@@ -366,9 +374,10 @@ value Tarvic::_unformat(std::string_view name, const value& v,
     if (!is_whole_result(raw))
         throw value_error("The conversion of format " + chosen + " gave " + to_text(raw) +
                           ", not a whole number");
-    if (f.is_signed)
-        return _signedToTwosComplement(raw, e->size);
-    return clamp_unsigned(raw, e->size);
+    unformat_result result;
+    result.raw = f.is_signed ? signed_to_twos_complement(raw, e->size, result.clamp_warning)
+                             : clamp_unsigned(raw, e->size, result.clamp_warning);
+    return result;
 }
 
 bool Tarvic::is_whole_result(const value& v) {
@@ -376,11 +385,11 @@ bool Tarvic::is_whole_result(const value& v) {
     return v.is_whole() || (v.is_real() && v.real() == std::round(v.real()));
 }
 
-value Tarvic::clamp_unsigned(const value& raw, int bits) {
+value Tarvic::clamp_unsigned(const value& raw, int bits, std::string& warning) {
     check_width(bits);
     std::int64_t top = field_max(bits);
     if (raw.as_real() < 0 || raw.as_real() > static_cast<double>(top)) {
-        console::print("WARNING: unformatted data " + to_text(raw) + " clamped to fit bitfield");
+        warning = "WARNING: unformatted data " + to_text(raw) + " clamped to fit bitfield";
         return raw.as_real() < 0 ? 0 : top;
     }
     return raw;
@@ -392,6 +401,14 @@ value Tarvic::_reformat(std::string_view name, const value& v, const std::string
 }
 
 value Tarvic::_signedToTwosComplement(const value& v, int bits) const {
+    std::string warning;
+    value result = signed_to_twos_complement(v, bits, warning);
+    if (!warning.empty())
+        console::print(warning);
+    return result;
+}
+
+value Tarvic::signed_to_twos_complement(const value& v, int bits, std::string& warning) const {
     if (!v.is_number())
         throw value_error("Cannot convert " + to_text(v) + " to two's complement");
     check_width(bits);
@@ -399,8 +416,7 @@ value Tarvic::_signedToTwosComplement(const value& v, int bits) const {
     std::int64_t low = -high - 1;
     value result = v;
     if (v.as_real() > static_cast<double>(high) || v.as_real() < static_cast<double>(low)) {
-        console::print("WARNING: unformatted data " + to_text(v) +
-                       " clamped to fit signed bitfield");
+        warning = "WARNING: unformatted data " + to_text(v) + " clamped to fit signed bitfield";
         result = v.as_real() > 0 ? high : low;
     }
     if (!(result.as_real() < 0))  // not-a-number is no negative number either

@@ -102,6 +102,15 @@ class Tarvic {
                   bool allow_presets = true) const;
     value _unformat(std::string_view name, const value& v,
                     const std::optional<std::string>& chosen_format = std::nullopt) const;
+    // What _unformat gives, and, instead of printing it, the warning that the value had to be
+    // clamped to fit the field (empty when it fits).
+    struct unformat_result {
+        value raw;
+        std::string clamp_warning;
+    };
+    unformat_result unformat_checked(
+        std::string_view name, const value& v,
+        const std::optional<std::string>& chosen_format = std::nullopt) const;
     value _reformat(std::string_view name, const value& v, const std::string& new_format,
                     bool allow_presets = true) const;
     value _signedToTwosComplement(const value& v, int bits) const;
@@ -144,7 +153,8 @@ class Tarvic {
                        const formatter_table& formats) const;
     static const built_format& find_format(const formatter_table& formats, const std::string& name);
     static bool is_whole_result(const value& v);
-    static value clamp_unsigned(const value& raw, int bits);
+    static value clamp_unsigned(const value& raw, int bits, std::string& warning);
+    value signed_to_twos_complement(const value& v, int bits, std::string& warning) const;
     void print_verbose(const std::string& text) const;
     value read_word(int command_code) const;
     void write_word(int command_code, std::int64_t word) const;

@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "link/link_errors.h"
+#include "link/link_text.h"
 
 namespace tarvic {
 namespace {
@@ -58,7 +59,9 @@ std::optional<accepted_board> probe(serial_port& port, const std::string& device
 // The device name right-aligned in 12 characters; a longer name is shown whole.
 std::string board_line(const accepted_board& b) {
     auto padding = std::string(b.device.size() < 12 ? 12 - b.device.size() : 0, ' ');
-    return " " + padding + b.device + " : " + b.chip + " demoboard " + b.board_name + " ";
+    // The names come from the board: printed escaped, so that no control byte reaches a terminal.
+    return " " + padding + b.device + " : " + link_text::escaped(b.chip) + " demoboard " +
+           link_text::escaped(b.board_name) + " ";
 }
 
 // A device listed twice (by the system and again in TARVIC_EXTRA_PORTS) is one board.
@@ -130,7 +133,15 @@ void board_serial_info::set_board(std::shared_ptr<serial_port> port,
     contents_ = {std::move(port), edition_code, firmware_version};
 }
 
-std::optional<found_board> scan_for_board(port_system& ports, identity_split rule) {
+std::optional<found_board> scan_for_board(port_system& ports, identity_split rule,
+                                          scan_report* report) {
+    const auto say = [report](const std::string& line) {
+        if (report) {
+            report->push_back(line);
+        } else {
+            console::print(line);
+        }
+    };
     std::vector<port_info> candidates;
     bool any_usb = false;
     for (const auto& info : ports.list_ports()) {
@@ -162,15 +173,15 @@ std::optional<found_board> scan_for_board(port_system& ports, identity_split rul
     if (boards.empty() && first_failure)
         std::rethrow_exception(first_failure);
 
-    console::print(std::to_string(boards.size()) + " board(s) found.");
+    say(std::to_string(boards.size()) + " board(s) found.");
     if (boards.empty()) {
-        console::print("");
-        console::print(std::string("No ") + evb7315::device_name +
-                       " demoboards appear to be connected to a USB port ");
+        say("");
+        say(std::string("No ") + evb7315::device_name +
+            " demoboards appear to be connected to a USB port ");
         return std::nullopt;
     }
     for (const auto& b : boards)
-        console::print(board_line(b));
+        say(board_line(b));
 
     const auto& chosen = boards.back();
     std::shared_ptr<serial_port> port =
@@ -180,8 +191,9 @@ std::optional<found_board> scan_for_board(port_system& ports, identity_split rul
     return found_board{port, chosen.edition_code, chosen.firmware_version};
 }
 
-std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record) {
-    auto board = scan_for_board(ports, identity_split::drop_last_field);
+std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record,
+                                                  scan_report* report) {
+    auto board = scan_for_board(ports, identity_split::drop_last_field, report);
     if (!board)
         return nullptr;
     record.set_board(board->port, board->edition_code, board->firmware_version);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/robust_serial.h"
 #include "link/serial_port.h"
@@ -65,16 +66,22 @@ struct found_board {
     std::string firmware_version;  // "0.0.0.1" when the board did not report one
 };
 
+// The lines that a scan has to say to the user about what it found.
+using scan_report = std::vector<std::string>;
+
 // The scan that both finders run: probes every port with the board's USB ids, prints what it
-// found, and opens the last accepted board. Nothing when no board was accepted or its port did not
-// open. A port that fails during the probe does not hide the others; its port_error is raised only
-// when no board was accepted.
-std::optional<found_board> scan_for_board(port_system& ports, identity_split rule);
+// found (or adds it to `report` when one is given), and opens the last accepted board. Nothing
+// when no board was accepted or its port did not open. A port that fails during the probe does
+// not hide the others; its port_error is raised only when no board was accepted.
+std::optional<found_board> scan_for_board(port_system& ports, identity_split rule,
+                                          scan_report* report = nullptr);
 
 // One scan: probes every port with the board's USB ids, opens the last accepted board, records
 // it and returns its port; null when no board was accepted. A port that fails during the probe
-// does not hide the others; its port_error is raised only when no board was accepted.
-std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record);
+// does not hide the others; its port_error is raised only when no board was accepted. What it
+// found is printed, or added to `report` when one is given.
+std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record,
+                                                  scan_report* report = nullptr);
 
 // The same scan over this machine's serial ports.
 std::shared_ptr<serial_port> get_board_connection(board_serial_info& record);

@@ -46,7 +46,11 @@ packet::packet(std::int64_t src_id, std::int64_t dest_id, std::optional<std::int
       dest_id_(id16(dest_id, "dest_id must be a 16-bit integer.")),
       length_(optional16(length, "length must be empty or a 16-bit integer.")),
       data_(std::move(data)),
-      crc_(optional16(crc, "crc must be empty or a 16-bit integer.")) {}
+      crc_(optional16(crc, "crc must be empty or a 16-bit integer.")) {
+    // The frame's length field has 16 bits: a longer payload would be framed with a wrong length.
+    if (data_.size() > 0xFFFF)
+        throw assertion_failure("data must be at most 65535 bytes.");
+}
 
 std::uint16_t packet::crc16(std::span<const std::uint8_t> bytes) {
     std::uint16_t crc = 0xFFFF;

@@ -5,6 +5,7 @@
 
 #include "link/hex_dump.h"
 #include "link/link_errors.h"
+#include "link/serial_port.h"
 
 namespace tarvic {
 namespace {
@@ -50,6 +51,11 @@ void StreamWindow::take_in(std::size_t num, std::size_t missing) {
     if (want == 0)
         return;
     auto got = stream_.read(want);
+    if (got.size() > want) {
+        // More than the window has room for: a port that breaks its contract, not a reply.
+        throw port_error("the port returned " + std::to_string(got.size()) + " bytes where " +
+                         std::to_string(want) + " were asked for");
+    }
     std::copy(got.begin(), got.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(content_size_));
     content_size_ += got.size();
     taken_in_ += got.size();

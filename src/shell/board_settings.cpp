@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/value.h"
 #include "shell/csv_row.h"
 
 namespace tarvic {
@@ -55,6 +55,17 @@ double resistor_of(const QString& path, const QStringList& rows, int row) {
     return milliohm;
 }
 
+// The shortest text that reads back as exactly the same number, with ".0" on a whole one.
+std::string exact_text(double real) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, real);
+    std::string text(buffer, written.ptr);
+    if (text.find_first_of(".en") == std::string::npos) {  // "n": inf and nan stay as they are
+        text += ".0";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<sense_resistors> read_board_settings(const QString& path) {
@@ -86,8 +97,8 @@ void write_board_settings(const QString& path, const sense_resistors& values) {
     if (!file.open(QIODevice::WriteOnly)) {
         fail(path, file.errorString());
     }
-    const std::string text = "RSNSI," + real_text(values.iin_milliohm) + "\r\nRSNSB," +
-                             real_text(values.ibat_milliohm) + "\r\n";
+    const std::string text = "RSNSI," + exact_text(values.iin_milliohm) + "\r\nRSNSB," +
+                             exact_text(values.ibat_milliohm) + "\r\n";
     file.write(text.data(), static_cast<qint64>(text.size()));
     if (!file.commit()) {
         fail(path, file.errorString());

@@ -22,6 +22,10 @@ bool is_chip_fault(const status_kind& kind) {
     return kind == "i2c_error" || kind == "SMBus_Exception" || kind == "PEC_error";
 }
 
+bool is_not_responding(const status_kind& kind) {
+    return is_chip_fault(kind) || kind == "receive_timeout";
+}
+
 bool is_port_fault(const status_kind& kind) {
     return kind == "write_timeout_error" || kind == "port_error" || kind == "no_serial_object";
 }

@@ -19,8 +19,10 @@ inline const status_kind generic_error_kind = "error";
 // error object, empty for an absent value.
 status_kind kind_of(const value& v);
 
-// The board answers but the chip does not: shown orange.
+// The board answers but the chip does not.
 bool is_chip_fault(const status_kind& kind);
+// A chip fault, or a board that did not answer a read in time: shown orange.
+bool is_not_responding(const status_kind& kind);
 // No board, or its port failed: shown red.
 bool is_port_fault(const status_kind& kind);
 // Either of the two: reported with every map that holds one.

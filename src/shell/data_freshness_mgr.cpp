@@ -1,7 +1,5 @@
 #include "shell/data_freshness_mgr.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
 #include <atomic>
 
 #include "core/console.h"
@@ -28,6 +26,25 @@ bool data_overdue() {
 
 }  // namespace
 
+quiet_scan::quiet_scan(scan_function scan)
+    : scan_(std::move(scan)), last_said_(std::make_shared<scan_report>()) {}
+
+void quiet_scan::operator()() {
+    scan_report said;
+    try {
+        scan_(said);
+    } catch (const std::exception& failure) {
+        said = {std::string("Traceback: board scan failed: ") + failure.what()};
+    }
+    if (said == *last_said_) {
+        return;
+    }
+    for (const auto& line : said) {
+        console::print(line);
+    }
+    *last_said_ = std::move(said);
+}
+
 Data_Freshness_Mgr::Data_Freshness_Mgr(bool has_chip, board_hooks hooks, QObject* parent)
     : QThread(parent), has_chip_(has_chip), hooks_(std::move(hooks)) {
     qRegisterMetaType<status_kind>("tarvic::status_kind");
@@ -42,41 +59,44 @@ void Data_Freshness_Mgr::note_channel_data() {
 }
 
 void Data_Freshness_Mgr::stop() {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     dfm_running_ = false;
 }
 
 void Data_Freshness_Mgr::restart() {
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         if (closing_) {
             return;
         }
         dfm_running_ = true;
-        wake_.wakeAll();
+        wake_.notify_all();
     }
     start();  // no effect while the thread runs; the paused loop sees the flag again
 }
 
 bool Data_Freshness_Mgr::running() const {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return dfm_running_ && !closing_;
 }
 
 void Data_Freshness_Mgr::close() {
     clean_channel_list();
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         closing_ = true;
         dfm_running_ = false;
-        wake_.wakeAll();
+        wake_.notify_all();
     }
     wait();
+    // Qt's end of the thread is hidden from thread checkers; the loop's last release of this
+    // lock is not, and orders what the loop did before whatever follows here.
+    std::lock_guard ended(mutex_);
 }
 
 void Data_Freshness_Mgr::request_read_all(const read_list& names) {
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         dfm_channel_list_ = names;
         dfm_read_request_flag_ = true;
         dfm_channel_list_flag_ = true;
@@ -87,7 +107,7 @@ void Data_Freshness_Mgr::request_read_all(const read_list& names) {
 }
 
 void Data_Freshness_Mgr::clean_channel_list() {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     dfm_read_request_flag_ = false;
     dfm_channel_list_flag_ = false;
     dfm_channel_list_.clear();
@@ -122,27 +142,22 @@ void Data_Freshness_Mgr::run() {
 
 // Waits while paused; false once the thread closes.
 bool Data_Freshness_Mgr::wait_until_running() {
-    QMutexLocker lock(&mutex_);
-    while (!closing_ && !dfm_running_) {
-        wake_.wait(&mutex_);
-    }
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return closing_ || dfm_running_; });
     return !closing_;
 }
 
 // One cycle's pause; false when the thread closes meanwhile.
 bool Data_Freshness_Mgr::pause(std::chrono::milliseconds span) {
-    QMutexLocker lock(&mutex_);
-    QDeadlineTimer deadline(span);
-    while (!closing_ && !deadline.hasExpired()) {
-        wake_.wait(&mutex_, deadline);
-    }
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, span, [this] { return closing_; });
     return !closing_;
 }
 
 void Data_Freshness_Mgr::emit_armed_list() {
     read_list names;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         if (!dfm_read_request_flag_ || !dfm_channel_list_flag_) {
             return;
         }

@@ -3,16 +3,31 @@
 // with a read of `chem` when no data have come back for more than 1.0 s, scans for a board while
 // none is recorded, and turns each channel-data map into the status that the status bar shows.
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "browser/background_worker.h"
+#include "link/evb7315_connect.h"
 #include "shell/board_status.h"
 
 namespace tarvic {
+
+// The refresh thread's board scan, which runs five times a second while no board is found: what
+// the scan says, or its failure, is printed only when it differs from what it said the time
+// before.
+class quiet_scan {
+  public:
+    using scan_function = std::function<void(scan_report& said)>;
+    explicit quiet_scan(scan_function scan);
+    void operator()();
+
+  private:
+    scan_function scan_;
+    std::shared_ptr<scan_report> last_said_;
+};
 
 class Data_Freshness_Mgr : public QThread {
     Q_OBJECT
@@ -68,8 +83,9 @@ class Data_Freshness_Mgr : public QThread {
 
     const bool has_chip_;
     board_hooks hooks_;
-    mutable QMutex mutex_;
-    QWaitCondition wake_;
+    // The standard library's, not Qt's, so that thread checkers see the flags' locking.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
     bool dfm_running_ = true;
     bool closing_ = false;
     bool dfm_read_request_flag_ = false;

@@ -24,8 +24,9 @@ struct engineering_tab {
     // `_active_tab`); the session alternates the two on every change of the window's tab.
     std::function<void()> connect_active_view;
     std::function<void()> disconnect_active_view;
-    // Worker channel_data_ready -> group receive_channel_data, and the group's read and write
-    // requests (and background calls, when the group offers them) -> the worker's slots.
+    // Worker channel_data_ready -> group receive_channel_data, worker write_failed -> the
+    // group's write dialogs, and the group's read and write requests (and background calls,
+    // when the group offers them) -> the worker's slots.
     std::function<void(background_worker& worker)> connect_worker;
     // The group's settings into and out of a node of the GUI configuration file's tree (the
     // group's own "tab_group" node goes below the given one). Loading makes the group's last

@@ -1,16 +1,19 @@
 #include "shell/field_formatter.h"
 
 #include <QStringList>
+#include <cmath>
 #include <set>
 
+#include "engine/engine_errors.h"
 #include "engine/tarvic.h"
 
 namespace tarvic {
 
 namespace {
 
-// A typed number: whole when it has no fraction, real otherwise; the text itself otherwise.
-value number_or_text(const std::string& text) {
+// A typed number: whole when it has no fraction, real otherwise; the text itself otherwise. An
+// infinity, not-a-number or a whole number beyond 64 bits is refused: no field holds it.
+value number_or_text(const std::string& text, const std::string& name) {
     bool ok = false;
     const QString typed = QString::fromStdString(text).trimmed();
     const qlonglong whole = typed.toLongLong(&ok);
@@ -21,7 +24,11 @@ value number_or_text(const std::string& text) {
     if (!ok) {
         return value(text);
     }
-    if (real == static_cast<double>(static_cast<std::int64_t>(real))) {
+    constexpr double beyond_64_bits = 9223372036854775808.0;  // 2^63
+    if (!std::isfinite(real) || std::fabs(real) >= beyond_64_bits) {
+        throw value_error("'" + text + "' is out of range for " + name);
+    }
+    if (real == std::trunc(real)) {
         return value(static_cast<std::int64_t>(real));
     }
     return value(real);
@@ -63,7 +70,7 @@ value field_formatter::unformat(const std::string& text, bool use_presets) const
     if (use_presets || format_name) {
         return chip_._unformat(name_, value(text), format_name);
     }
-    return number_or_text(text);
+    return number_or_text(text, name_);
 }
 
 QString field_formatter::tooltip() const {

@@ -112,6 +112,10 @@ void GUI_Application::connect_data_threads() {
             &background_worker::dump_channel_list);
     connect(window_.data(), &Ui_MainWindow::request_write_channel_list, worker_,
             &background_worker::write_channel_list);
+    connect(worker_, &background_worker::write_failed, window_.data(),
+            [window = window_.data()](const QString&, const QString& message) {
+                window->show_write_failure(message);
+            });
     if (window_->engineeringGuiTabs && window_->engineeringGuiTabs->connect_worker) {
         window_->engineeringGuiTabs->connect_worker(*worker_);
     }

@@ -18,6 +18,8 @@ engineering_tab register_browser_tab(const Tarvic& chip) {
                          &background_worker::read_channel_list);
         QObject::connect(group, &tab_group::request_write_channel_list, &worker,
                          &background_worker::write_channel_list);
+        QObject::connect(&worker, &background_worker::write_failed, group,
+                         &tab_group::show_write_failure);
     };
     tab.save = [group](data_store& parent) { group->save(parent); };
     tab.load = [group](const data_store& parent) { group->load(parent); };

@@ -64,9 +64,9 @@ int Tarvic_demo::run_pass() {
         session_config session{config_.paths, config_.pages, {}};
         port_system* ports = config_.ports;
         session.board.board_recorded = [] { return board_recorded(); };
-        session.board.scan = [ports] {
-            get_board_connection(*ports, *custom_widgets().gl_board_info);
-        };
+        session.board.scan = quiet_scan([ports](scan_report& said) {
+            get_board_connection(*ports, *custom_widgets().gl_board_info, &said);
+        });
         app = std::make_unique<GUI_Application>(chip.get(), session);
         if (config_.on_pass_started) {
             config_.on_pass_started(*app);

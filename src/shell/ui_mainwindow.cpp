@@ -22,8 +22,6 @@ namespace tarvic {
 namespace {
 
 constexpr QSize max_size(1940, 1140);
-// How long a refused write's reason stays on the status line.
-constexpr int refusal_shown_ms = 10000;
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -191,8 +189,7 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         // Nothing is written; the user sees why on the status line, not only in the console.
         const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();
         console::print("Traceback: cannot write " + reason);
-        statusBar()->showMessage(QString::fromStdString("Cannot write " + reason),
-                                 refusal_shown_ms);
+        show_write_failure(QString::fromStdString("Cannot write " + reason));
     }
 }
 
@@ -345,9 +342,11 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
         statusBar_label->setTextFormat(Qt::PlainText);  // board texts are never markup
         statusBar()->addWidget(statusBar_label);
     }
-    statusBar()->clearMessage();
+    if (write_failure_until_.hasExpired()) {
+        statusBar()->clearMessage();
+    }
     status_look look;
-    if (is_chip_fault(kind)) {
+    if (is_not_responding(kind)) {
         look = {"QStatusBar { color: black; background-color: orange; text-align: left; }",
                 text_of("Found EVB7315 on " + board_port_name() +
                         " but the board is not responding. Ensure that the Tarvic is powered."),
@@ -370,13 +369,26 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
                         ") on " + board_port_name() + "."),
                 "QWidget {color: white} "};
     }
+    // A fault comes with every map while it lasts: only a change restyles and repaints, since a
+    // style sheet set again polishes the whole bar again.
+    const bool changed =
+        statusBar_label->text() != look.text || statusBar()->styleSheet() != look.bar_style ||
+        (!look.label_style.isEmpty() && statusBar_label->styleSheet() != look.label_style);
+    custom_widgets().gl_last_board_status = kind;
+    if (!changed) {
+        return;
+    }
     statusBar_label->setText(look.text);
     statusBar()->setStyleSheet(look.bar_style);
     if (!look.label_style.isEmpty()) {
         statusBar_label->setStyleSheet(look.label_style);
     }
-    custom_widgets().gl_last_board_status = kind;
     statusBar()->repaint();
+}
+
+void Ui_MainWindow::show_write_failure(const QString& message) {
+    write_failure_until_.setRemainingTime(write_failure_shown);
+    statusBar()->showMessage(message, static_cast<int>(write_failure_shown.count()));
 }
 
 void Ui_MainWindow::release() {

@@ -4,8 +4,10 @@
 // the widgets of the current tab and turns typed values into write lists; everything that talks
 // to the board goes through the worker.
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +41,8 @@ class Ui_MainWindow : public QMainWindow {
     Q_PROPERTY(int alpha READ alpha WRITE set_alpha)
 
   public:
+    static constexpr std::chrono::milliseconds write_failure_shown{5000};
+
     // Without a chip object the window has no tabs and shows the red status.
     Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const page_factories& pages);
     ~Ui_MainWindow() override;
@@ -118,6 +122,9 @@ class Ui_MainWindow : public QMainWindow {
   public slots:
     void draw_channel_data(const tarvic::channel_data_map& data);
     void set_msg_StatusBar(const tarvic::status_kind& kind);
+    // A write that failed, shown on the status line for write_failure_shown; the console has it
+    // from whoever reports it. Every page's failed write is shown here.
+    void show_write_failure(const QString& message);
     // The worker's answers: every map feeds the dump cache; a dump answer replaces it and is
     // written to the file it was asked for.
     void receive_channel_data(const tarvic::channel_data_map& data);
@@ -169,6 +176,8 @@ class Ui_MainWindow : public QMainWindow {
     bool released_ = false;
     // Set when the user closes the window: its pages are gone, so no batch is drawn any more.
     bool pages_closed_ = false;
+    // A failed write stays on the status line until then, whatever status comes meanwhile.
+    QDeadlineTimer write_failure_until_;
 
     dialog_menu_item* console_item_ = nullptr;
     dialog_menu_item* guide_item_ = nullptr;

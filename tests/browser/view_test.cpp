@@ -2,21 +2,26 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include "browser/background_worker.h"
 #include "browser/display_item.h"
 #include "browser/display_item_group.h"
 #include "browser/tab_view.h"
 #include "browser/write_dialog.h"
+#include "link/link_errors.h"
+#include "link/serial_port.h"
 #include "sim_chip.h"
 
 namespace tarvic {
@@ -157,6 +162,96 @@ TEST_F(browser_on_board, continuous_read_repeats_until_switched_off) {
     const int reads = relay.reads;
     QCoreApplication::processEvents();
     EXPECT_EQ(relay.reads, reads);
+}
+
+TEST_F(browser_on_board, continuous_read_with_nothing_shown_makes_no_traffic_until_something_is) {
+    group().set_continuous_read(true);
+    QTest::qWait(50);
+    EXPECT_EQ(relay.reads, 0);
+    check("usr_status");
+    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= 3, 5000);
+    group().set_continuous_read(false);
+}
+
+TEST_F(browser_on_board, items_repaint_at_a_screens_pace_and_keep_every_value) {
+    check("usr_status");
+    display_item& vbat = *group().find_item("vbat");
+    const auto shown = [&](int raw) {
+        return QString::fromStdString("vbat: " + vbat.format_data_into_string(value(raw)));
+    };
+    for (int raw = 1; raw <= 10; ++raw) {
+        tabs.receive_channel_data({{"vbat", raw}});
+    }
+    EXPECT_EQ(vbat.text(), shown(1));  // the others wait for the next repaint
+    ASSERT_EQ(vbat.history().size(), 10u);
+    for (int raw = 1; raw <= 10; ++raw) {
+        EXPECT_EQ(vbat.history()[raw - 1].raw, value(raw));
+    }
+    EXPECT_TRUE(vbat.flashing());
+    QTRY_COMPARE_WITH_TIMEOUT(vbat.text(), shown(10), 2000);
+}
+
+TEST_F(browser_on_board, continuous_read_waits_a_refresh_cycle_after_a_read_that_failed) {
+    check("usr_status");
+    QObject::disconnect(&tabs, nullptr, &relay, nullptr);  // the board is gone
+    const error_ptr gone = std::make_shared<port_error>("device disconnected");
+    int reads = 0;
+    QObject::connect(
+        &tabs, &tab_group::request_read_channel_list, &tabs, [&](const read_list& names) {
+            ++reads;
+            channel_data_map answer;
+            for (const auto& name : names) {
+                answer[name] = gone;
+            }
+            QTimer::singleShot(0, &tabs, [this, answer] { tabs.receive_channel_data(answer); });
+        });
+    group().set_continuous_read(true);
+    QTest::qWait(1000);
+    group().set_continuous_read(false);
+    EXPECT_GE(reads, 2);  // it keeps asking
+    EXPECT_LE(reads, 6);  // once a cycle, not straight away
+}
+
+TEST_F(browser_on_board, a_write_the_board_refuses_is_shown_in_its_write_dialog) {
+    check("usr_alert_enables");
+    background_worker worker(
+        {[](const read_list&) { return channel_data_map{}; },
+         [](const std::string&, const value&) { throw i2c_error("i2c NACK or error"); }});
+    QObject::disconnect(&tabs, nullptr, &relay, nullptr);
+    QObject::connect(&tabs, &tab_group::request_write_channel_list, &worker,
+                     &background_worker::write_channel_list);
+    QObject::connect(&worker, &background_worker::write_failed, &tabs,
+                     &tab_group::show_write_failure);
+    worker.start();
+    display_item& item = *group().find_item("en_vin_lo_alert");
+    item.display_write_dialog();
+    write_channel_dialog& dialog = *item.get_write_dialog();
+    dialog.set_value(std::string("1"));
+    ASSERT_TRUE(dialog.write());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QString::fromStdString(dialog.get_message()),
+        QString("Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')"), 5000);
+    worker.close();
+}
+
+TEST_F(browser_on_board, closed_tabs_and_tabs_replaced_by_a_load_are_destroyed) {
+    check("usr_status");
+    data_store stored("root");
+    tabs.save(stored);
+    QPointer<tab_view> first = &view();
+    tabs.add_tab_view();
+    QPointer<tab_view> second = &view();
+    tabs.remove_tab(tabs.indexOf(second));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    ASSERT_FALSE(first.isNull());
+
+    tabs.load(stored);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_EQ(tabs.count(), 1);
+    EXPECT_EQ(tabs.tabText(0), "usr_status");
+    EXPECT_EQ(tabs.active_tab(), &view());
 }
 
 TEST_F(browser_on_board, a_second_tab_takes_the_answers_and_the_first_can_be_closed) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -71,4 +74,52 @@ TEST(Console, ALogRecordWithoutTextWritesNothingWhileAnEmptyPrintIsALine) {
     tc::remove_listener(id);
     tc::set_copy_to_stderr(true);
     EXPECT_EQ(lines, std::vector<std::string>{""});
+}
+
+TEST(Console, RemoveListenerReturnsOnlyOnceACallUnderWayOnAnotherThreadIsDone) {
+    tc::set_copy_to_stderr(false);
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    int id = tc::add_listener([&](const std::string&) {
+        if (++calls == 1) {
+            entered.set_value();
+            released.wait();
+            finished = true;
+        }
+    });
+    std::thread printer([] { tc::print("slow"); });
+    entered.get_future().wait();
+    std::atomic<bool> finished_when_removed{false};
+    std::thread remover([&] {
+        tc::remove_listener(id);
+        finished_when_removed = finished.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the remover reach its wait
+    release.set_value();
+    remover.join();
+    printer.join();
+    tc::print("after");
+    tc::set_copy_to_stderr(true);
+    EXPECT_TRUE(finished_when_removed);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Console, AListenerMayPrintAndRemoveItself) {
+    tc::set_copy_to_stderr(false);
+    std::vector<std::string> lines;
+    int id = 0;
+    id = tc::add_listener([&](const std::string& line) {
+        lines.push_back(line);
+        if (line == "first") {
+            tc::print("echo");
+            tc::remove_listener(id);
+        }
+    });
+    tc::print("first");
+    tc::print("second");
+    tc::set_copy_to_stderr(true);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "echo"}));
 }

@@ -63,6 +63,11 @@ TEST_F(formats, unformat_rounds_half_away_and_clamps_with_a_warning) {
         } else {
             EXPECT_EQ(lines.size(), before);
         }
+        // The same conversion asked with its clamp reported, not printed.
+        const auto checked = tarvic.unformat_checked(name, given);
+        EXPECT_EQ(checked.raw, raw);
+        EXPECT_EQ(checked.clamp_warning, warning ? warning : "");
+        EXPECT_EQ(printed.lines().size(), lines.size());
     }
 }
 

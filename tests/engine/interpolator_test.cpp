@@ -83,6 +83,14 @@ TEST(interpolator, not_a_number_key_gives_not_a_number) {
     EXPECT_TRUE(std::isnan(line(NAN).as_real()));
 }
 
+TEST(interpolator, not_a_number_points_are_refused) {
+    EXPECT_THROW(interpolator({{0, 0}, {NAN, 1}, {2, 2}}), value_error);
+    EXPECT_THROW(interpolator({{0, 0}, {1, NAN}, {2, 2}}), value_error);
+    interpolator table({{0, 0}, {1, 10}});
+    EXPECT_THROW(table.add_point(NAN, 5), value_error);
+    EXPECT_EQ(table.points().size(), 2u);
+}
+
 TEST(interpolator, a_refused_point_stays_and_ends_add_points) {
     interpolator table;
     EXPECT_THROW(table.add_points({{0, 0}, {1, 5}, {2, 3}, {3, 9}}), interpolator_error);

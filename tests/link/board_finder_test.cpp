@@ -84,6 +84,18 @@ TEST(BoardFinder, AnswersAreCutAt50Bytes) {
         out.has(" sim://EVB7315 : Tarvic-KP0 demoboard EVB7315" + std::string(12, 'x') + " "));
 }
 
+TEST(BoardFinder, IdentityBytesArePrintedEscaped) {
+    console_capture out;
+    sim::simulated_board board(
+        with(std::nullopt, "Tarvic-KP0\x07\\,1,SMBus,0x68,16,QLV,EVB\x1b[2J\xff\r\n,"));
+    sim::in_process_port_system ports(board);
+    board_serial_info record;
+    ASSERT_TRUE(get_board_connection(ports, record));
+    EXPECT_TRUE(out.has(
+        " sim://EVB7315 : Tarvic-KP0\\x07\\\\ demoboard EVB\\x1b[2J\\xff\\x0d\\x0a "))
+        << out.lines.back();
+}
+
 TEST(BoardFinder, ALongDeviceNameIsPrintedWhole) {
     console_capture out;
     const std::string device = "/dev/serial/by-id/usb-QLV_EVB7315_Demo_Board_0123456789ABCDEF-if00";

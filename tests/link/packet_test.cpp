@@ -5,6 +5,7 @@
 #include "fake_port.h"
 #include "link/hex_dump.h"
 #include "link/link_errors.h"
+#include "link/serial_port.h"
 #include "link/stream_window.h"
 
 namespace tarvic {
@@ -39,6 +40,11 @@ TEST(Packet, GivenLengthAndCrcAreSentUnchanged) {
 TEST(Packet, IdsMustBe16Bits) {
     EXPECT_THROW(packet(65536, 0, std::nullopt, {}, std::nullopt), assertion_failure);
     EXPECT_THROW(packet(0, -1, std::nullopt, {}, std::nullopt), assertion_failure);
+}
+
+TEST(Packet, APayloadBeyondTheLengthFieldIsRefused) {
+    EXPECT_NO_THROW(packet(1, 2, std::nullopt, bytes(0xFFFF, 0), std::nullopt));
+    EXPECT_THROW(packet(1, 2, std::nullopt, bytes(0x10000, 0), std::nullopt), assertion_failure);
 }
 
 TEST(HexDump, SplitsLinesAndHonoursOptions) {
@@ -99,6 +105,24 @@ TEST(StreamWindow, FullWindowTakesNothingMore) {
     EXPECT_EQ(port.incoming.size(), 2u);
     EXPECT_EQ(w.read(2), (bytes{1, 2}));
     EXPECT_EQ(w.peek(4), (bytes{3, 4, 5, 6}));
+}
+
+// A port that hands out everything it has, whatever was asked for.
+struct overeager_port : fake_port {
+    std::vector<std::uint8_t> read(std::size_t) override {
+        ++read_calls;
+        bytes all(incoming.begin(), incoming.end());
+        incoming.clear();
+        return all;
+    }
+};
+
+TEST(StreamWindow, APortReturningMoreThanAskedIsRefusedNotWrittenPastTheWindow) {
+    overeager_port port;
+    StreamWindow w(port, 4);
+    port.feed({1, 2, 3, 4, 5, 6});
+    EXPECT_THROW(w.peek(4), port_error);
+    EXPECT_EQ(w.size(), 0u);
 }
 
 }  // namespace

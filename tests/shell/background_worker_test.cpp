@@ -5,7 +5,10 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include "core/console.h"
 #include "link/link_errors.h"
@@ -140,6 +143,7 @@ TEST(BackgroundWorker, AFailedReadMapsEveryNameToTheSameError) {
     QSignalSpy answers(&worker, &background_worker::channel_data_ready);
     worker.read_channel_list({"vin", "vbat", "vin"});
     ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
+    worker.close();  // the answer was made on the worker's thread: it is done with it
     const auto map = answers.at(0).at(0).value<channel_data_map>();
     ASSERT_EQ(map.size(), 2u);
     ASSERT_TRUE(map.at("vin").is_error());
@@ -203,6 +207,68 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         EXPECT_EQ(chip.history(), (std::vector<std::string>{"write first=1", "read vin"}));
         EXPECT_TRUE(console.contains(c.advice)) << console.all();
     }
+}
+
+TEST(BackgroundWorker, EveryReadAndDumpIsAnsweredWhateverTheReadThrows) {
+    const std::vector<std::function<void()>> failures = {
+        [] { throw std::runtime_error("map::at"); },
+        [] { throw std::bad_alloc(); },
+        [] { throw 42; },
+    };
+    for (const auto& fail : failures) {
+        fake_chip chip;
+        chip.fail_read = fail;
+        background_worker worker(chip.traffic());
+        worker.start();
+        QSignalSpy reads(&worker, &background_worker::channel_data_ready);
+        QSignalSpy dumps(&worker, &background_worker::dump_data_ready);
+        worker.read_channel_list({"vin"});
+        worker.dump_channel_list({{"vbat"}, "dump.txt"});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return reads.count() == 1 && dumps.count() == 1; }, 5000));
+        worker.close();  // the answers were made on the worker's thread: it is done with them
+        const auto read = reads.at(0).at(0).value<channel_data_map>();
+        ASSERT_TRUE(read.at("vin").is_error());
+        EXPECT_STREQ(read.at("vin").error()->kind(), "error");
+        const auto dump = dumps.at(0).at(0).value<dump_answer>();
+        EXPECT_EQ(dump.target, "dump.txt");
+        EXPECT_TRUE(dump.data.at("vbat").is_error());
+    }
+}
+
+TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
+    fake_chip chip;
+    chip.fail_write = [](const std::string&) { throw i2c_error("i2c NACK or error"); };
+    console_capture console;
+    background_worker worker(chip.traffic());
+    worker.start();
+    QSignalSpy failed(&worker, &background_worker::write_failed);
+    worker.write_channel_list({{"vin_lo_alert_limit", 3}});
+    ASSERT_TRUE(!failed.isEmpty() || failed.wait(5000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "vin_lo_alert_limit");
+    EXPECT_EQ(failed.at(0).at(1).toString(),
+              "Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')");
+}
+
+TEST(BackgroundWorker, CloseGivesUpOnWaitingWritesAfterItsBoundAndNamesThem) {
+    fake_chip chip;
+    std::atomic<int> seconds{0};
+    // Each write takes two seconds, as against a board that is gone.
+    chip.fail_write = [&](const std::string&) { seconds += 2; };
+    console_capture console;
+    background_worker worker(chip.traffic());
+    worker.set_clock(
+        [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds)); });
+    worker.stop();
+    worker.start();
+    worker.write_channel_list({{"first", 1}});
+    worker.write_channel_list({{"second", 2}, {"third", 3}});
+    worker.write_channel_list({{"fourth", 4}});
+    worker.close();
+    EXPECT_EQ(chip.history(), (std::vector<std::string>{"write first=1", "write second=2"}));
+    EXPECT_TRUE(console.contains(
+        "Not written, the board did not answer in time before closing: third, fourth"))
+        << console.all();
 }
 
 }  // namespace

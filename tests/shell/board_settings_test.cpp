@@ -42,6 +42,16 @@ TEST_F(BoardSettings, WrittenValuesReadBackByPosition) {
     EXPECT_EQ(values->ibat_milliohm, 20.0);
 }
 
+TEST_F(BoardSettings, EveryValueReadsBackExactly) {
+    for (const double value : {1.0 / 3.0, 9.765625e-4, 12345.678901234567, 0.1, 1e-300, 250.0}) {
+        write_board_settings(path, {value, 2 * value});
+        const auto read = read_board_settings(path);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->iin_milliohm, value);
+        EXPECT_EQ(read->ibat_milliohm, 2 * value);
+    }
+}
+
 TEST_F(BoardSettings, BadContentIsRefusedWithAMessageThatNamesTheFault) {
     write_board_settings(path, {10.0, 10.0});
     const std::vector<std::pair<QByteArray, std::string>> cases = {

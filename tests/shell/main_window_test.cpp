@@ -14,7 +14,9 @@
 #include <atomic>
 #include <optional>
 
+#include "engine/engine_errors.h"
 #include "engine/tarvic.h"
+#include "link/link_errors.h"
 #include "maps/variants.h"
 #include "shell/board_settings.h"
 #include "shell/gui_application.h"
@@ -39,8 +41,16 @@ class MainWindow : public ::testing::Test {
         custom_widgets().gl_board_info->set_identity("KP0", "1.4.2");
         chip = std::make_unique<Tarvic>(
             variants::find_module("Tarvic_BASE"), [](int, int) { return value(0); },
-            [](int, int, std::uint16_t) {}, false,
-            [](int, const std::set<int>& codes) {
+            [this](int, int, std::uint16_t) {
+                if (refusing_writes) {
+                    throw i2c_error("i2c NACK or error");
+                }
+            },
+            false,
+            [this](int, const std::set<int>& codes) {
+                if (timing_out) {
+                    throw receive_timeout("No timely response packet from demoboard");
+                }
                 std::map<int, value> words;
                 for (int code : codes) {
                     words[code] = 0;
@@ -76,6 +86,8 @@ class MainWindow : public ::testing::Test {
     QSemaphore smbalert_gate{1000};
     std::atomic<int> smbalert_reads{0};
     std::atomic<QThread*> smbalert_thread{nullptr};
+    std::atomic<bool> timing_out{false};
+    std::atomic<bool> refusing_writes{false};
     testing::test_dashboard* dashboard = nullptr;
     std::unique_ptr<GUI_Application> app;
     console_capture console;
@@ -96,7 +108,7 @@ TEST_F(MainWindow, TheStatusBarShowsEachKindInItsColourAndText) {
         "the Settings menu.";
     const std::vector<case_t> cases = {
         {"int", "#008000", green},
-        {"receive_timeout", "#008000", green},
+        {"receive_timeout", "orange", orange},
         {"i2c_error", "orange", orange},
         {"PEC_error", "orange", orange},
         {"SMBus_Exception", "orange", orange},
@@ -114,6 +126,36 @@ TEST_F(MainWindow, TheStatusBarShowsEachKindInItsColourAndText) {
             << c.kind;
         EXPECT_EQ(custom_widgets().gl_last_board_status, c.kind);
     }
+}
+
+TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesGreenAgain) {
+    Ui_MainWindow& window = start();
+    const auto status = [&] {
+        return window.statusBar_label ? window.statusBar_label->text() : QString();
+    };
+    const QString green = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
+    QTRY_COMPARE_WITH_TIMEOUT(status(), green, 5000);
+    timing_out = true;
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains("not responding"), 5000);
+    EXPECT_NE(window.statusBar()->styleSheet().indexOf("orange"), -1);
+    timing_out = false;
+    QTRY_COMPARE_WITH_TIMEOUT(status(), green, 5000);
+    EXPECT_NE(window.statusBar()->styleSheet().indexOf("#008000"), -1);
+}
+
+TEST_F(MainWindow, AWriteTheBoardRefusesIsShownOnTheStatusLineThroughStatusChanges) {
+    Ui_MainWindow& window = start();
+    refusing_writes = true;
+    emit window.request_write_channel_list({{"en_vin_lo_alert", 1}});
+    const QString refused = "Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')";
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), refused, 5000);
+    window.set_msg_StatusBar("i2c_error");
+    EXPECT_EQ(window.statusBar()->currentMessage(), refused);
+    EXPECT_TRUE(console.contains("Traceback: write of en_vin_lo_alert failed"));
+
+    window.write_channel_list("vin", "two volts");  // a typed value no conversion takes
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
+        "Cannot write \"two volts\" to vin"));
 }
 
 TEST_F(MainWindow, BoardTextsInTheStatusBarAreNeverMarkup) {
@@ -229,6 +271,18 @@ TEST_F(MainWindow, TypedValuesOfShownFieldsBecomeOnePairWriteLists) {
     EXPECT_EQ(list[0].first, "vin");
     EXPECT_EQ(list[0].second, window.display_item("vin")->unformat("2.0", false));
     EXPECT_TRUE(console.contains("cannot write \"two volts\" to vin"));
+}
+
+TEST_F(MainWindow, TypedNumbersOfAFieldWithoutFormatAreRefusedWhenNoFieldHoldsThem) {
+    const field_formatter timer(*chip, "tcvtimer");  // a field without formats
+    for (const std::string typed :
+         {"inf", "-inf", "nan", "1e300", "-9.3e18", "9223372036854775808"}) {
+        EXPECT_THROW(timer.unformat(typed, false), value_error) << typed;
+    }
+    EXPECT_EQ(timer.unformat("12", false), value(12));
+    EXPECT_EQ(timer.unformat("1e3", false), value(1000));
+    EXPECT_EQ(timer.unformat("2.5", false), value(2.5));
+    EXPECT_EQ(timer.unformat("-9e18", false), value(std::int64_t{-9000000000000000000}));
 }
 
 TEST_F(MainWindow, TheBoardSettingsFileGivesTheSenseResistorsToTheChip) {

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <atomic>
 
+#include "link/serial_port.h"
 #include "shell_fixture.h"
 
 namespace tarvic {
@@ -107,6 +108,28 @@ TEST(RefreshThread, WithoutABoardItScansAndReportsTheBoardItFinds) {
     EXPECT_EQ(scans, 3);
     EXPECT_FALSE(dfm.running());     // the pass is over: the loop stopped
     EXPECT_EQ(requests.count(), 0);  // without a chip nothing is read
+}
+
+TEST(RefreshThread, TheScanPrintsWhatItFoundOnlyWhenThatChanges) {
+    const std::vector<std::function<void(scan_report&)>> outcomes = {
+        [](scan_report& said) { said = {"0 board(s) found.", "", "No board"}; },
+        [](scan_report& said) { said = {"0 board(s) found.", "", "No board"}; },
+        [](scan_report&) { throw port_error("Access is denied."); },
+        [](scan_report&) { throw port_error("Access is denied."); },
+        [](scan_report& said) { said = {"0 board(s) found.", "", "No board"}; },
+        [](scan_report& said) { said = {"1 board(s) found.", " /dev/pts/3 : EVB7315"}; },
+    };
+    std::size_t next = 0;
+    quiet_scan scan([&](scan_report& said) { outcomes.at(next++)(said); });
+    testing::console_capture console;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        scan();
+    }
+    EXPECT_EQ(console.all(),
+              "0 board(s) found.\n\nNo board\n"
+              "Traceback: board scan failed: Access is denied.\n"
+              "0 board(s) found.\n\nNo board\n"
+              "1 board(s) found.\n /dev/pts/3 : EVB7315\n");
 }
 
 TEST(RefreshThread, WithAChipAndNoDataItProbesTheBoard) {

@@ -121,10 +121,11 @@ TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
         board.inject(sim::fault_kind::no_reply);  // the board itself falls silent
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return kind_of(dashboard->shown["vin"]) == "receive_timeout"; }, deadline_ms));
-        EXPECT_EQ(status_text(window), green_kp0);  // a late reply is no fault of the board
+        EXPECT_TRUE(wait_for_status(window, orange_text));  // a board not responding
         board.clear_faults();
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return dashboard->shown["vin"].is_number(); }, deadline_ms));
+        EXPECT_TRUE(wait_for_status(window, green_kp0));  // green again with the next values
         board.unplug();
         EXPECT_TRUE(wait_for_status(window, red_text));
         board.replug();
