@@ -2,9 +2,14 @@
 // end-to-end tests. The first line of standard output is the terminal's path.
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <iomanip>
+#include <iostream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "core/console.h"
 #include "sim/board_sim_options.h"
@@ -72,6 +77,64 @@ std::vector<event> schedule(const board_sim_options& o, pty_board_server& server
     return events;
 }
 
+// The lines of standard input (with --control), read on their own thread and applied by the
+// serving thread between two slices of its work.
+class control_lines {
+  public:
+    void start() {
+        std::thread([this] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                std::lock_guard lock(mutex_);
+                lines_.push_back(line);
+            }
+        }).detach();  // blocked in a read until the process ends
+    }
+    std::deque<std::string> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+  private:
+    std::mutex mutex_;
+    std::deque<std::string> lines_;
+};
+
+// One command of the control channel; a bad one is reported and changes nothing.
+void apply_command(const std::string& line, simulated_board& board, pty_board_server& server) {
+    std::istringstream words(line);
+    std::string command, argument;
+    words >> command >> argument;
+    auto report = [&line](const std::string& what) {
+        tarvic::console::print("tarvic-board-sim: " + what + ": " + line);
+    };
+    if (command == "fault") {
+        auto rule = parse_fault(argument);
+        if (!rule)
+            return report("bad fault");
+        board.inject(*rule);
+    } else if (command == "clear") {
+        board.clear_faults();
+        server.set_stalled(false);
+    } else if (command == "stall" && (argument == "on" || argument == "off")) {
+        server.set_stalled(argument == "on");
+    } else if (command == "unplug" && argument.empty()) {
+        if (!board.plugged_in())
+            return report("already unplugged");
+        server.unplug();
+    } else if (command == "replug") {
+        if (board.plugged_in())
+            return report("already plugged in");
+        if (argument.empty())
+            print_path(server.replug(std::nullopt));
+        else
+            print_path(server.replug(argument));
+    } else if (!command.empty()) {
+        return report("unknown command");
+    }
+    report("done");
+}
+
 int run(const board_sim_options& o) {
     board_options board_opts{.edition = o.edition,
                              .firmware_version = o.firmware_version,
@@ -92,13 +155,35 @@ int run(const board_sim_options& o) {
     std::signal(SIGTERM, request_stop);
     std::signal(SIGPIPE, SIG_IGN);
     auto events = schedule(o, server, clock::now());
-    for (const auto& e : events) {
-        server.serve(stop_requested, e.at);
-        if (stop_requested)
-            return 0;
-        e.act();
+    if (!o.control) {
+        for (const auto& e : events) {
+            server.serve(stop_requested, e.at);
+            if (stop_requested)
+                return 0;
+            e.act();
+        }
+        server.serve(stop_requested, clock::time_point::max());
+        return 0;
     }
-    server.serve(stop_requested, clock::time_point::max());
+    control_lines control;
+    control.start();
+    constexpr auto slice = std::chrono::milliseconds(20);
+    std::size_t next = 0;
+    while (!stop_requested) {
+        auto until = clock::now() + slice;
+        if (next < events.size())
+            until = std::min(until, events[next].at);
+        server.serve(stop_requested, until);
+        if (next < events.size() && clock::now() >= events[next].at)
+            events[next++].act();
+        for (const auto& line : control.take()) {
+            try {
+                apply_command(line, board, server);
+            } catch (const std::exception& e) {
+                tarvic::console::print(std::string("tarvic-board-sim: ") + e.what() + ": " + line);
+            }
+        }
+    }
     return 0;
 }
 

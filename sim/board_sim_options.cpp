@@ -51,10 +51,31 @@ std::optional<milliseconds> parse_millis(const std::string& text) {
     return milliseconds(*n);
 }
 
-// KIND[:CODE][,TIMES], the code in hex ("0x3A" or "3A").
+// A share in percent ("5", "0.5"), above 0 and at most 100.
+std::optional<double> parse_percent(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        double percent = std::stod(text, &used);
+        if (used != text.size() || !(percent > 0 && percent <= 100))
+            return std::nullopt;
+        return percent / 100;
+    } catch (const std::logic_error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// KIND[:CODE][,TIMES][@PERCENT], the code in hex ("0x3A" or "3A").
 std::optional<fault_rule> parse_fault(const std::string& text) {
     std::string fault_text = text;
     fault_rule rule;
+    if (auto at = fault_text.find('@'); at != std::string::npos) {
+        rule.share = parse_percent(fault_text.substr(at + 1));
+        if (!rule.share)
+            return std::nullopt;
+        fault_text.resize(at);
+    }
     if (auto comma = fault_text.find(','); comma != std::string::npos) {
         auto times = parse_integer(fault_text.substr(comma + 1));
         if (!times || *times <= 0)
@@ -75,6 +96,8 @@ std::optional<fault_rule> parse_fault(const std::string& text) {
     rule.kind = *kind;
     return rule;
 }
+
+namespace {
 
 bool valid_edition(const std::string& code) {
     try {
@@ -120,7 +143,7 @@ std::optional<std::string> apply(board_sim_options& o, const std::string& name,
     } else if (name == "--fault") {
         auto rule = parse_fault(value);
         if (!rule)
-            return bad("KIND[:CODE][,TIMES] with KIND one of " + fault_kind_list());
+            return bad("KIND[:CODE][,TIMES][@PERCENT] with KIND one of " + fault_kind_list());
         o.faults.push_back(*rule);
     } else if (name == "--stall") {
         o.stall = parse_stall(value);
@@ -153,8 +176,8 @@ parse_result parse_board_sim_options(const std::vector<std::string>& args) {
         const auto& arg = args[i];
         if (arg == "--help" || arg == "-h")
             return help_request{};
-        if (arg == "--log") {
-            o.log = true;
+        if (arg == "--log" || arg == "--control") {
+            (arg == "--log" ? o.log : o.control) = true;
             continue;
         }
         std::string name = arg.substr(0, arg.find('=')), value;
@@ -189,10 +212,11 @@ std::string board_sim_usage() {
            "  --link PATH             keep PATH a symbolic link to the current terminal\n"
            "  --latency MS            reply latency in milliseconds (default 1)\n"
            "  --late-delay MS         extra delay of late replies (default 250)\n"
-           "  --fault KIND[:CODE][,TIMES]\n"
+           "  --fault KIND[:CODE][,TIMES][@PERCENT]\n"
            "                          switch a fault on, for every transaction or only for\n"
-           "                          command code CODE (hex), TIMES times or for ever; KIND is\n"
-           "                          one of " +
+           "                          command code CODE (hex), TIMES times or for ever, on each\n"
+           "                          such transaction or on PERCENT of them drawn at random;\n"
+           "                          KIND is one of " +
            fault_kind_list() +
            "\n"
            "                          (may be given more than once)\n"
@@ -202,9 +226,14 @@ std::string board_sim_usage() {
            "  --replug-after SECONDS  plug it in again this long after the unplug\n"
            "  --replug-edition CODE   carry this edition after the replug\n"
            "  --log                   print every transaction on standard error\n"
+           "  --control               take commands from standard input, one a line:\n"
+           "                          \"fault KIND[:CODE][,TIMES][@PERCENT]\", \"clear\" (every\n"
+           "                          fault and stall), \"stall on\", \"stall off\", \"unplug\",\n"
+           "                          \"replug [EDITION]\" (prints the new terminal's path)\n"
            "  --help                  show this text\n"
            "\n"
            "Example: tarvic-board-sim --edition WQ1 --link /tmp/evb7315 --fault nack:0x3A,3\n"
+           "         --fault corrupt_crc@5\n"
            "then run the application with TARVIC_EXTRA_PORTS=/tmp/evb7315=1272:8005\n";
 }
 

@@ -24,6 +24,7 @@ struct board_sim_options {
     std::optional<std::chrono::milliseconds> replug_after;  // after the unplug
     std::optional<std::string> replug_edition;
     bool log = false;
+    bool control = false;  // commands on standard input
 };
 
 struct help_request {};
@@ -34,5 +35,8 @@ using parse_result = std::variant<board_sim_options, help_request, std::string>;
 parse_result parse_board_sim_options(const std::vector<std::string>& args);
 
 std::string board_sim_usage();
+
+// One --fault value: KIND[:CODE][,TIMES][@PERCENT]; nothing when it is malformed.
+std::optional<fault_rule> parse_fault(const std::string& text);
 
 }  // namespace tarvic::sim

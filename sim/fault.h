@@ -1,6 +1,6 @@
 #pragma once
 // Faults that tests and the board program switch on in the simulated board, per command code or
-// for every transaction.
+// for every transaction, on each matching transaction or on a share of them.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,10 @@ struct fault_rule {
     std::optional<std::uint8_t> command_code;
     // How many more transactions the rule hits; none means until cleared.
     std::optional<int> remaining;
+    // The share of the matching transactions that the rule hits, drawn at random (above 0, at
+    // most 1); none hits every one. A long run can so keep faults going without stopping the
+    // traffic.
+    std::optional<double> share;
 };
 
 // "no_reply", "late_reply", ... as the board program's options spell them.

@@ -1,6 +1,7 @@
 #include "sim/simulated_board.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "sim/smbus_module.h"
@@ -113,6 +114,7 @@ struct simulated_board::impl {
     bool plugged = true;
     unsigned generation = 0;
     bool stalled = false;
+    std::mt19937 draw{7315};  // which transactions a fault with a share hits
 
     void parse_input();
     void record(transaction t);
@@ -216,6 +218,8 @@ applied_faults simulated_board::impl::take_faults(const std::vector<std::uint8_t
                                                      *rule.command_code) != codes.end()
                                          : hits_every_code(rule.kind, what);
         if (!matches || !can_hit(rule.kind, what))
+            continue;
+        if (rule.share && std::uniform_real_distribution<double>(0.0, 1.0)(draw) >= *rule.share)
             continue;
         hit.rules.push_back(rule);
         if (rule.remaining)
@@ -352,10 +356,16 @@ std::string simulated_board::edition() const {
 
 void simulated_board::inject(fault_kind kind, std::optional<std::uint8_t> command_code,
                              std::optional<int> times) {
-    if (times && *times <= 0)
+    inject(fault_rule{kind, command_code, times, std::nullopt});
+}
+
+void simulated_board::inject(const fault_rule& rule) {
+    if (rule.remaining && *rule.remaining <= 0)
         throw std::invalid_argument("a fault must hit at least one transaction");
+    if (rule.share && !(*rule.share > 0 && *rule.share <= 1))
+        throw std::invalid_argument("a fault's share must lie above 0 and at most 1");
     std::lock_guard lk(impl_->mu);
-    impl_->faults.push_back({kind, command_code, times});
+    impl_->faults.push_back(rule);
 }
 
 void simulated_board::clear_faults() {

@@ -95,6 +95,9 @@ class simulated_board {
     // --- faults ---
     void inject(fault_kind kind, std::optional<std::uint8_t> command_code = std::nullopt,
                 std::optional<int> times = std::nullopt);
+    // A rule with every setting; a share outside (0, 1] or a count below 1 is refused
+    // (std::invalid_argument). Shares are drawn from a fixed seed: a run repeats.
+    void inject(const fault_rule& rule);
     // Clears every fault and releases a write stall.
     void clear_faults();
     // While stalled, the host's writes do not complete (adapters honour their write time-out).

@@ -93,7 +93,8 @@ bytes word_pec_v2(chip_model& chip, request_span req, std::uint32_t ts,
         pec = pec_opt == smbus::send_correct_pec ? write_pec(addr7, cc, *data)
                                                  : static_cast<std::uint8_t>(pec_opt);
         if (pec != write_pec(addr7, cc, *data))  // the chip rejects a wrong PEC byte
-            effective.rules.push_back({fault_kind::pec_error, std::nullopt, std::nullopt});
+            effective.rules.push_back(
+                {fault_kind::pec_error, std::nullopt, std::nullopt, std::nullopt});
     }
     auto r = word_transaction(chip, addr7, cc, data, effective);
     if (!is_write && r.status != smbus::i2c_err) {

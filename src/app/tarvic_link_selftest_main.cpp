@@ -208,7 +208,9 @@ class selftest {
     void restore(SMBus_Tramlet_interface& link, const kept_values& kept) {
         for (const auto& [code, value] : kept) {
             say("Restoring " + hex(value, 4) + " to cc " + hex(code, 2) + " returns " +
-                result_text([&] { return link.write_word(chip_address, code, value); }));
+                result_text([&, code = code, value = value] {
+                    return link.write_word(chip_address, code, value);
+                }));
         }
     }
 

@@ -149,10 +149,16 @@ bool Tramlet_serial_interface::later_packet_is_complete() const {
 // When a receive ends without a packet, the head of the window may be a reply still arriving:
 // it is kept while bytes keep coming, and dropped only when nothing arrived for a whole receive.
 // A whole packet at the head is no stale head: the receive merely ran out of tries on the garbage
-// before it, and the next receive returns it.
+// before it, and the next receive returns it. Those tries may all have gone on garbage already in
+// the window without asking the port once, so the head gets one look for its missing bytes
+// before it is called stale.
 void Tramlet_serial_interface::drop_stale_head(std::uint64_t taken_in_before) {
     if (fifo_.size() == 0 || fifo_.bytes_taken_in() != taken_in_before ||
         intact_packet_at(fifo_.content(), 0))
+        return;
+    auto claimed = std::max(packet_length_at(fifo_.content(), 0), packet::HEADER_SIZE);
+    fifo_.peek(std::min(claimed, fifo_.buffer_size()));
+    if (fifo_.bytes_taken_in() != taken_in_before)
         return;
     drop_one_byte();
     advance_fifo_to_SOP();

@@ -54,7 +54,7 @@ TEST_F(chip, value_outside_a_whole_register_fails_without_bus_traffic) {
     };
     for (const auto& [raw, text] : cases) {
         EXPECT_EQ(message_of<Tarvic_APIException>(
-                      [&] { tarvic.unformatted_bf_write("CONFIG_REG", raw); }),
+                      [&, raw = raw] { tarvic.unformatted_bf_write("CONFIG_REG", raw); }),
                   text);
     }
     EXPECT_TRUE(board.log.empty());
@@ -167,7 +167,7 @@ TEST_F(chip, assignment_rule) {
         {"STATUS_REG", "Write access not allowed to register STATUS_REG"},
     };
     for (const auto& [name, text] : refused)
-        EXPECT_EQ(message_of<Tarvic_APIException>([&] { tarvic.set(name, 1); }), text);
+        EXPECT_EQ(message_of<Tarvic_APIException>([&, name = name] { tarvic.set(name, 1); }), text);
     EXPECT_THROW(tarvic.set("get_name", 1), attribute_error);
     EXPECT_TRUE(board.log.size() == 1);  // only the read above
 

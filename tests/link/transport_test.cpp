@@ -116,6 +116,21 @@ TEST_F(transport_fixture, WholePacketSurvivesReceivesThatRanOutOfTriesOnGarbage)
     EXPECT_EQ(junk, fake_markers);
 }
 
+TEST_F(transport_fixture, PacketHeadBehindGarbageGetsItsRestBeforeItIsCalledStale) {
+    bytes fake_markers;
+    for (int i = 0; i < 16; ++i)  // claim more than the window: one receive try drops each
+        fake_markers.insert(fake_markers.end(), {0x51, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    auto reply = frame(board, us, {5});
+    port.feed(fake_markers + bytes(reply.begin(), reply.begin() + 5));
+    port.arrive_later(bytes(reply.begin() + 5, reply.end()));
+    std::optional<packet> p;
+    for (int i = 0; i < 3 && !p; ++i)  // the second spends all its tries on garbage in the window
+        p = receive();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->data(), (bytes{5}));
+    EXPECT_EQ(junk, fake_markers);
+}
+
 TEST_F(transport_fixture, MarkersAtEveryPositionDoNotStretchAReceive) {
     // The head claims nearly a whole window; behind it every second byte begins a marker whose
     // claimed packet fits the window.

@@ -80,11 +80,46 @@ TEST(BoardSimProgram, StalledBoardLetsTheHostsWriteTimeOut) {
 TEST(BoardSimProgram, BadOptionsExitWithCode2) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--edition", "ZZ9"},
                                           {"--fault", "nack:0x300"},
+                                          {"--fault", "nack@0"},
+                                          {"--fault", "nack@101"},
+                                          {"--fault", "nack:3A,2@five"},
                                           {"--latency"},
                                           {"--frobnicate"}}) {
         board_program program(args);
         EXPECT_EQ(program.exit_code(), 2) << args[0];
     }
+}
+
+TEST(BoardSimOptions, FaultTakesCodeCountAndShare) {
+    auto parsed = parse_board_sim_options({"--fault", "corrupt_crc:3A,7@2.5", "--control"});
+    auto& o = std::get<board_sim_options>(parsed);
+    ASSERT_EQ(o.faults.size(), 1U);
+    EXPECT_EQ(o.faults[0].kind, fault_kind::corrupt_crc);
+    EXPECT_EQ(o.faults[0].command_code, 0x3A);
+    EXPECT_EQ(o.faults[0].remaining, 7);
+    EXPECT_DOUBLE_EQ(o.faults[0].share.value_or(0), 0.025);
+    EXPECT_TRUE(o.control);
+}
+
+TEST(BoardSimProgram, ControlChannelSwitchesFaultsAndPlugsTheBoard) {
+    board_program program({"--control"});
+    auto path = program.read_line();
+    ASSERT_FALSE(path.empty());
+    auto port = open_native_port(path, finder_timeouts);
+    program.write_input("fault no_reply\n");
+    auto silent = [&] {
+        for (int tries = 0; tries < 50; ++tries) {
+            if (identity(*port).empty())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(silent());
+    program.write_input("clear\nunplug\nreplug YR0\n");
+    auto replugged = program.read_line();
+    ASSERT_FALSE(replugged.empty());
+    port = open_native_port(replugged, finder_timeouts);
+    EXPECT_EQ(identity(*port).substr(29, 4), "YR0,");
 }
 
 TEST(BoardSimOptions, ReplugOptionsWithoutTheirTimingAreRefused) {

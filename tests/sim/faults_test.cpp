@@ -129,6 +129,29 @@ TEST_F(Faults, CountedFaultsRunOutAndGlobalOnesHitIdentityQueries) {
     EXPECT_THROW(board.inject(fault_kind::nack, 0x3A, 0), std::invalid_argument);
 }
 
+TEST_F(Faults, ShareHitsAboutThatPartOfTheTransactionsAndCountsOnlyItsHits) {
+    board.inject(fault_rule{fault_kind::nack, 0x3A, 40, 0.25});
+    int nacked = 0;
+    for (std::uint32_t tag = 0; tag < 400; ++tag)
+        nacked += ask_board(board, read_word_pec(0x3A, tag))->at(7) != 0;
+    EXPECT_EQ(nacked, 40);  // the count runs out before the 400 reads do
+    board.clear_faults();
+    board.inject(fault_rule{fault_kind::nack, 0x3A, std::nullopt, 0.25});
+    nacked = 0;
+    for (std::uint32_t tag = 0; tag < 400; ++tag)
+        nacked += ask_board(board, read_word_pec(0x3A, tag))->at(7) != 0;
+    EXPECT_GT(nacked, 60);
+    EXPECT_LT(nacked, 140);
+}
+
+TEST_F(Faults, ShareOutsideZeroToOneIsRefused) {
+    for (double share : {0.0, -0.5, 1.5}) {
+        EXPECT_THROW(board.inject(fault_rule{fault_kind::nack, 0x3A, std::nullopt, share}),
+                     std::invalid_argument)
+            << share;
+    }
+}
+
 TEST_F(Faults, WriteStallTimesOutWritesUntilReleased) {
     in_process_port port(board, "sim", {{}, port_duration(0.01)});
     board.set_write_stall(true);
