@@ -71,13 +71,19 @@ logger_settings parse_logger_settings(const QString& text) {
     settings.read_max_speed = second_field(rows, 4) == "True";
     settings.path = second_field(rows, 5);
     for (qsizetype row = settings_rows; row < rows.size(); ++row) {
-        settings.fields.push_back(csv_fields(rows[row]).front().toStdString());
+        // A row without a name (",1") selects no field; keeping it would change the selection
+        // on the next save and load.
+        const QString name = csv_fields(rows[row]).front();
+        if (!name.trimmed().isEmpty()) {
+            settings.fields.push_back(name.toStdString());
+        }
     }
     return settings;
 }
 
 QString logger_settings_text(const logger_settings& settings) {
-    auto real = [](double v) { return QString::fromStdString(real_text(v)); };
+    // Every digit, so that a loaded file saves back unchanged.
+    auto real = [](double v) { return QString::fromStdString(shortest_real_text(v)); };
     QString text = csv_line({"Duration", real(settings.duration)}) +
                    csv_line({"DurationUnit", QString::number(settings.duration_unit)}) +
                    csv_line({"Interval", real(settings.interval)}) +

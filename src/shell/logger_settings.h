@@ -43,13 +43,15 @@ class logger_settings_error : public std::runtime_error {
     int row_;
 };
 
-// The settings of a file's text. Rows may end with CR LF, LF or CR; empty rows are skipped.
+// The settings of a file's text. Rows may end with CR LF, LF or CR; empty rows and field rows
+// without a name are skipped.
 // A missing row among the first six, a row there with no second field, a value that is no
 // number, a span outside 0 to 9999999 or a unit index outside 0 to 3 fails with
 // logger_settings_error naming the row. Pure: it reads nothing but its argument.
 logger_settings parse_logger_settings(const QString& text);
 
-// The file's text for the settings (the real values as decimal text such as 10.0).
+// The file's text for the settings (the real values as the shortest decimal text that reads
+// back the same, such as 10.0).
 QString logger_settings_text(const logger_settings& settings);
 
 }  // namespace tarvic

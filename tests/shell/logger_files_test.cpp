@@ -44,6 +44,15 @@ TEST(LoggerSettings, WrittenSettingsReadBackTheSame) {
     EXPECT_EQ(parse_logger_settings(logger_settings_text(settings)), settings);
 }
 
+TEST(LoggerSettings, EveryDigitAndOnlyNamedFieldsComeBack) {
+    logger_settings settings = two_fields();
+    settings.duration = 0.1234567890123456;
+    EXPECT_EQ(parse_logger_settings(logger_settings_text(settings)), settings);
+    const logger_settings read =
+        parse_logger_settings("a,7\nb,0\nc,1\nd,0\ne,True\nf,out.csv\n,1\n  \nvin\n");
+    EXPECT_EQ(read.fields, std::vector<std::string>{"vin"});
+}
+
 TEST(LoggerSettings, ReadingGoesByPositionAndTakesOnlyTrueAsTrue) {
     const logger_settings settings =
         parse_logger_settings("a,7\nb,3\nc,0.1\nd,0\ne,true\nf,out.csv\n\nvin,extra\n");
