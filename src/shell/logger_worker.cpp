@@ -23,7 +23,12 @@ logger_worker::logger_worker(const Tarvic* chip, QObject* parent) : QThread(pare
 
 logger_worker::~logger_worker() {
     stop_logging();
+    wait_until_ended();
+}
+
+void logger_worker::wait_until_ended() {
     wait();
+    std::lock_guard ended(mutex_);
 }
 
 void logger_worker::prepare(logger_run run) {
@@ -58,6 +63,9 @@ void logger_worker::run() {
         report(QString("Error Saving: ") + failure.what());
     }
     emit run_ended();
+    // Qt's end of the thread is hidden from thread checkers; this last release of the lock is
+    // not, and orders the whole run before whatever follows wait_until_ended.
+    std::lock_guard ended(mutex_);
 }
 
 std::string logger_worker::collect(sample_spool& samples) {

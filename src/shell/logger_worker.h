@@ -52,6 +52,8 @@ class logger_worker : public QThread {
     // Turns the logging flag off and wakes the loop; the run then saves what it has.
     void stop_logging();
     bool logging() const;
+    // Waits until the thread has ended, in a way thread checkers can follow.
+    void wait_until_ended();
 
   signals:
     // The notification text: the countdown, "Saving data...", where the samples went, or why

@@ -321,14 +321,14 @@ void Ui_Logger::run_ended() {
     if (++runs_ended_ != runs_started_) {
         return;
     }
-    worker_thread_.wait();
+    worker_thread_.wait_until_ended();
     stop_log();
 }
 
 void Ui_Logger::end_of_pass() {
     disconnect(&worker_thread_, nullptr, this, nullptr);
     worker_thread_.stop_logging();
-    worker_thread_.wait();
+    worker_thread_.wait_until_ended();
     logging_ = false;
 }
 
