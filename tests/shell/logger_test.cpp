@@ -97,7 +97,7 @@ std::vector<std::vector<std::string>> log_rows(const QString& path) {
 
 // One pass of the application over a KP0 chip on the simulated board, through the real link;
 // the chip's list reads on the logger's thread are counted and can be made to fail.
-class Logger : public ::testing::Test {
+class Logger : public ::testing::Test, protected testing::scripted_dialogs {
   protected:
     Logger() {
         testing::reset_process_state();
@@ -141,19 +141,7 @@ class Logger : public ::testing::Test {
                               {[] { return board_recorded(); }, [] {}}};
         app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
         Ui_MainWindow& window = *app->window();
-        window.dialogs.save_file_name = [this](QWidget*, const QString& title,
-                                               const QString& suggestion, const QString& filter) {
-            asked.push_back({title, suggestion, filter});
-            const QString answer = answers.empty() ? QString() : answers.front();
-            if (!answers.empty()) {
-                answers.pop_front();
-            }
-            return answer;
-        };
-        window.dialogs.open_file_name = window.dialogs.save_file_name;
-        window.dialogs.warn = [this](QWidget*, const QString&, const QString& text) {
-            warnings.push_back(text);
-        };
+        answer_for(window);
         logger = window.logger_dialog;
         return *logger;
     }
@@ -205,12 +193,6 @@ class Logger : public ::testing::Test {
         return cells;
     }
 
-    struct question {
-        QString title;
-        QString suggestion;
-        QString filter;
-    };
-
     QTemporaryDir home;
     sim::manual_clock clock;
     sim::simulated_board board{still_board(&clock)};
@@ -222,9 +204,6 @@ class Logger : public ::testing::Test {
     std::atomic<int> fail_after{1 << 30};
     std::unique_ptr<GUI_Application> app;
     Ui_Logger* logger = nullptr;
-    std::deque<QString> answers;
-    std::vector<question> asked;
-    std::vector<QString> warnings;
     console_capture console;
 };
 

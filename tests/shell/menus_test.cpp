@@ -55,7 +55,7 @@ QString text_of(QTextBrowser* browser) {
 
 // One pass over a chip on the base map whose registers all hold register_word, except the one
 // command code that fails with an i2c_error; the worker and the refresh thread run for real.
-class Menus : public ::testing::Test {
+class Menus : public ::testing::Test, protected testing::scripted_dialogs {
   protected:
     Menus() {
         testing::reset_process_state();
@@ -85,19 +85,7 @@ class Menus : public ::testing::Test {
                               {[] { return board_recorded(); }, [] {}}};
         app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
         Ui_MainWindow& window = *app->window();
-        window.dialogs.save_file_name = [this](QWidget*, const QString& title,
-                                               const QString& suggestion, const QString& filter) {
-            asked.push_back({title, suggestion, filter});
-            const QString answer = answers.empty() ? QString() : answers.front();
-            if (!answers.empty()) {
-                answers.pop_front();
-            }
-            return answer;
-        };
-        window.dialogs.open_file_name = window.dialogs.save_file_name;
-        window.dialogs.warn = [this](QWidget*, const QString&, const QString& text) {
-            warnings.push_back(text);
-        };
+        answer_for(window);
         return window;
     }
 
@@ -120,12 +108,6 @@ class Menus : public ::testing::Test {
         return QByteArray::fromStdString(text);
     }
 
-    struct question {
-        QString title;
-        QString suggestion;
-        QString filter;
-    };
-
     QTemporaryDir home;
     sim::simulated_board board;
     sim::in_process_port_system ports{board};
@@ -134,9 +116,6 @@ class Menus : public ::testing::Test {
     std::atomic<int> failing_code{-1};
     testing::test_dashboard* dashboard = nullptr;
     std::unique_ptr<GUI_Application> app;
-    std::deque<QString> answers;
-    std::vector<question> asked;
-    std::vector<QString> warnings;
     console_capture console;
 };
 

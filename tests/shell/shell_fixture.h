@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QThread>
 #include <QVBoxLayout>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,8 +18,38 @@
 #include "shell/custom_widgets.h"
 #include "shell/tarvic_demo.h"
 #include "shell/display_page.h"
+#include "shell/ui_mainwindow.h"
 
 namespace tarvic::testing {
+
+// Stands in for the person at the window: file choosers take the queued answers in turn (none
+// left is a cancel), and every question and warning is recorded.
+struct scripted_dialogs {
+    struct question {
+        QString title;
+        QString suggestion;
+        QString filter;
+    };
+    std::deque<QString> answers;
+    std::vector<question> asked;
+    std::vector<QString> warnings;
+
+    void answer_for(Ui_MainWindow& window) {
+        window.dialogs.save_file_name = [this](QWidget*, const QString& title,
+                                               const QString& suggestion, const QString& filter) {
+            asked.push_back({title, suggestion, filter});
+            const QString answer = answers.empty() ? QString() : answers.front();
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
+            return answer;
+        };
+        window.dialogs.open_file_name = window.dialogs.save_file_name;
+        window.dialogs.warn = [this](QWidget*, const QString&, const QString& text) {
+            warnings.push_back(text);
+        };
+    }
+};
 
 // An error object of a given exact kind, as the board link puts in results.
 class kind_error : public error {
