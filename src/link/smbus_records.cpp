@@ -119,6 +119,12 @@ const smbus_request_class& read_smbalert_cmd_class() {
     return c;
 }
 
+const smbus_request_class& read_byte_v2_cmd_class() {
+    static const auto c =
+        request("read_byte_v2_cmd_class", addressed_word(), noun::BYTE_V2, verb::READ);
+    return c;
+}
+
 const smbus_request_class& write_byte_v2_cmd_class() {
     static const auto c =
         request("write_byte_v2_cmd_class",
@@ -188,6 +194,12 @@ const structtuple_class& send_byte_response() {
     static const auto c = reply(
         "send_byte_response",
         {B("noun"), B("verb"), B("addr_7bit"), B("cc"), B("status"), L("timestamp"), L("tag")});
+    return *c;
+}
+
+const structtuple_class& read_word_pec_v1_response() {
+    static const auto c = reply("read_word_pec_v1_response", {B("noun"), B("verb"), B("addr_7bit"),
+                                                              B("cc"), H("data16"), B("pec")});
     return *c;
 }
 

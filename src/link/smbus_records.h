@@ -65,6 +65,7 @@ const smbus_request_class& read_word_list_cmd_class();
 const smbus_request_class& read_ARA_pec_cmd_class();
 const smbus_request_class& read_ARA_cmd_class();
 const smbus_request_class& read_smbalert_cmd_class();
+const smbus_request_class& read_byte_v2_cmd_class();
 const smbus_request_class& write_byte_v2_cmd_class();
 const smbus_request_class& send_byte_cmd_class();
 
@@ -77,6 +78,9 @@ const structtuple_class& read_ara_response();
 const structtuple_class& read_smbalert_response();
 const structtuple_class& read_byte_v2_response();
 const structtuple_class& send_byte_response();
+// The reply to a Read Word or Write Word with PEC of the first protocol version (noun WORD_PEC):
+// no status, time stamp or tag; the PEC byte seen on the bus.
+const structtuple_class& read_word_pec_v1_response();
 
 // Command code c is bit c % 8 of byte c / 8. Codes must lie in 0 to 255.
 byte_string cc_bitmap(const std::vector<int>& command_codes);

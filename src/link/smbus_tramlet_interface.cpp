@@ -46,6 +46,13 @@ Tramlet_serial_interface::ask_options ask_options_for(const std::vector<port_dur
     return options;
 }
 
+// A write without reply times out; a read without reply times out on its receive.
+[[noreturn]] void no_reply(bool is_write) {
+    if (is_write)
+        throw timeout(no_reply_text);
+    throw receive_timeout(no_reply_text);
+}
+
 // A reply status other than OK fails the operation with the error of its kind.
 void check_status(std::int64_t status, const std::string& command) {
     switch (status) {
@@ -75,6 +82,44 @@ match_element one_of(std::set<std::int64_t> allowed, std::string description) {
 
 std::string tag_text(std::int64_t tag) {
     return "0x" + link_text::hex(tag, 8);
+}
+
+// The SMBus PEC byte: CRC-8 with polynomial 0x07, initial value 0, most significant bit first.
+std::uint8_t _pec(std::initializer_list<std::uint8_t> bytes) {
+    std::uint8_t crc = 0;
+    for (std::uint8_t b : bytes) {
+        crc ^= b;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80) ? static_cast<std::uint8_t>((crc << 1) ^ 0x07)
+                               : static_cast<std::uint8_t>(crc << 1);
+    }
+    return crc;
+}
+
+std::uint8_t write_address(int addr_7bit) {
+    return static_cast<std::uint8_t>(addr_7bit << 1);
+}
+
+std::uint8_t low_byte(int data16) {
+    return static_cast<std::uint8_t>(data16 & 0xFF);
+}
+
+std::uint8_t high_byte(int data16) {
+    return static_cast<std::uint8_t>(data16 >> 8);
+}
+
+// A first-version reply passes when the PEC over the Read Word bus transaction it reports (write
+// address, command code, read address, data low and high byte) and its own PEC byte is 0.
+match_element pec_checks_out() {
+    return match_element::predicate(
+        [](const field_value&, const structtuple& reply) {
+            auto addr = static_cast<int>(reply.integer("addr_7bit"));
+            auto data = static_cast<int>(reply.integer("data16"));
+            return _pec({write_address(addr), static_cast<std::uint8_t>(reply.integer("cc")),
+                         static_cast<std::uint8_t>(write_address(addr) | 1), low_byte(data),
+                         high_byte(data), static_cast<std::uint8_t>(reply.integer("pec"))}) == 0;
+        },
+        "<PEC checks out>");
 }
 
 }  // namespace
@@ -120,8 +165,14 @@ std::optional<structtuple> SMBus_Tramlet_interface::exchange(const structtuple& 
                                                              const structtuple_class& reply,
                                                              const match_template& match_values,
                                                              bool is_write) {
-    auto bytes = request.to_bytes();
-    return intf_.ask(src_id_, dest_id_, bytes, reply, match_values,
+    return exchange(request.to_bytes(), reply, match_values, is_write);
+}
+
+std::optional<structtuple> SMBus_Tramlet_interface::exchange(const byte_string& request,
+                                                             const structtuple_class& reply,
+                                                             const match_template& match_values,
+                                                             bool is_write) {
+    return intf_.ask(src_id_, dest_id_, request, reply, match_values,
                      is_write ? write_options_ : read_options_);
 }
 
@@ -294,19 +345,9 @@ int SMBus_Tramlet_interface::write_byte(int addr_7bit, int command_code, int dat
     std::lock_guard lock(transaction_mutex_);
     if (pec_for(use_PEC))
         throw not_implemented_error("write_byte with PEC is not implemented");
-    check_size(addr_7bit, 8, "addr_7bit");
-    check_size(command_code, 8, "command_code");
     check_size(data8, 8, "data8");
-    std::int64_t tag = take_tag();
-    auto request = write_byte_v2_cmd_class().defaults.replace(
-        {{"addr_7bit", addr_7bit}, {"cc", command_code}, {"data8", data8}, {"tag", tag}});
-    auto reply =
-        exchange(request, read_byte_v2_response(),
-                 {noun::BYTE_V2, verb::READ, addr_7bit, command_code, {}, {}, {}, tag}, true);
-    if (!reply)
-        throw timeout(no_reply_text);
-    check_status(reply->integer("status"), "write_byte_v2");
-    return static_cast<int>(reply->integer("data8"));
+    return byte_v2(write_byte_v2_cmd_class().defaults.replace({{"data8", data8}}), addr_7bit,
+                   command_code, "write_byte_v2", true);
 }
 
 bool SMBus_Tramlet_interface::send_byte(int addr_7bit, int data8, std::optional<bool> use_PEC) {
@@ -324,6 +365,62 @@ bool SMBus_Tramlet_interface::send_byte(int addr_7bit, int data8, std::optional<
         throw timeout(no_reply_text);
     check_status(reply->integer("status"), "send_byte");
     return true;
+}
+
+int SMBus_Tramlet_interface::_read_byte_v2(int addr_7bit, int command_code,
+                                           std::optional<bool> use_PEC) {
+    std::lock_guard lock(transaction_mutex_);
+    if (pec_for(use_PEC))
+        throw not_implemented_error("read_byte with PEC is not implemented");
+    return byte_v2(read_byte_v2_cmd_class().defaults, addr_7bit, command_code, "read_byte_v2",
+                   false);
+}
+
+// Read Byte and Write Byte are both answered in the Read Byte layout.
+int SMBus_Tramlet_interface::byte_v2(const structtuple& defaults, int addr_7bit, int command_code,
+                                     const char* command, bool is_write) {
+    check_size(addr_7bit, 8, "addr_7bit");
+    check_size(command_code, 8, "command_code");
+    std::int64_t tag = take_tag();
+    auto request = defaults.replace({{"addr_7bit", addr_7bit}, {"cc", command_code}, {"tag", tag}});
+    auto reply =
+        exchange(request, read_byte_v2_response(),
+                 {noun::BYTE_V2, verb::READ, addr_7bit, command_code, {}, {}, {}, tag}, is_write);
+    if (!reply)
+        no_reply(is_write);
+    check_status(reply->integer("status"), command);
+    return static_cast<int>(reply->integer("data8"));
+}
+
+int SMBus_Tramlet_interface::_read_word_pec_v1(int addr_7bit, int command_code) {
+    check_size(addr_7bit, 8, "addr_7bit");
+    check_size(command_code, 8, "command_code");
+    return word_pec_v1({noun::WORD_PEC, verb::READ, static_cast<std::uint8_t>(addr_7bit),
+                        static_cast<std::uint8_t>(command_code)},
+                       false);
+}
+
+int SMBus_Tramlet_interface::_write_word_pec_v1(int addr_7bit, int command_code, int data16) {
+    check_size(addr_7bit, 8, "addr_7bit");
+    check_size(command_code, 8, "command_code");
+    check_size(data16, 16, "data16");
+    auto cc = static_cast<std::uint8_t>(command_code);
+    return word_pec_v1({noun::WORD_PEC, verb::WRITE, static_cast<std::uint8_t>(addr_7bit), cc,
+                        high_byte(data16), low_byte(data16),
+                        _pec({write_address(addr_7bit), cc, low_byte(data16), high_byte(data16)})},
+                       true);
+}
+
+// Both first-version commands are answered in the Read Word layout; they carry no tag.
+int SMBus_Tramlet_interface::word_pec_v1(const byte_string& request, bool is_write) {
+    std::lock_guard lock(transaction_mutex_);
+    int addr_7bit = request[2], command_code = request[3];
+    auto reply = exchange(
+        request, read_word_pec_v1_response(),
+        {noun::WORD_PEC, verb::READ, addr_7bit, command_code, {}, pec_checks_out()}, is_write);
+    if (!reply)
+        no_reply(is_write);
+    return static_cast<int>(reply->integer("data16"));
 }
 
 }  // namespace tarvic

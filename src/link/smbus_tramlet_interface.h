@@ -73,11 +73,29 @@ class SMBus_Tramlet_interface : public SMBus_interface {
     std::uint32_t tag() const;
     void set_tag(std::uint64_t value);  // stored modulo 2^32
 
+  protected:
+    // Operations that no caller reaches, kept out of the public face: the board's firmware
+    // serves them, but the chip object and the shell use only the operations above.
+
+    // Read Byte, which exists only without PEC: the byte read. Raises not_implemented_error
+    // with PEC, receive_timeout, and the errors of a failed status as read_word does.
+    int _read_byte_v2(int addr_7bit, int command_code, std::optional<bool> use_PEC = {});
+    // Read Word and Write Word with PEC of the first protocol version: no tag, and a reply is
+    // taken only when its PEC byte checks out. Both return the reply's data16; without such a
+    // reply the read raises receive_timeout and the write timeout.
+    int _read_word_pec_v1(int addr_7bit, int command_code);
+    int _write_word_pec_v1(int addr_7bit, int command_code, int data16);
+
   private:
     bool pec_for(std::optional<bool> use_PEC) const;
     std::uint32_t take_tag();
     std::optional<structtuple> exchange(const structtuple& request, const structtuple_class& reply,
                                         const match_template& match_values, bool is_write);
+    std::optional<structtuple> exchange(const byte_string& request, const structtuple_class& reply,
+                                        const match_template& match_values, bool is_write);
+    int byte_v2(const structtuple& defaults, int addr_7bit, int command_code, const char* command,
+                bool is_write);
+    int word_pec_v1(const byte_string& request, bool is_write);
 
     std::shared_ptr<serial_port> serial_port_;
     std::int64_t src_id_;

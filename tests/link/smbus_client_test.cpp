@@ -202,6 +202,66 @@ TEST_F(board_fixture, TransactionsOfSeveralThreadsDoNotMix) {
     EXPECT_EQ(failures, 0);
 }
 
+// The operations that no caller of the application reaches, opened up for their tests.
+struct hidden_operations : SMBus_Tramlet_interface {
+    using SMBus_Tramlet_interface::_read_byte_v2;
+    using SMBus_Tramlet_interface::_read_word_pec_v1;
+    using SMBus_Tramlet_interface::_write_word_pec_v1;
+    using SMBus_Tramlet_interface::SMBus_Tramlet_interface;
+};
+
+struct hidden_operations_on_board : board_fixture {
+    hidden_operations hidden{wrapper, {.src_id = 0x8124}};
+};
+
+TEST_F(hidden_operations_on_board, FirstVersionWordsTravelWithoutTag) {
+    board.write_register(0x1A, 0x0021);
+    EXPECT_EQ(hidden._read_word_pec_v1(chip, 0x1A), 0x0021);
+    EXPECT_EQ(requests().back(), (bytes{0x03, 0x00, 0x68, 0x1A}));
+    EXPECT_EQ(hidden._write_word_pec_v1(chip, 0x1A, 0x1234), 0x1234);
+    // 0x3B: the CRC-8 of the bus bytes D0 1A 34 12 (write address, code, data low, data high).
+    EXPECT_EQ(requests().back(), (bytes{0x03, 0x01, 0x68, 0x1A, 0x12, 0x34, 0x3B}));
+    EXPECT_EQ(board.read_register(0x1A), 0x1234);
+    EXPECT_EQ(hidden.tag(), 0u);
+}
+
+TEST_F(hidden_operations_on_board, FirstVersionWithoutAReplyThatChecksOutTimesOut) {
+    // A damaged PEC byte and a NACK (which the board answers with nothing) look alike here.
+    for (auto fault : {fault_kind::pec_error, fault_kind::nack}) {
+        board.clear_faults();
+        board.inject(fault, 0x1A);
+        try {
+            hidden._read_word_pec_v1(chip, 0x1A);
+            ADD_FAILURE() << sim::fault_name(fault);
+        } catch (const timeout& e) {
+            EXPECT_STREQ(e.kind(), "receive_timeout");
+            EXPECT_STREQ(e.what(), "No timely response packet from demoboard");
+        }
+        try {
+            hidden._write_word_pec_v1(chip, 0x1A, 1);
+            ADD_FAILURE() << sim::fault_name(fault);
+        } catch (const timeout& e) {
+            EXPECT_STREQ(e.kind(), "timeout");
+        }
+    }
+    EXPECT_THROW(hidden._write_word_pec_v1(chip, 0x1A, 65536), assertion_failure);
+}
+
+TEST_F(hidden_operations_on_board, ReadByteIsServedWithoutPecOnly) {
+    board.write_register(0x1F, 0x1234);
+    hidden.set_tag(9);
+    EXPECT_EQ(hidden._read_byte_v2(chip, 0x1F, false), 0x34);
+    EXPECT_EQ(requests().back(), (bytes{12, 0, 0x68, 0x1F, 0, 0, 0, 9}));
+    auto sent = requests().size();
+    EXPECT_THROW(hidden._read_byte_v2(chip, 0x1F), not_implemented_error);
+    EXPECT_EQ(requests().size(), sent);
+    board.inject(fault_kind::nack, 0x1F);
+    EXPECT_THROW(hidden._read_byte_v2(chip, 0x1F, false), i2c_error);
+    board.inject(fault_kind::no_reply);
+    EXPECT_THROW(hidden._read_byte_v2(chip, 0x1F, false), receive_timeout);
+    EXPECT_THROW(link.read_byte(chip, 0x1F, false), not_implemented_error);
+}
+
 // Replies crafted by hand, for statuses the simulated board never sends.
 TEST(SMBusClient, NotImplementedStatusNamesTheCommand) {
     auto port = std::make_shared<testing::fake_port>();
@@ -256,6 +316,33 @@ struct scripted_board {
 bytes operator+(bytes a, const bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+TEST(SMBusClient, FirstVersionTakesTheFirstReplyWhosePecChecksOut) {
+    auto port = std::make_shared<testing::fake_port>();
+    hidden_operations link(port, {.src_id = 0x8001});
+    port->on_write = [&](const bytes&) {
+        // noun, verb, addr_7bit, cc, data16, pec; 0x01 is the PEC of D0 1A D1 34 12.
+        for (bytes payload :
+             {bytes{3, 0, 0x68, 0x1A, 0x55, 0x55, 0x01}, bytes{3, 0, 0x68, 0x1B, 0x12, 0x34, 0x01},
+              bytes{3, 0, 0x68, 0x1A, 0x12, 0x34, 0x01}})
+            port->feed(packet(0x20, 0x8001, std::nullopt, payload, std::nullopt).to_byte_array());
+    };
+    EXPECT_EQ(link._read_word_pec_v1(chip, 0x1A), 0x1234);
+}
+
+TEST(SMBusClient, ReadByteNotImplementedStatusNamesTheCommand) {
+    scripted_board b;
+    hidden_operations link(b.port, {.src_id = 0x8001});
+    link.set_tag(4);
+    // noun, verb, addr_7bit, cc, data8, status, timestamp, tag
+    b.replies = {{12, 0, 0x68, 0x1A, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4}};
+    try {
+        link._read_byte_v2(chip, 0x1A, false);
+        FAIL();
+    } catch (const command_not_implemented& e) {
+        EXPECT_STREQ(e.what(), "SMBus firmware module didn't recognize our read_byte_v2 command");
+    }
 }
 
 TEST(SMBusClient, ListReadTakesOnlyTheReplyWithItsOwnBitmap) {

@@ -142,6 +142,15 @@ TEST_F(Replies, FirstVersionReadWordCarriesAPecThatChecksOut) {
     EXPECT_EQ(smbus_pec(check), 0);
 }
 
+TEST_F(Replies, FirstVersionWriteWordChecksItsPecAndAnswersInTheReadLayout) {
+    // 0x3B: the CRC-8 of D0 1A 34 12; the reply's PEC covers D0 1A D1 34 12.
+    auto r = ask(bytes{3, 1, 0x68, 0x1A, 0x12, 0x34, 0x3B});
+    EXPECT_EQ(r, (bytes{3, 0, 0x68, 0x1A, 0x12, 0x34, 0x01}));
+    EXPECT_EQ(board.read_register(0x1A), 0x1234);
+    EXPECT_FALSE(ask_board(board, bytes{3, 1, 0x68, 0x1A, 0x00, 0x05, 0x3B}));
+    EXPECT_EQ(board.read_register(0x1A), 0x1234);
+}
+
 TEST_F(Replies, UnknownCommandIsReportedAsNotImplemented) {
     auto r = ask(bytes{5, 0, 0x68, 0x10, 0, 0, 0, 8});
     ASSERT_EQ(r.size(), 16U);
