@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/text.h"
 #include "link/link_errors.h"
 #include "link/link_text.h"
 #include "link/serial_library.h"
@@ -38,13 +39,6 @@ using kept_values = std::map<int, int>;
 
 std::string hex(int value, int digits) {
     return "0x" + link_text::hex(static_cast<std::uint64_t>(value), digits);
-}
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 class selftest {

@@ -12,7 +12,7 @@
 #include "browser/browser_log.h"
 #include "browser/logger_view.h"
 #include "register_log/sqlite_channel_logger.h"
-#include "register_log/timestamp.h"
+#include "core/timestamp.h"
 
 namespace tarvic {
 

@@ -1,10 +1,11 @@
 #include "engine/value.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "core/text.h"
 
 namespace tarvic {
 namespace {
@@ -29,40 +30,6 @@ bool beyond_the_largest(std::string_view text) {
     return place + exponent >= 0;
 }
 
-std::size_t digits_from(std::string_view text, std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-        ++end;
-    return end - at;
-}
-
-// [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, scanned in one pass: a regular
-// expression engine recurses per character and overflows the stack on a long enough text.
-bool is_decimal_text(std::string_view text) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        ++at;
-    std::size_t whole = digits_from(text, at);
-    at += whole;
-    std::size_t fraction = 0;
-    if (at < text.size() && text[at] == '.') {
-        fraction = digits_from(text, at + 1);
-        at += 1 + fraction;
-    }
-    if (whole == 0 && fraction == 0)
-        return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            ++at;
-        std::size_t exponent = digits_from(text, at);
-        if (exponent == 0)
-            return false;
-        at += exponent;
-    }
-    return at == text.size();
-}
-
 }  // namespace
 
 bool numerically_equal(const value& a, const value& b) {
@@ -74,14 +41,10 @@ bool numerically_equal(const value& a, const value& b) {
 }
 
 std::optional<double> parse_decimal(std::string_view text) {
-    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    if (!is_decimal_text(text))
+    const std::string number = trimmed(text);
+    if (!is_decimal_text(number))
         return std::nullopt;
-    return read_decimal(text);
+    return read_decimal(number);
 }
 
 double read_decimal(std::string_view text) {

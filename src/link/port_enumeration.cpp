@@ -5,18 +5,11 @@
 #include <mutex>
 #include <set>
 
+#include "core/text.h"
 #include "link/serial_port.h"
 
 namespace tarvic {
 namespace {
-
-std::string trimmed(const std::string& s) {
-    auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
 
 // One to four hex digits, with or without "0x".
 std::optional<std::uint16_t> parse_id(std::string text) {

@@ -17,7 +17,7 @@
 
 #include "engine/value.h"
 #include "register_log/sqlite_connection.h"
-#include "register_log/timestamp.h"
+#include "core/timestamp.h"
 
 namespace tarvic {
 

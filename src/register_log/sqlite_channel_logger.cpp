@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/tarvic.h"
-#include "register_log/timestamp.h"
+#include "core/timestamp.h"
 
 namespace tarvic {
 

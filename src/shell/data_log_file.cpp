@@ -7,7 +7,7 @@
 
 #include "engine/value.h"
 #include "register_log/sqlite_connection.h"
-#include "register_log/timestamp.h"
+#include "core/timestamp.h"
 #include "shell/csv_row.h"
 #include "shell/sample_spool.h"
 

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "register_log/timestamp.h"
+#include "core/text.h"
+#include "core/timestamp.h"
 
 namespace tarvic::scripting_utility {
 
@@ -35,62 +36,6 @@ bool is_special_real(std::string text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text == "inf" || text == "infinity" || text == "nan";
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\n\r\f\v");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
-}
-
-// Digits, single underscores allowed between two of them (1_000); moves `at` past them and
-// says whether there was at least one digit.
-bool skip_digits(const std::string& text, std::size_t& at) {
-    auto digit = [&](std::size_t i) {
-        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-    };
-    if (!digit(at)) {
-        return false;
-    }
-    for (;;) {
-        if (digit(at)) {
-            ++at;
-        } else if (at < text.size() && text[at] == '_' && digit(at + 1)) {
-            ++at;
-        } else {
-            return true;
-        }
-    }
-}
-
-// A decimal as a real-number reader takes it: sign, digits with an optional point (or a point
-// and digits), an optional exponent. Scanned by hand: no regular expression on texts of any
-// length.
-bool is_decimal_text(const std::string& text) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        ++at;
-    }
-    bool digits = skip_digits(text, at);
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        digits = skip_digits(text, at) || digits;
-    }
-    if (!digits) {
-        return false;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            ++at;
-        }
-        if (!skip_digits(text, at)) {
-            return false;
-        }
-    }
-    return at == text.size();
 }
 
 bool is_numeric_character(const std::string& text) {
@@ -161,7 +106,8 @@ bool is_number(const value& v) {
         return false;
     }
     const std::string text = trimmed(v.text());
-    return is_special_real(text) || is_decimal_text(text) || is_numeric_character(v.text());
+    return is_special_real(text) || is_decimal_text(text, digit_grouping::underscores) ||
+           is_numeric_character(v.text());
 }
 
 std::vector<double> float_range(double start, double stop, double step, int places) {

@@ -1,4 +1,4 @@
-#include "register_log/timestamp.h"
+#include "core/timestamp.h"
 
 #include <ctime>
 

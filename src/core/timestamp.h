@@ -1,6 +1,6 @@
 #pragma once
-// The time texts of the SQLite logs: a UTC time with microseconds for each record, local times
-// for table names and messages.
+// Time texts: a UTC time with microseconds (the SQLite logs' records), and local times in any
+// strftime form (file and table names, messages).
 
 #include <chrono>
 #include <string>
