@@ -6,12 +6,16 @@ set(TARVIC_TEST_ENV QT_QPA_PLATFORM=offscreen)
 
 # tarvic_add_test(NAME SOURCES ... LIBS ...): one Google Test binary, each test case a ctest test.
 # A binary that needs a QApplication brings its own main(); the others link GTest::gtest_main.
+# A parameterised test names its cases with a name generator; ctest takes those names as they are
+# (NO_PRETTY_VALUES), not the printed parameter, which for a struct is its raw bytes, addresses
+# included, so that names stay short and the same from one build to the next.
 function(tarvic_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 30
     PROPERTIES ENVIRONMENT "${TARVIC_TEST_ENV}" TIMEOUT 120)
 endfunction()

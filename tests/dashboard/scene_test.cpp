@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QTest>
 #include <memory>
+#include <string>
 
 #include "dashboard/scale_meter.h"
 #include "shell/custom_widgets.h"
@@ -82,9 +83,15 @@ TEST_P(MeterScene, LoadsDrawsAndMovesWithoutAWarning) {
     EXPECT_TRUE(captured.isEmpty()) << captured.join("\n").toStdString();
 }
 
+// Each scene's test is named after its file, without folder and extension.
 INSTANTIATE_TEST_SUITE_P(Scenes, MeterScene,
                          testing::Values("./qml/scalecontrol/scalecontrol.qml",
-                                         "./qml/dialcontrol/dialcontrol.qml"));
+                                         "./qml/dialcontrol/dialcontrol.qml"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             const std::string path = info.param;
+                             const std::string file = path.substr(path.rfind('/') + 1);
+                             return file.substr(0, file.find('.'));
+                         });
 
 }  // namespace
 }  // namespace tarvic
