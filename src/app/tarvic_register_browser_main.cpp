@@ -12,6 +12,7 @@
 #include "engine/tarvic.h"
 #include "link/board_io_evb7315_connect.h"
 #include "link/robust_serial.h"
+#include "link/serial_library.h"
 #include "link/serial_port.h"
 #include "link/smbus_tramlet_interface.h"
 #include "maps/board_io_tarvic_base.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
         }
     });
     try {
+        tarvic::check_serial_library();
         tarvic::native_port_system ports;
         tarvic::board_io::board_serial_info board;
         auto wrapper = std::make_shared<tarvic::robust_serial>(
