@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "sim/edition.h"
@@ -78,7 +79,7 @@ std::optional<fault_rule> parse_fault(const std::string& text) {
     }
     if (auto comma = fault_text.find(','); comma != std::string::npos) {
         auto times = parse_integer(fault_text.substr(comma + 1));
-        if (!times || *times <= 0)
+        if (!times || *times <= 0 || *times > std::numeric_limits<int>::max())
             return std::nullopt;
         rule.remaining = static_cast<int>(*times);
         fault_text.resize(comma);

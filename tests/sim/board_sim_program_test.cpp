@@ -101,6 +101,14 @@ TEST(BoardSimOptions, FaultTakesCodeCountAndShare) {
     EXPECT_TRUE(o.control);
 }
 
+TEST(BoardSimOptions, FaultCountsBeyondTheLargestAreRefusedNotCut) {
+    EXPECT_EQ(parse_fault("nack,2147483647")->remaining, 2147483647);
+    for (const char* text : {"nack,2147483648", "nack,99999999999", "nack:3A,4294967297"})
+        EXPECT_FALSE(parse_fault(text)) << text;
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        parse_board_sim_options({"--fault", "nack,99999999999"})));
+}
+
 TEST(BoardSimProgram, ControlChannelSwitchesFaultsAndPlugsTheBoard) {
     board_program program({"--control"});
     auto path = program.read_line();
