@@ -78,6 +78,15 @@ Ui_Console::~Ui_Console() {
     mailbox_->console = nullptr;
 }
 
+void Ui_Console::test() {
+    const char* root = "root";
+    console::log(root, console::level::debug, "debug message");
+    console::log(root, console::level::info, "info message");
+    console::log(root, console::level::warning, "warning message");
+    console::log(root, console::level::error, "error message");
+    console::print("Old school hand made print message");
+}
+
 void Ui_Console::take_lines() {
     QString text;
     {

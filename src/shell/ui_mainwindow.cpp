@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "browser/logger_switches.h"
 #include "core/console.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
@@ -53,7 +54,9 @@ struct status_look {
 }  // namespace
 
 Ui_MainWindow::Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const page_factories& pages)
-    : app_(app), chip_(chip), jeita_factory_(pages.jeita) {
+    : app_(app), chip_(chip), jeita_factory_(pages.jeita), logging_(new logger_switches(this)) {
+    connect(this, &Ui_MainWindow::channel_data_ready, logging_,
+            &logger_switches::receive_channel_data);
     build_frame();
     if (chip_) {
         build_tabs(pages);

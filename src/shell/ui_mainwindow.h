@@ -34,6 +34,7 @@ class Ui_Guide;
 class Ui_Logger;
 class Ui_Settings;
 class dialog_menu_item;
+class logger_switches;
 
 class Ui_MainWindow : public QMainWindow {
     Q_OBJECT
@@ -110,6 +111,11 @@ class Ui_MainWindow : public QMainWindow {
     // both fail with "Logger is not connected".
     void enable_background_logging();
     void enable_change_logging();
+    // Both routes off, whatever refuses: never fails.
+    void logger_disconnect();
+    // Kept for callers of the window's full set of operations; they do nothing.
+    void emulate_ntc_method();
+    void stop();
     void sync_chip_object(const Tarvic* chip);
     QWidget* get_info_active_Tab_CGui() const;
     // The widgets of a layout in order, descending into nested layouts.
@@ -191,6 +197,8 @@ class Ui_MainWindow : public QMainWindow {
     int alpha_ = 255;
     QPropertyAnimation* flash_ = nullptr;
     std::vector<QMetaObject::Connection> passive_connections_;
+    // The register logging routes of the window's channel_data_ready.
+    logger_switches* logging_;
 };
 
 }  // namespace tarvic
