@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "shell/log_capture.h"
 
 namespace tarvic {
 
@@ -88,6 +89,7 @@ void Ui_Console::test() {
 }
 
 void Ui_Console::take_lines() {
+    const console_output_scope showing;
     QString text;
     {
         std::lock_guard lock(mailbox_->mutex);
