@@ -12,10 +12,13 @@
 #include "link/serial_port.h"
 #include "maps/variants.h"
 #include "shell/app_paths.h"
+#include "shell/log_capture.h"
 #include "shell/register_browser_tab.h"
 #include "shell/tarvic_demo.h"
 
 int main(int argc, char* argv[]) {
+    // Everything written to standard error, Qt's messages among it, reaches the console too.
+    const tarvic::log_capture capture;
     QApplication qt(argc, argv);
     // Qt adopts the desktop's locale; numbers in texts, files and point tables always use a point.
     std::setlocale(LC_NUMERIC, "C");

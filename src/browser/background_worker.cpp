@@ -37,6 +37,13 @@ std::string printed_form(const std::exception& failure) {
     return kind + "('" + failure.what() + "')";
 }
 
+// The board's own answer to a write it did not take (a NACK, a PEC error, an unknown command) or
+// a write it did not answer in time: expected while a board misbehaves, so it is reported as the
+// failed write it is, not as an unexpected failure of the worker.
+bool refused_by_board(const std::exception& failure) {
+    return dynamic_cast<const SMBus_Exception*>(&failure) || dynamic_cast<const timeout*>(&failure);
+}
+
 void log_info(const std::string& text) {
     console::log(logger_name, console::level::info, text);
 }
@@ -300,8 +307,9 @@ void background_worker::read_and_answer(const worker_request& request) {
     }
 }
 
-// Stops at the first failing pair: the rest of the list is not written. While closing, pairs
-// left when the close bound has passed are only named.
+// Stops at the first failing pair: the rest of the list is not written. A refusal of the board
+// ends the request here; other failures go on to the worker's classification. While closing,
+// pairs left when the close bound has passed are only named.
 void background_worker::write_in_order(const write_list& writes, bool closing) {
     for (const auto& [name, raw] : writes) {
         if (closing && past_close_deadline()) {
@@ -314,8 +322,12 @@ void background_worker::write_in_order(const write_list& writes, bool closing) {
             traffic_.write_raw(name, raw);
         } catch (const std::exception& failure) {
             const std::string text = " of " + name + " failed: " + printed_form(failure);
-            console::print("Traceback: write" + text);
             emit write_failed(QString::fromStdString(name), QString::fromStdString("Write" + text));
+            if (refused_by_board(failure)) {
+                console::print("Write" + text);
+                return;
+            }
+            console::print("Traceback: write" + text);
             throw;
         }
     }

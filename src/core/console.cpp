@@ -24,7 +24,15 @@ struct sink {
     std::map<int, listener_ptr> listeners;
     int next_id = 1;
     bool copy_to_stderr = true;
+    std::FILE* real_stderr = nullptr;  // null: the process's stderr
     std::deque<std::string> history;
+
+    // Caller holds the lock.
+    void write_out(std::string_view bytes) {
+        std::FILE* out = real_stderr ? real_stderr : stderr;
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fflush(out);
+    }
 };
 
 sink& the_sink() {
@@ -32,16 +40,14 @@ sink& the_sink() {
     return s;
 }
 
-void emit(std::string_view text) {
+void emit(std::string_view text, bool copy) {
     auto& s = the_sink();
     std::string line(text);
     std::map<int, listener_ptr> listeners;
     {
         std::lock_guard lock(s.mutex);
-        if (s.copy_to_stderr) {
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fputc('\n', stderr);
-            std::fflush(stderr);
+        if (copy && s.copy_to_stderr) {
+            s.write_out(line + '\n');
         }
         s.history.push_back(line);
         if (s.history.size() > history_limit)
@@ -59,13 +65,17 @@ void emit(std::string_view text) {
 }  // namespace
 
 void print(std::string_view text) {
-    emit(text);
+    emit(text, true);
 }
 
 void log(std::string_view, level lvl, std::string_view text) {
     if (lvl < level::info || text.empty())
         return;
-    emit(text);
+    emit(text, true);
+}
+
+void show_captured(std::string_view text) {
+    emit(text, false);
 }
 
 int add_listener(listener fn) {
@@ -105,6 +115,18 @@ void set_copy_to_stderr(bool on) {
     auto& s = the_sink();
     std::lock_guard lock(s.mutex);
     s.copy_to_stderr = on;
+}
+
+void write_to_stderr(std::string_view bytes) {
+    auto& s = the_sink();
+    std::lock_guard lock(s.mutex);
+    s.write_out(bytes);
+}
+
+void set_real_stderr(std::FILE* stream) {
+    auto& s = the_sink();
+    std::lock_guard lock(s.mutex);
+    s.real_stderr = stream;
 }
 
 }  // namespace tarvic::console

@@ -4,6 +4,7 @@
 // window exists or between passes) and handed to the console window once it listens.
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,16 @@ void remove_listener(int id);
 
 // Tests and the console's own copy can switch the standard-error copy off.
 void set_copy_to_stderr(bool on);
+
+// Writes bytes as they are to the real standard error, where the copies of the lines go.
+void write_to_stderr(std::string_view bytes);
+
+// A line that the process wrote to its standard error itself (stderr_capture): handed to the
+// listeners and kept for late ones, but not copied, since it stands on standard error already.
+void show_captured(std::string_view text);
+
+// The real standard error: the process's `stderr` unless stderr_capture, whose pipe stands in
+// descriptor 2, gives the stream that it kept of the real one (null: `stderr` again).
+void set_real_stderr(std::FILE* stream);
 
 }  // namespace tarvic::console

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <mutex>
 
+#include "core/stderr_capture.h"
 #include "link/evb7315_connect.h"
 #include "link/robust_serial.h"
 #include "link/smbus_tramlet_interface.h"
@@ -54,7 +55,10 @@ std::optional<QString> start_programming_tool(const QString& program) {
     tool.setProgram(program);
     tool.setArguments({});
     tool.setWorkingDirectory(QFileInfo(program).absolutePath());
-    if (tool.startDetached()) {
+    bool started = false;
+    // The tool outlives this program: it gets the real standard error, not the console's pipe.
+    stderr_capture::with_real_stderr([&] { started = tool.startDetached(); });
+    if (started) {
         return std::nullopt;
     }
     return tool.errorString();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "shell/log_capture.h"
 
 namespace tarvic {
 
@@ -78,7 +79,17 @@ Ui_Console::~Ui_Console() {
     mailbox_->console = nullptr;
 }
 
+void Ui_Console::test() {
+    const char* root = "root";
+    console::log(root, console::level::debug, "debug message");
+    console::log(root, console::level::info, "info message");
+    console::log(root, console::level::warning, "warning message");
+    console::log(root, console::level::error, "error message");
+    console::print("Old school hand made print message");
+}
+
 void Ui_Console::take_lines() {
+    const console_output_scope showing;
     QString text;
     {
         std::lock_guard lock(mailbox_->mutex);

@@ -19,6 +19,9 @@ class Ui_Console : public shell_dialog {
 
     // Appends the text at the end (wherever the user has clicked or selected) and scrolls to it.
     void insert_text(const QString& text);
+    // Logs one message at each level and prints one, to show what reaches the console: the
+    // logged ones from INFO up, and the printed one.
+    static void test();
 
     QTextBrowser* textBrowser = nullptr;
 

@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
+#include "browser/logger_switches.h"
 #include "core/console.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
@@ -52,7 +54,9 @@ struct status_look {
 }  // namespace
 
 Ui_MainWindow::Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const page_factories& pages)
-    : app_(app), chip_(chip), jeita_factory_(pages.jeita) {
+    : app_(app), chip_(chip), jeita_factory_(pages.jeita), logging_(new logger_switches(this)) {
+    connect(this, &Ui_MainWindow::channel_data_ready, logging_,
+            &logger_switches::receive_channel_data);
     build_frame();
     if (chip_) {
         build_tabs(pages);
@@ -106,6 +110,24 @@ void Ui_MainWindow::build_frame() {
     statusBar()->setObjectName("statusBar");
     statusBar()->setAutoFillBackground(false);
     statusBar()->setSizeGripEnabled(true);
+    build_write_failure_box();
+}
+
+// Dark red on pale yellow inside a dark red border: its own background keeps it readable and
+// apart from the board's status on every colour of the bar (green, orange, red, none).
+void Ui_MainWindow::build_write_failure_box() {
+    write_failure_ = new QLabel(this);
+    write_failure_->setObjectName("statusBar_write_failure");
+    write_failure_->setTextFormat(Qt::PlainText);  // typed texts are never markup
+    write_failure_->setStyleSheet(
+        "QLabel { color: #800000; background-color: #FFFFC0; border: 1px solid #800000; "
+        "padding: 0px 4px; font-weight: bold; }");
+    write_failure_->hide();
+    statusBar()->insertWidget(0, write_failure_);
+    write_failure_timer_ = new QTimer(this);
+    write_failure_timer_->setSingleShot(true);
+    write_failure_timer_->setInterval(write_failure_shown);
+    connect(write_failure_timer_, &QTimer::timeout, write_failure_, &QLabel::hide);
 }
 
 void Ui_MainWindow::build_tabs(const page_factories& pages) {
@@ -342,9 +364,7 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
         statusBar_label->setTextFormat(Qt::PlainText);  // board texts are never markup
         statusBar()->addWidget(statusBar_label);
     }
-    if (write_failure_until_.hasExpired()) {
-        statusBar()->clearMessage();
-    }
+    statusBar()->clearMessage();
     status_look look;
     if (is_not_responding(kind)) {
         look = {"QStatusBar { color: black; background-color: orange; text-align: left; }",
@@ -387,8 +407,9 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
 }
 
 void Ui_MainWindow::show_write_failure(const QString& message) {
-    write_failure_until_.setRemainingTime(write_failure_shown);
-    statusBar()->showMessage(message, static_cast<int>(write_failure_shown.count()));
+    write_failure_->setText(message);
+    write_failure_->show();
+    write_failure_timer_->start();
 }
 
 void Ui_MainWindow::release() {

@@ -4,7 +4,6 @@
 // the widgets of the current tab and turns typed values into write lists; everything that talks
 // to the board goes through the worker.
 
-#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <chrono>
@@ -25,6 +24,7 @@ class QLabel;
 class QLayout;
 class QPropertyAnimation;
 class QTabWidget;
+class QTimer;
 
 namespace tarvic {
 
@@ -34,6 +34,7 @@ class Ui_Guide;
 class Ui_Logger;
 class Ui_Settings;
 class dialog_menu_item;
+class logger_switches;
 
 class Ui_MainWindow : public QMainWindow {
     Q_OBJECT
@@ -110,6 +111,11 @@ class Ui_MainWindow : public QMainWindow {
     // both fail with "Logger is not connected".
     void enable_background_logging();
     void enable_change_logging();
+    // Both routes off, whatever refuses: never fails.
+    void logger_disconnect();
+    // Kept for callers of the window's full set of operations; they do nothing.
+    void emulate_ntc_method();
+    void stop();
     void sync_chip_object(const Tarvic* chip);
     QWidget* get_info_active_Tab_CGui() const;
     // The widgets of a layout in order, descending into nested layouts.
@@ -122,8 +128,9 @@ class Ui_MainWindow : public QMainWindow {
   public slots:
     void draw_channel_data(const tarvic::channel_data_map& data);
     void set_msg_StatusBar(const tarvic::status_kind& kind);
-    // A write that failed, shown on the status line for write_failure_shown; the console has it
-    // from whoever reports it. Every page's failed write is shown here.
+    // A write that failed, shown on the status line for write_failure_shown, in a warning box of
+    // its own before the board's status, which stays in view; the console has it from whoever
+    // reports it. Every page's failed write is shown here.
     void show_write_failure(const QString& message);
     // The worker's answers: every map feeds the dump cache; a dump answer replaces it and is
     // written to the file it was asked for.
@@ -148,6 +155,7 @@ class Ui_MainWindow : public QMainWindow {
 
   private:
     void build_frame();
+    void build_write_failure_box();
     void build_tabs(const page_factories& pages);
     bool edition_changed();
     void end_for_new_edition();
@@ -176,8 +184,9 @@ class Ui_MainWindow : public QMainWindow {
     bool released_ = false;
     // Set when the user closes the window: its pages are gone, so no batch is drawn any more.
     bool pages_closed_ = false;
-    // A failed write stays on the status line until then, whatever status comes meanwhile.
-    QDeadlineTimer write_failure_until_;
+    // The failed write in view, hidden again by its timer.
+    QLabel* write_failure_ = nullptr;
+    QTimer* write_failure_timer_ = nullptr;
 
     dialog_menu_item* console_item_ = nullptr;
     dialog_menu_item* guide_item_ = nullptr;
@@ -188,6 +197,8 @@ class Ui_MainWindow : public QMainWindow {
     int alpha_ = 255;
     QPropertyAnimation* flash_ = nullptr;
     std::vector<QMetaObject::Connection> passive_connections_;
+    // The register logging routes of the window's channel_data_ready.
+    logger_switches* logging_;
 };
 
 }  // namespace tarvic

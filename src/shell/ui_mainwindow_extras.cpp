@@ -8,9 +8,9 @@
 #include <QPropertyAnimation>
 #include <QTabWidget>
 #include <algorithm>
-#include <stdexcept>
 
 #include "browser/gui_config_file.h"
+#include "browser/logger_switches.h"
 #include "core/console.h"
 #include "shell/ui_mainwindow.h"
 
@@ -56,8 +56,8 @@ void Ui_MainWindow::disp_config_save_dialog(const QString& title, const QString&
 }
 
 void Ui_MainWindow::_disp_save_dialog() {
-    disp_config_save_dialog("Save file",
-                            "Gui Configuration files (*.guicfg);;All files (*.*);;XML files (*.xml)");
+    disp_config_save_dialog(
+        "Save file", "Gui Configuration files (*.guicfg);;All files (*.*);;XML files (*.xml)");
 }
 
 void Ui_MainWindow::_disp_log_data_dialog() {
@@ -136,13 +136,22 @@ void Ui_MainWindow::receive_passive_channel_data(const channel_data_map& data) {
 
 // --- Register logging ---
 
+// The switches get no logger front end in this window, so each refuses to go on.
 void Ui_MainWindow::enable_background_logging() {
-    throw std::runtime_error("Logger is not connected");
+    logging_->set_background_logging(true);
 }
 
 void Ui_MainWindow::enable_change_logging() {
-    throw std::runtime_error("Logger is not connected");
+    logging_->set_change_logging(true);
 }
+
+void Ui_MainWindow::logger_disconnect() {
+    logging_->disconnect_logger();
+}
+
+void Ui_MainWindow::emulate_ntc_method() {}
+
+void Ui_MainWindow::stop() {}
 
 // --- Helpers ---
 

@@ -448,7 +448,7 @@ TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRe
     QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
     entry->setText("four");
     QTest::keyClick(entry, Qt::Key_Return);
-    const QString shown = app->window()->statusBar()->currentMessage();
+    const QString shown = app->window()->findChild<QLabel*>("statusBar_write_failure")->text();
     EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
         << shown.toStdString();
     EXPECT_EQ(writes.count(), 0);  // nothing reaches the worker

@@ -171,10 +171,13 @@ TEST(BackgroundWorker, EachDumpAnswerCarriesItsOwnTarget) {
     EXPECT_EQ(second.data, (channel_data_map{{"vbat", 7}}));
 }
 
+// A refusal of the board is reported as the failed write it is; only what is none of the
+// board's own failures is "unexpected".
 TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
     struct case_t {
         std::function<void()> raise;
         std::string advice;
+        bool unexpected = false;
     };
     const std::vector<case_t> cases = {
         {[] { throw port_error("device reports readiness to read but returned no data"); },
@@ -188,7 +191,16 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
          "retry your write."},
         {[] { throw write_timeout_error("Write timeout"); }, "No connection to QLV/NVQ demoboard."},
         {[] { throw i2c_error("i2c NACK or error"); },
-         "Unexpected exception in background_worker.run():\n  i2c_error('i2c NACK or error')"},
+         "Write of second failed: i2c_error('i2c NACK or error')"},
+        {[] { throw PEC_error("PEC error"); }, "Write of second failed: PEC_error('PEC error')"},
+        {[] { throw receive_timeout("No timely response packet from demoboard"); },
+         "Write of second failed: receive_timeout('No timely response packet from demoboard')"},
+        {[] { throw link_value_error("value too big for its field"); },
+         "Unexpected exception in background_worker.run():\n  link_value_error('value too big "
+         "for its field')",
+         true},
+        {[] { throw std::runtime_error("map::at"); },
+         "Unexpected exception in background_worker.run():\n  exception('map::at')", true},
     };
     for (const auto& c : cases) {
         fake_chip chip;
@@ -206,6 +218,7 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
         EXPECT_EQ(chip.history(), (std::vector<std::string>{"write first=1", "read vin"}));
         EXPECT_TRUE(console.contains(c.advice)) << console.all();
+        EXPECT_EQ(console.contains("Unexpected exception"), c.unexpected) << console.all();
     }
 }
 

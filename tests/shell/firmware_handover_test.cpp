@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/stderr_capture.h"
 #include "link/robust_serial.h"
 #include "maps/variants.h"
+#include "real_stderr.h"
+#include "shell/firmware_handover.h"
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"
@@ -108,6 +111,21 @@ TEST_F(FirmwareHandover, TheToolStartsOnTheClosedBoardAndTheProgramEnds) {
     EXPECT_EQ(QString::fromUtf8(started.readAll()), paths.programming_dir() + "\n");
     EXPECT_FALSE(QFile::exists(paths.programming_dir() + "/pwned"));
     EXPECT_FALSE(QFile::exists("pwned"));
+}
+
+// The tool outlives the program: it writes to the real standard error, not into the pipe that
+// brings standard error to the console and ends with the program.
+TEST_F(FirmwareHandover, TheToolGetsTheRealStandardError) {
+    install_tool();
+    testing::real_stderr real;
+    {
+        const stderr_capture capture;
+        ASSERT_EQ(start_programming_tool(paths.programming_tool()), std::nullopt);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QFile::exists(paths.programming_dir() + "/started.txt"); }, deadline_ms));
+    }
+    EXPECT_NE(real.text().find("programming tool started\n"), std::string::npos);
+    EXPECT_FALSE(console.contains("programming tool started"));
 }
 
 TEST_F(FirmwareHandover, AToolThatCannotStartIsReportedAndTheWindowGoesOnWithTheBoard) {

@@ -143,19 +143,31 @@ TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesG
     EXPECT_NE(window.statusBar()->styleSheet().indexOf("#008000"), -1);
 }
 
-TEST_F(MainWindow, AWriteTheBoardRefusesIsShownOnTheStatusLineThroughStatusChanges) {
+// The refusal has a box of its own before the board's status, which stays in view: the box's
+// background is its own on every colour of the bar.
+TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheStatus) {
     Ui_MainWindow& window = start();
+    window.show();
     refusing_writes = true;
     emit window.request_write_channel_list({{"en_vin_lo_alert", 1}});
     const QString refused = "Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')";
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), refused, 5000);
-    window.set_msg_StatusBar("i2c_error");
-    EXPECT_EQ(window.statusBar()->currentMessage(), refused);
-    EXPECT_TRUE(console.contains("Traceback: write of en_vin_lo_alert failed"));
+    auto* box = window.findChild<QLabel*>("statusBar_write_failure");
+    ASSERT_NE(box, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
+    EXPECT_EQ(box->text(), refused);
+    EXPECT_TRUE(console.contains(refused.toStdString() + "\n")) << console.all();
+    EXPECT_FALSE(console.contains("Unexpected exception")) << console.all();
+    for (const char* kind : {"int", "i2c_error", "no_serial_object"}) {  // green, orange, red
+        window.set_msg_StatusBar(kind);
+        EXPECT_TRUE(box->isVisible()) << kind;
+        EXPECT_TRUE(window.statusBar_label->isVisible()) << kind;
+        const QImage bar = window.statusBar()->grab().toImage();
+        const QPoint padding = box->geometry().topLeft() + QPoint(2, box->height() / 2);
+        EXPECT_EQ(bar.pixelColor(padding), QColor("#FFFFC0")) << kind;
+    }
 
     window.write_channel_list("vin", "two volts");  // a typed value no conversion takes
-    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
-        "Cannot write \"two volts\" to vin"));
+    EXPECT_TRUE(box->text().startsWith("Cannot write \"two volts\" to vin"));
 }
 
 TEST_F(MainWindow, BoardTextsInTheStatusBarAreNeverMarkup) {

@@ -314,6 +314,19 @@ TEST_F(Menus, TheConsoleShowsLinesUnchangedScrolledToTheEndAndNoEmptyLogRecord) 
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+TEST(ConsoleWindow, ItsTestShowsTheLoggedMessagesFromInfoUpAndThePrintedOne) {
+    Ui_Console window;
+    Ui_Console::test();
+    QTextBrowser* browser = window.textBrowser;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return text_of(browser).contains("Old school hand made print message"); },
+        deadline_ms));
+    EXPECT_TRUE(
+        text_of(browser).endsWith("info message\nwarning message\nerror message\n"
+                                  "Old school hand made print message\n"));
+    EXPECT_FALSE(text_of(browser).contains("debug message"));
+}
+
 // --- Help ---
 
 TEST_F(Menus, TheHelpWindowShowsTheHelpFileFromItsTop) {
@@ -468,6 +481,22 @@ TEST_F(Menus, InPassiveObserverModeTheEngineeringTabsRequestsAreRefused) {
     group->read_channel_list({"vin"});
     const std::string all = console.all();
     EXPECT_EQ(all.find(refusal), all.rfind(refusal));
+}
+
+// The window has no register logger: switching a route on is refused, switching both off is not.
+TEST_F(Menus, RegisterLoggingIsRefusedWithoutALoggerAndDisconnectingNeverFails) {
+    Ui_MainWindow& window = start();
+    for (auto enable :
+         {&Ui_MainWindow::enable_background_logging, &Ui_MainWindow::enable_change_logging}) {
+        try {
+            (window.*enable)();
+            ADD_FAILURE() << "a route was switched on without a logger";
+        } catch (const std::exception& refused) {
+            EXPECT_STREQ(refused.what(), "Logger is not connected");
+        }
+    }
+    EXPECT_NO_THROW(window.logger_disconnect());
+    EXPECT_FALSE(console.contains("Logging Enabled!"));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Stands in for the board's firmware programming tool in tests: records how it was started, its
-// working folder and then each argument on a line of its own, in "started.txt" beside itself.
+// working folder and then each argument on a line of its own, in "started.txt" beside itself,
+// after saying on standard error that it started.
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
             out << argv[i] << '\n';
         }
     }
+    std::cerr << "programming tool started" << std::endl;
     fs::rename(part, folder / "started.txt");  // appears whole
     return 0;
 }
