@@ -9,15 +9,100 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/common_interface_defs.h>
+#define TARVIC_SANITIZED 1
+#endif
 #endif
 
 namespace tarvic {
 
 #ifndef _WIN32
+
+namespace {
+
+// What a dying process still needs of the capture. A fatal signal's handler may neither lock nor
+// allocate, so the two descriptors wait here for it.
+std::atomic<int> dying_pipe_out{-1};
+std::atomic<int> dying_real{-1};
+// Set while the reader holds bytes it took from the pipe but has not yet written out.
+std::atomic<bool> bytes_in_hand{false};
+
+constexpr int fatal_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction earlier_actions[std::size(fatal_signals)];
+
+// A process that dies takes the pipe's reader with it: its last words (an abort's reason, a
+// sanitizer's report) would be lost. So descriptor 2 becomes the real standard error again and
+// what the pipe still holds is written there, with system calls only.
+void pass_on_before_dying() {
+    const int pipe_out = dying_pipe_out.exchange(-1);
+    const int real = dying_real.load();
+    if (pipe_out < 0 || real < 0) {
+        return;
+    }
+    ::dup2(real, 2);
+    // Bytes the reader took a moment ago are written by the reader; give it a little time (it
+    // may itself be the thread that dies, so the wait is bounded).
+    const timespec a_millisecond{0, 1'000'000};
+    for (int waited = 0; bytes_in_hand && waited < 200; ++waited) {
+        ::nanosleep(&a_millisecond, nullptr);
+    }
+    ::fcntl(pipe_out, F_SETFL, ::fcntl(pipe_out, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_out, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t done = 0, w; done < n; done += w) {
+            if ((w = ::write(real, buffer + done, static_cast<std::size_t>(n - done))) <= 0) {
+                return;
+            }
+        }
+    }
+}
+
+// Hands the signal back to whoever had it before: a fault strikes again when the handler
+// returns, and abort() raises again.
+extern "C" void on_fatal_signal(int signal_number) {
+    pass_on_before_dying();
+    for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
+        if (fatal_signals[i] == signal_number) {
+            ::sigaction(signal_number, &earlier_actions[i], nullptr);
+        }
+    }
+}
+
+void watch_for_dying(int pipe_out, int real) {
+    dying_real = real;
+    dying_pipe_out = pipe_out;
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
+        ::sigaction(fatal_signals[i], &action, &earlier_actions[i]);
+    }
+#ifdef TARVIC_SANITIZED
+    __sanitizer_set_death_callback(pass_on_before_dying);
+#endif
+}
+
+void stop_watching_for_dying() {
+#ifdef TARVIC_SANITIZED
+    __sanitizer_set_death_callback(nullptr);
+#endif
+    for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
+        ::sigaction(fatal_signals[i], &earlier_actions[i], nullptr);
+    }
+    dying_pipe_out = -1;
+    dying_real = -1;
+}
+
+}  // namespace
 
 // The descriptors of one capture and the thread that reads its pipe.
 struct stderr_capture::state {
@@ -81,10 +166,14 @@ struct stderr_capture::state {
                 break;
             }
             if (ready[0].revents != 0) {
+                bytes_in_hand = true;
                 const ssize_t n = ::read(pipe_out, buffer, sizeof buffer);
                 if (n > 0) {
                     pass_on(buffer, static_cast<std::size_t>(n));
-                } else if (n == 0 || errno != EINTR) {
+                } else {
+                    bytes_in_hand = false;
+                }
+                if (n == 0 || (n < 0 && errno != EINTR)) {
                     break;
                 }
             }
@@ -121,6 +210,7 @@ struct stderr_capture::state {
     // The bytes as they came to the real standard error, and each whole line to the console.
     void pass_on(const char* bytes, std::size_t size) {
         console::write_to_stderr({bytes, size});
+        bytes_in_hand = false;
         partial.append(bytes, size);
         std::size_t start = 0;
         for (std::size_t end; (end = partial.find('\n', start)) != std::string::npos;
@@ -161,6 +251,7 @@ stderr_capture::stderr_capture() {
         made->reader.join();
         return;
     }
+    watch_for_dying(made->pipe_out, made->real);
     std::lock_guard lock(state::active_mutex);
     state::active = made.get();
     state_ = std::move(made);
@@ -170,6 +261,7 @@ stderr_capture::~stderr_capture() {
     if (!state_) {
         return;
     }
+    stop_watching_for_dying();
     {
         std::lock_guard lock(state::active_mutex);
         state::active = nullptr;

@@ -2,8 +2,9 @@
 // While it lives, the process's standard error (descriptor 2) is a pipe that a thread of its own
 // reads: every byte goes on at once to the real standard error, and every line also to the log
 // sink, which shows it in the console. The sink writes its own lines straight to the real standard
-// error, so no line is fed back into the pipe or written twice. One per process, made where the
-// program starts. On Windows standard error stays as it is.
+// error, so no line is fed back into the pipe or written twice. A process that dies of a fatal
+// signal (or a sanitizer's report) first hands what the pipe still holds to the real standard
+// error. One per process, made where the program starts. On Windows standard error stays as it is.
 
 #include <cstddef>
 #include <functional>

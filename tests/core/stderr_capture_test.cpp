@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,19 @@ TEST(StderrCapture, AProgramStartedWithTheRealStandardErrorDoesNotInheritThePipe
     }
     EXPECT_EQ(real.text(), "while a program starts\ncaptured again\n");
     EXPECT_EQ(console.all(), std::vector<std::string>{"captured again"});
+}
+
+// The thread that reads the pipe dies with the process: the last words written before an abort
+// must still reach the real standard error.
+TEST(StderrCaptureDeathTest, AProcessThatAbortsStillSaysItsLastWords) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            stderr_capture capture;
+            raw_write("the last words\n");
+            std::abort();
+        },
+        "the last words");
 }
 
 }  // namespace
