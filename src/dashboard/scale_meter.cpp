@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
-#include <numbers>
 #include <stdexcept>
 
 #include "shell/custom_widgets.h"

@@ -7,8 +7,8 @@
 
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
-#include "dashboard/test_scale_meter.h"
-#include "dashboard/test_scale_thermometer.h"
+#include "dashboard/demo/demo_scale_meter.h"
+#include "dashboard/demo/demo_scale_thermometer.h"
 
 namespace tarvic {
 namespace {

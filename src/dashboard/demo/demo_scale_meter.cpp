@@ -1,4 +1,4 @@
-#include "dashboard/test_scale_meter.h"
+#include "dashboard/demo/demo_scale_meter.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
