@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dashboard/page_look.h"
 #include "shell/widget_factories.h"
 
 namespace tarvic {
 
 namespace {
 
-const QString caption_style = "QWidget { background-color: transparent; color: #000066; }";
 const QString clr_idle_style = "QWidget { background-color: darkgray; color: #606060; }";
 // The box's transparent style sheet would leave the native indicator without an outline.
 const QString check_box_style =
@@ -26,7 +26,7 @@ const QString check_box_style =
 
 alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
     const Qt::Alignment side = o.title.contains("LO") ? Qt::AlignLeft : Qt::AlignRight;
-    const QFont small = QFont("Copperplate Gothic", 7, QFont::Normal);
+    const QFont small = page_font("Copperplate Gothic", 7);
 
     auto* box = new alert_box(parent);
     box->setObjectName(o.name);
@@ -44,7 +44,7 @@ alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
     title.text = o.title;
     title.width = o.width;
     title.height = 15;
-    title.font = QFont("Courier New", 15);
+    title.font = page_font("Courier New", 15);
     title.alignment = side;
     title.style_sheet = caption_style;
     box->label_title = Widget_Label(title, box);
@@ -76,7 +76,7 @@ alert_box* alert_box::build(const alert_box_options& o, QWidget* parent) {
     clr.text = "CLR";
     clr.width = 25;
     clr.height = 15;
-    clr.font = QFont("Copperplate Gothic", 8);
+    clr.font = page_font("Copperplate Gothic", 8);
     clr.style_sheet = clr_idle_style;
     box->label_push_button = Widget_PushButton(clr, nullptr, box->label_frame);
     box->label_push_button->setEnabled(false);
@@ -128,7 +128,7 @@ void alert_box::updateMessage(bool val) {
     shown_ = true;
     raised_ = val;
     if (label_title) {
-        label_title->setFont(QFont("Copperplate Gothic", 8, val ? QFont::Bold : QFont::Normal));
+        label_title->setFont(page_font("Copperplate Gothic", 8, val));
         label_title->setStyleSheet(
             val ? "QWidget { background-color: transparent; color: #FF0000; }" : caption_style);
     }

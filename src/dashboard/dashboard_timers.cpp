@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "dashboard/page_look.h"
 #include "dashboard/ui_dashboard.h"
 #include "shell/custom_widgets.h"
 #include "shell/widget_factories.h"
@@ -16,7 +17,6 @@ namespace tarvic {
 namespace {
 
 const QString lcd_style = "QLCDNumber {color: #00FF00; background-color: #404040; }";
-const QString caption_style = "QWidget { background-color: transparent;  color: #000066; }";
 const QString idle_status_style = "QWidget { background-color: transparent;  color: #FF0000; }";
 
 // The text a display shows, kept beside it so that it can be read back; the display repaints
@@ -91,12 +91,13 @@ void Ui_Dashboard::draw_timer(QGridLayout& grid, int row, bool second) {
     auto* column = new QVBoxLayout;
 
     auto* top = new QHBoxLayout;
-    QLabel* caption = label(second ? "label_D_CT" : "label_D_CV",
-                            (second ? words.second_caption : words.first_caption) + ":", 120, 20,
-                            QFont("Copperplate Gothic Bold", 10), Qt::AlignLeft, caption_style);
+    QLabel* caption =
+        label(second ? "label_D_CT" : "label_D_CV",
+              (second ? words.second_caption : words.first_caption) + ":", 120, 20,
+              page_font("Copperplate Gothic Bold", 10), Qt::AlignLeft, label_caption_style);
     QLabel* status =
         label(second ? "label_D_CT_TM" : "label_D_CV_TM", second ? "Disabled" : "Not Active", 200,
-              20, QFont("Copperplate Gothic Bold", 11), Qt::AlignLeft, idle_status_style);
+              20, page_font("Copperplate Gothic Bold", 11), Qt::AlignLeft, idle_status_style);
     top->addWidget(caption);
     top->addWidget(status);
     column->addLayout(top);
@@ -122,8 +123,9 @@ void Ui_Dashboard::draw_timer(QGridLayout& grid, int row, bool second) {
     const int widths[3] = {105, 110, 105};
     QLabel* made_units[3];
     for (int i = 0; i < 3; ++i) {
-        made_units[i] = label(unit_names[second][i], unit_texts[i], widths[i], 15,
-                              QFont("Copperplate Gothic", 10), Qt::AlignHCenter, caption_style);
+        made_units[i] =
+            label(unit_names[second][i], unit_texts[i], widths[i], 15,
+                  page_font("Copperplate Gothic", 10), Qt::AlignHCenter, label_caption_style);
         units->addWidget(made_units[i]);
     }
     column->addLayout(units);
@@ -157,8 +159,8 @@ void Ui_Dashboard::show_timer_status(QLabel& status, const QString& text, bool r
     status.setText(text);
     status.setStyleSheet(running ? "QWidget { color: #000066; background-color: transparent; }"
                                  : "QWidget { color: #FF0000; background-color: transparent; }");
-    status.setFont(running ? QFont("Copperplate Gothic", 11)
-                           : QFont("Copperplate Gothic Bold", 11));
+    status.setFont(running ? page_font("Copperplate Gothic", 11)
+                           : page_font("Copperplate Gothic Bold", 11));
 }
 
 void Ui_Dashboard::show_first_timer_status(const QString& charge_status) {

@@ -1,6 +1,5 @@
 #include "dashboard/jeita.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/console.h"
+#include "dashboard/page_look.h"
 #include "engine/tarvic.h"
 #include "shell/custom_widgets.h"
 #include "shell/field_formatter.h"
@@ -36,8 +36,6 @@ const QString unit_style =
 const QString region_style =
     "QWidget { background-color: transparent; color: darkBlue; text-align: center; border: 1px "
     "solid white; }";
-const QString caption_style =
-    "QWidget { background-color: transparent; color: darkBlue; text-align: center; }";
 const QString charge_style = "QWidget { background-color: transparent; color: darkBlue; }";
 const QString tag_style =
     "QWidget { background-color: lightGray; color: darkBlue; text-align: center; border: 1px "
@@ -45,12 +43,6 @@ const QString tag_style =
 
 // The Li-ion family's JEITA charge-voltage range, for a map that does not tell its own.
 constexpr axis_range liion_voltage_per_cell{3.8125, 4.2};
-
-QFont font_of(const QString& family, int size, bool bold = false) {
-    QFont f(family, size);
-    f.setBold(bold);
-    return f;
-}
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -74,12 +66,8 @@ Layout* packed(QWidget* owner) {
 // field names are as long as the box is wide), the size steps down until the name fits whole.
 QLabel* fitted(QLabel* caption) {
     constexpr int border_room = 4;
-    QFont f = caption->font();
-    while (f.pointSizeF() > 5 &&
-           QFontMetrics(f).horizontalAdvance(caption->text()) > caption->width() - border_room) {
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    }
-    caption->setFont(f);
+    caption->setFont(
+        font_fitting(caption->font(), caption->text(), caption->width() - border_room));
     return caption;
 }
 
@@ -193,7 +181,7 @@ void Ui_JEITA::draw_00() {
     strip->box = Widget_GroupBox({.name = "label_jeita",
                                   .width = 1004,
                                   .height = 200,
-                                  .font = font_of("Copperplate Gothic Bold", 14, true),
+                                  .font = page_font("Copperplate Gothic Bold", 14, true),
                                   .alignment = Qt::AlignCenter,
                                   .style_sheet = "QWidget { background-color: transparent; }"},
                                  strip->holder);
@@ -224,7 +212,7 @@ QGroupBox* Ui_JEITA::region_box(region_strip& strip, int index) {
     auto* box = Widget_GroupBox({.name = "label_gb_" + region,
                                  .width = 80,
                                  .height = 200,
-                                 .font = font_of("Arial", 11, true),
+                                 .font = page_font("Arial", 11, true),
                                  .style_sheet = region_style},
                                 strip.box);
     box->setFlat(true);
@@ -233,9 +221,9 @@ QGroupBox* Ui_JEITA::region_box(region_strip& strip, int index) {
                                     .text = region,
                                     .width = 80,
                                     .height = 20,
-                                    .font = font_of("Arial", 11, true),
+                                    .font = page_font("Arial", 11, true),
                                     .alignment = Qt::AlignCenter,
-                                    .style_sheet = caption_style},
+                                    .style_sheet = centred_caption_style},
                                    box),
                       1);
     if (index == 0 || index == 6) {
@@ -243,7 +231,7 @@ QGroupBox* Ui_JEITA::region_box(region_strip& strip, int index) {
                                          .text = "CHARGER OFF",
                                          .width = 76,
                                          .height = 125,
-                                         .font = font_of("Courier New", 12, true),
+                                         .font = page_font("Courier New", 12, true),
                                          .alignment = Qt::AlignCenter,
                                          .style_sheet = tag_style},
                                         box));
@@ -260,7 +248,7 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
     auto* box = Widget_GroupBox({.name = "label_gb_" + name,
                                  .width = 80,
                                  .height = 60,
-                                 .font = font_of("Arial", 8),
+                                 .font = page_font("Arial", 8),
                                  .style_sheet = charge_style},
                                 strip.box);
     auto* layout = packed<QVBoxLayout>(box);
@@ -268,7 +256,7 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
                                            .text = name,
                                            .width = 80,
                                            .height = 60,
-                                           .font = font_of("Arial", 8),
+                                           .font = page_font("Arial", 8),
                                            .alignment = Qt::AlignCenter,
                                            .style_sheet = charge_style},
                                           box)));
@@ -284,7 +272,7 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
                                  .text = e.kind == entry_kind::voltage ? "V" : "A",
                                  .width = 15,
                                  .height = 15,
-                                 .font = font_of("Arial", 10),
+                                 .font = page_font("Arial", 10),
                                  .alignment = Qt::AlignRight | Qt::AlignVCenter,
                                  .style_sheet = unit_style},
                                 box));
@@ -303,9 +291,9 @@ QGroupBox* Ui_JEITA::temperature_box(region_strip& strip, int index) {
                                  .text = " " + name + " ",
                                  .width = 60,
                                  .height = 180,
-                                 .font = font_of("Arial", 11, true),
+                                 .font = page_font("Arial", 11, true),
                                  .alignment = Qt::AlignCenter,
-                                 .style_sheet = caption_style},
+                                 .style_sheet = centred_caption_style},
                                 strip.box);
     box->setFlat(true);
     auto* layout = packed<QVBoxLayout>(box);
@@ -317,7 +305,7 @@ QGroupBox* Ui_JEITA::temperature_box(region_strip& strip, int index) {
                                .text = QString(QChar(0x00B0)) + "C",
                                .width = 15,
                                .height = 15,
-                               .font = font_of("Arial", 10),
+                               .font = page_font("Arial", 10),
                                .alignment = Qt::AlignLeft | Qt::AlignVCenter,
                                .style_sheet = unit_style},
                               box);
@@ -337,7 +325,7 @@ QLineEdit* Ui_JEITA::add_entry(region_strip& strip, const std::string& field, in
                                   .text = text,
                                   .width = width,
                                   .height = 15,
-                                  .font = font_of("Arial", 9),
+                                  .font = page_font("Arial", 9),
                                   .alignment = Qt::AlignRight | Qt::AlignVCenter,
                                   .style_sheet = entry_style},
                                  strip.box);
@@ -449,12 +437,9 @@ void Ui_JEITA::sync_chip_object(const Tarvic* chip) {
 
 axis_range Ui_JEITA::voltage_per_cell() const {
     try {
-        const std::string field = "vcharge_jeita_2";
-        const field_formatter formatter(*chip_, field);
-        const value low = formatter.format(0, false);
-        const value high = formatter.format((1 << chip_->entry(field)->size) - 1, false);
-        if (low.is_number() && high.is_number() && low.as_real() < high.as_real()) {
-            return {low.as_real(), high.as_real()};
+        const auto range = field_formatter(*chip_, "vcharge_jeita_2").shown_range();
+        if (range && range->first < range->second) {
+            return {range->first, range->second};
         }
     } catch (const std::exception&) {
         // A map without the field, or without its format: the Li-ion bounds serve.

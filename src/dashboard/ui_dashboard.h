@@ -26,6 +26,7 @@ class QWidget;
 
 namespace tarvic {
 
+class background_worker;
 class Scale_Meter;
 class Scale_Thermometer;
 class alert_box;
@@ -37,8 +38,10 @@ class Ui_Dashboard : public dashboard_page {
     Q_OBJECT
   public:
     // The one page of the pass: the first call builds it, later calls return it and ignore their
-    // arguments. A null chip fails before anything is built.
-    static Ui_Dashboard* getInstance(Ui_MainWindow* parent, const Tarvic* chip);
+    // arguments. A null chip fails before anything is built. The worker carries the Clear
+    // button's alert-response read.
+    static Ui_Dashboard* getInstance(Ui_MainWindow* parent, const Tarvic* chip,
+                                     background_worker* worker);
 
     std::vector<QWidget*> active_wgt_list() const override { return active_wgt_list_; }
     void handle_active_SMBAlert(bool status) override;
@@ -105,7 +108,7 @@ class Ui_Dashboard : public dashboard_page {
     long max_charge = 0;
 
   private:
-    Ui_Dashboard(Ui_MainWindow& parent, const Tarvic& chip);
+    Ui_Dashboard(Ui_MainWindow& parent, const Tarvic& chip, background_worker* worker);
 
     // The cells of the grid, by row and column.
     void draw_00();
@@ -145,6 +148,7 @@ class Ui_Dashboard : public dashboard_page {
 
     const Tarvic* chip_;
     Ui_MainWindow& window_;
+    background_worker* worker_;
     QGridLayout* grid_ = nullptr;
     QGridLayout* timer_grid_ = nullptr;
     std::vector<QWidget*> active_wgt_list_;

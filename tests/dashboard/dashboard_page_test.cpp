@@ -36,8 +36,8 @@ constexpr int deadline_ms = 10000;
 
 page_factories dashboard_pages() {
     page_factories pages;
-    pages.dashboard = [](Ui_MainWindow& window, const Tarvic& chip) {
-        return Ui_Dashboard::getInstance(&window, &chip);
+    pages.dashboard = [](Ui_MainWindow& window, const Tarvic& chip, background_worker* worker) {
+        return Ui_Dashboard::getInstance(&window, &chip, worker);
     };
     return pages;
 }
@@ -146,10 +146,10 @@ TEST_F(DashboardPage, IsBuiltOnceAndRefusesToBuildWithoutAChip) {
     Ui_Dashboard& page = start();
     EXPECT_EQ(app->window()->tabWidget_A->tabText(0), "Dashboard");
     EXPECT_EQ(app->window()->tabWidget_A->widget(0), &page);
-    EXPECT_EQ(Ui_Dashboard::getInstance(nullptr, nullptr), &page);
+    EXPECT_EQ(Ui_Dashboard::getInstance(nullptr, nullptr, nullptr), &page);
     app.reset();  // the page goes with its window
     try {
-        Ui_Dashboard::getInstance(nullptr, nullptr);
+        Ui_Dashboard::getInstance(nullptr, nullptr, nullptr);
         FAIL() << "built without a chip";
     } catch (const std::invalid_argument& failure) {
         EXPECT_STREQ(failure.what(), "Ui_Dashboard - Channel Group is required....!");

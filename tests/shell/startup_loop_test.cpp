@@ -167,7 +167,7 @@ TEST_F(StartupLoop, WithTheEngineeringTabFirstTheRefreshStaysStopped) {
 TEST_F(StartupLoop, AnApplicationThatFailsToBuildIsReportedAndTheNextPassRuns) {
     int builds = 0;
     page_factories pages;
-    pages.dashboard = [&](Ui_MainWindow&, const Tarvic&) -> dashboard_page* {
+    pages.dashboard = [&](Ui_MainWindow&, const Tarvic&, background_worker*) -> dashboard_page* {
         if (++builds == 1) {
             throw std::runtime_error("the page could not be built");
         }
