@@ -175,6 +175,9 @@ void Ui_Dashboard::attach_first_timer() {
     const timer_vocabulary words = *timers;
     auto& binding = add_method(*lcd_D_CV_HMS);
     binding.update_Message = [this, words](const std::string& name, const value& v) {
+        if (!v.is_number()) {
+            return;  // a count it cannot show leaves the display as it is
+        }
         if (name == words.first_field) {
             show_on(lcd_D_CV_HMS, hms_text(remaining_count(max_cv, count_of(v))));
         } else if (name == words.first_maximum) {
@@ -195,6 +198,9 @@ void Ui_Dashboard::attach_second_timer() {
     const timer_vocabulary words = *timers;
     auto& binding = add_method(*lcd_D_CT_HM);
     binding.update_Message = [this, words](const std::string& name, const value& v) {
+        if (!v.is_number()) {
+            return;
+        }
         if (name == words.second_field) {
             if (max_charge == 0) {
                 show_timer_status(*label_D_CT_TM, timer_disabled_text, false);

@@ -246,7 +246,9 @@ void Ui_MainWindow::draw_value(const std::string& name, const value& raw) {
                 custom_widgets().gl_cell_count = static_cast<int>(count.as_real());
             }
         }
-        if (formatted.is_absent() || is_board_fault(kind_of(formatted))) {
+        // The status bar tells of an error object (a time-out as much as a board fault); the
+        // page keeps showing what it showed last.
+        if (formatted.is_absent() || formatted.is_error()) {
             return;
         }
         const auto shown_by = lst_wdgt_objs_dict.find(name);

@@ -19,7 +19,9 @@
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
 #include "engine/tarvic.h"
+#include "link/link_errors.h"
 #include "maps/variants.h"
+#include "shell/field_formatter.h"
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"
@@ -105,6 +107,46 @@ class DashboardPage : public ::testing::Test {
     std::unique_ptr<GUI_Application> app;
     console_capture console;
 };
+
+// Everything the page shows: the text and look of every label, entry, check box, button and
+// timer display, and every gauge's value and flags.
+std::vector<QString> shown_state(const Ui_Dashboard& page) {
+    std::vector<QString> state;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        state.push_back(label->objectName() + "|" + label->text() + "|" + label->styleSheet() +
+                        "|" + label->font().toString() + "|" + label->toolTip());
+    }
+    for (const QLineEdit* entry : page.findChildren<QLineEdit*>()) {
+        state.push_back(entry->objectName() + "|" + entry->text());
+    }
+    for (const QCheckBox* box : page.findChildren<QCheckBox*>()) {
+        state.push_back(box->objectName() + (box->isChecked() ? "|ticked" : "|not ticked"));
+    }
+    for (const QPushButton* button : page.findChildren<QPushButton*>()) {
+        state.push_back(button->objectName() + (button->isEnabled() ? "|on" : "|off") +
+                        button->styleSheet());
+    }
+    for (const QLCDNumber* lcd : page.findChildren<QLCDNumber*>()) {
+        state.push_back(lcd->objectName() + "|" + Ui_Dashboard::lcd_text(lcd));
+    }
+    for (const Scale_Meter* meter : page.findChildren<Scale_Meter*>()) {
+        state.push_back(meter->objectName() + QString("|%1|%2%3|%4%5|%6%7")
+                                                  .arg(meter->value())
+                                                  .arg(meter->notification_on())
+                                                  .arg(meter->notification_value())
+                                                  .arg(meter->threshold_low_on())
+                                                  .arg(meter->threshold_low_value())
+                                                  .arg(meter->threshold_high_on())
+                                                  .arg(meter->threshold_high_value()));
+    }
+    for (const Scale_Thermometer* thermometer : page.findChildren<Scale_Thermometer*>()) {
+        state.push_back(thermometer->objectName() + QString("|%1|%2|%3")
+                                                        .arg(thermometer->value())
+                                                        .arg(thermometer->threshold_low())
+                                                        .arg(thermometer->threshold_high()));
+    }
+    return state;
+}
 
 TEST(DashboardRules, BatteryVoltageFactorFollowsFamilyAndCellCount) {
     struct case_t {
@@ -284,6 +326,44 @@ TEST_F(DashboardPage, AlertAndEnableFieldsSetTheBoxWithoutWriting) {
     binding_of(*page.qmlVIN)->update_Message("vout", 5);
     EXPECT_EQ(page.qmlVIN->value(), 0.0);
     EXPECT_EQ(page.qmlVOUT->value(), 0.0);
+}
+
+// A board that does not reply sends a map of time-outs: the status bar says so, and the page
+// keeps showing what it showed, without a word on the console.
+TEST_F(DashboardPage, ATimeOutMapThroughTheMainWindowChangesNoWidget) {
+    Ui_Dashboard& page = start();
+    Ui_MainWindow& window = *app->window();
+    app->worker()->stop();  // no batch of the refresh comes in between
+    show(page, "vin", 12.5);
+    show(page, "vin_hi_alert", 1);
+    show(page, "en_vin_lo_alert", 1);
+    show(page, "vin_lo_alert_limit", 4.5);
+    show(page, "charger_state", "cc_cv_charge");
+    show(page, "thermistor_voltage", 25.0);
+    const std::vector<QString> before = shown_state(page);
+
+    const error_ptr late = receive_timeout("No timely response packet").clone();
+    channel_data_map timed_out;
+    for (const auto& [name, widget] : window.lst_wdgt_objs_dict) {
+        timed_out[name] = late;
+    }
+    ASSERT_EQ(timed_out.size(), 51U);
+    window.draw_channel_data(timed_out);
+    EXPECT_EQ(shown_state(page), before);
+    EXPECT_FALSE(console.contains("Cannot show")) << console.all();
+
+    // Nor does any widget throw on a value it cannot show, should one reach it (a text is a
+    // value only for the fields shown by their preset names).
+    for (const auto& [name, widget] : window.lst_wdgt_objs_dict) {
+        std::vector<value> odd = {late, value()};
+        if (!shown_with_presets(name)) {
+            odd.push_back("not a number");
+        }
+        for (const value& v : odd) {
+            EXPECT_NO_THROW(binding_of(*widget)->update_Message(name, v)) << name;
+        }
+    }
+    EXPECT_EQ(shown_state(page), before);
 }
 
 TEST_F(DashboardPage, TooltipsReachTheControlOfTheirField) {
