@@ -267,6 +267,7 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
     jeita_entry& e = *strip.entries.at(field);
     e.kind = field.starts_with("vcharge") ? entry_kind::voltage : entry_kind::current;
     e.tooltip_targets = {box, edit};
+    widen_to_fit(*edit, widest_text(strip, e));
     row->addWidget(edit);
     row->addWidget(Widget_Label({.name = "label_unit_" + name,
                                  .text = e.kind == entry_kind::voltage ? "V" : "A",
@@ -314,7 +315,9 @@ QGroupBox* Ui_JEITA::temperature_box(region_strip& strip, int index) {
     auto* line = Widget_Frame({.name = "frame_" + name, .width = 60, .height = 140}, 0, 2,
                               QFrame::VLine, QFrame::Plain, box);
     layout->addWidget(line);
-    strip.entries.at(field)->tooltip_targets = {box, edit, unit, line};
+    jeita_entry& e = *strip.entries.at(field);
+    e.tooltip_targets = {box, edit, unit, line};
+    widen_to_fit(*edit, widest_text(strip, e));
     return box;
 }
 
@@ -360,6 +363,21 @@ void Ui_JEITA::bind_entry(region_strip& strip, jeita_entry& e) {
     };
 }
 
+// The widest text the entry may have to show: its field's whole range as the entry writes it
+// (whole degrees; volts for the strip's cell count and amperes with 3 decimals).
+QString Ui_JEITA::widest_text(const region_strip& strip, const jeita_entry& e) const {
+    if (!chip_->module().has_entry(e.field)) {
+        return {};
+    }
+    const auto range = field_formatter(*chip_, e.field).shown_range();
+    if (!range) {
+        return {};
+    }
+    const double factor = e.kind == entry_kind::voltage ? std::max(strip.cell_count, 1) : 1;
+    const int decimals = e.kind == entry_kind::temperature ? 0 : 3;
+    return widest_number(e.edit->font(), range->first * factor, range->second * factor, decimals);
+}
+
 // The chip's value in the unit shown; the text follows unless the user is editing it. A value
 // that is no number (a time-out handed on as it came) changes nothing.
 void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value& v) {
@@ -386,12 +404,18 @@ void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value
             text = text_of(real_text(e.value));
             break;
     }
-    if (!e.edit->hasFocus()) {
+    if (!e.edit->hasFocus() && e.edit->text() != text) {
         e.edit->setText(text);
+        e.edit->setCursorPosition(0);  // the start of a long number, not its end
     }
 }
 
-// Return in an entry: temperatures and currents are written as typed, a pack voltage per cell.
+// Return in an entry. A text that is no number is refused here for every entry, before anything
+// is written: the entry then keeps the text and the keyboard focus and says why beside itself,
+// where a refusal by the write path would come after the focus is dropped, and the next batch
+// would put the chip's value over the text. A number is written: temperatures and currents as
+// typed (the write path converts them through the field's format), a pack voltage divided by the
+// cell count.
 void Ui_JEITA::commit(jeita_entry& e) {
     const std::string typed = e.edit->text().toStdString();
     const auto number = parse_decimal(typed);

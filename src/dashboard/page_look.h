@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 
+class QLineEdit;
+
 namespace tarvic {
 
 // A named font of the pages, at a point size, bold or not.
@@ -24,5 +26,17 @@ inline const QString centred_caption_style =
 // The font itself where `text` fits `width` pixels in it; otherwise the font stepped down by half
 // points until the text fits (5 points at the least).
 QFont font_fitting(QFont font, const QString& text, int width);
+
+// The pixels a line edit gives its text: its width less its frame (or style sheet border), its
+// text margins, the margin the line edit keeps on either side and room for the cursor. A text
+// wider than this is scrolled.
+int text_room(const QLineEdit& entry);
+// Widens the entry (a fixed width) until `text` fits whole; an entry wide enough stays as it is.
+void widen_to_fit(QLineEdit& entry, const QString& text);
+
+// The widest text of a number from `low` to `high` with up to `decimals` digits after the point,
+// in the font given: a minus sign where `low` is below zero, as many whole digits as the larger
+// end has, every digit the font's widest one.
+QString widest_number(const QFont& font, double low, double high, int decimals);
 
 }  // namespace tarvic

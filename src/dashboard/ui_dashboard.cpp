@@ -119,6 +119,15 @@ void Ui_Dashboard::join(QWidget& widget, const std::vector<std::string>& fields)
     active_wgt_list_.push_back(&widget);
 }
 
+QString Ui_Dashboard::widest_limit(const std::string& field, int decimals,
+                                   const QFont& font) const {
+    if (!chip_->module().has_entry(field)) {
+        return {};
+    }
+    const auto range = field_formatter(*chip_, field).shown_range();
+    return range ? widest_number(font, range->first, range->second, decimals) : QString();
+}
+
 QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
                                          QLabel* value_label) {
     std::vector<std::string> fields = {cell.field};
@@ -165,10 +174,13 @@ QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
             placed.high ? "HI ALERT" : "LO ALERT", 70, 60, box_style, "",
             [this](alert_box* b) { handleButton_Clear(b); }, cell.unit, f.enable, f.limit, f.alert);
         boxes->addWidget(box, placed.row, placed.column);
+        // The meters show a limit with up to two decimals, the thermometers in whole degrees.
         if (auto* meter = qobject_cast<Scale_Meter*>(&gauge)) {
             (placed.high ? meter->alerts_HI : meter->alerts_LO) = box;
+            box->make_room_for_limit(widest_limit(f.limit, 2, box->label_limit_text->font()));
         } else if (auto* thermometer = qobject_cast<Scale_Thermometer*>(&gauge)) {
             (placed.high ? thermometer->alerts_HI : thermometer->alerts_LO) = box;
+            box->make_room_for_limit(widest_limit(f.limit, 0, box->label_limit_text->font()));
         }
     }
     return group;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "dashboard/alert_box.h"
+#include "dashboard/page_look.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
 #include "engine/tarvic.h"
@@ -146,6 +148,12 @@ std::vector<QString> shown_state(const Ui_Dashboard& page) {
                                                         .arg(thermometer->threshold_high()));
     }
     return state;
+}
+
+// Whether a label's text fits it whole in its font.
+bool fits(const QLabel& label) {
+    return QFontMetrics(label.font()).horizontalAdvance(label.text()) <=
+           label.contentsRect().width();
 }
 
 TEST(DashboardRules, BatteryVoltageFactorFollowsFamilyAndCellCount) {
@@ -326,6 +334,58 @@ TEST_F(DashboardPage, AlertAndEnableFieldsSetTheBoxWithoutWriting) {
     binding_of(*page.qmlVIN)->update_Message("vout", 5);
     EXPECT_EQ(page.qmlVIN->value(), 0.0);
     EXPECT_EQ(page.qmlVOUT->value(), 0.0);
+}
+
+// A chip that does not answer leaves every alert box as it was built; each title must fit in
+// that state as much as in the two that the alert field sets.
+TEST_F(DashboardPage, EveryAlertTitleFitsItsBoxRaisedIdleAndNeverUpdated) {
+    Ui_Dashboard& page = start();
+    const QList<alert_box*> boxes = page.findChildren<alert_box*>();
+    ASSERT_EQ(boxes.size(), 11);
+    for (const char* state : {"never updated", "raised", "idle"}) {
+        for (alert_box* box : boxes) {
+            if (state == std::string("raised")) {
+                box->updateMessage(true);
+            } else if (state == std::string("idle")) {
+                box->updateMessage(false);
+            }
+            const QString where = box->label_limit_text->objectName() + " " + state;
+            EXPECT_TRUE(fits(*box->label_title)) << where.toStdString();
+            EXPECT_LE(box->label_title->width(), box->width()) << where.toStdString();
+        }
+    }
+}
+
+// The widest limits the fields hold, read back: each entry shows the number from its first
+// digit, and has the room for all of it inside its box.
+TEST_F(DashboardPage, ALimitEntryShowsTheWidestValuesOfItsFieldWholeFromTheStart) {
+    Ui_Dashboard& page = start();
+    struct case_t {
+        std::string field;
+        alert_box* box;
+        double limit;
+        QString text;
+    };
+    const std::vector<case_t> cases = {
+        {"vin_hi_alert_limit", page.qmlVIN->alerts_HI, 12.34, "12.34"},
+        {"vout_lo_alert_limit", page.qmlVOUT->alerts_LO, 54.16, "54.16"},  // raw 32767
+        {"vin_lo_alert_limit", page.qmlVIN->alerts_LO, -54.04, "-54.04"},
+        {"vbat_hi_alert_limit", page.qmlVBAT->alerts_HI, -6.3, "-6.3"},
+        {"ibat_lo_alert_limit", page.qmlIBAT->alerts_LO, -4.8, "-4.8"},
+        {"thermistor_voltage_hi_alert_limit", page.thermometer_D_NTC->alerts_HI, 2565, "2565"},
+        {"thermistor_voltage_lo_alert_limit", page.thermometer_D_NTC->alerts_LO, -235, "-235"},
+        {"die_temp_hi_alert_limit", page.thermometer_D_TDIE->alerts_HI, -968, "-968"},
+    };
+    for (const auto& c : cases) {
+        show(page, c.field, c.limit);
+        QLineEdit& entry = *c.box->label_limit_text;
+        EXPECT_EQ(entry.text(), c.text) << c.field;
+        EXPECT_EQ(entry.cursorPosition(), 0) << c.field;
+        EXPECT_LE(QFontMetrics(entry.font()).horizontalAdvance(c.text), text_room(entry))
+            << c.field;
+        c.box->label_frame->layout()->activate();
+        EXPECT_TRUE(c.box->label_frame->contentsRect().contains(entry.geometry())) << c.field;
+    }
 }
 
 // A board that does not reply sends a map of time-outs: the status bar says so, and the page

@@ -1,14 +1,19 @@
 // The demonstration windows set their gauges' flags by the slider as a user would see them.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 
-#include "dashboard/scale_meter.h"
-#include "dashboard/scale_thermometer.h"
+#include "dashboard/alert_box.h"
 #include "dashboard/demo/demo_scale_meter.h"
 #include "dashboard/demo/demo_scale_thermometer.h"
+#include "dashboard/page_look.h"
+#include "dashboard/scale_meter.h"
+#include "dashboard/scale_thermometer.h"
 
 namespace tarvic {
 namespace {
@@ -52,6 +57,38 @@ TEST(GaugeDemo, VoltmeterSetsItsNotificationAbove20) {
     EXPECT_TRUE(meter->notification_flag()->isHidden());
     EXPECT_TRUE(meter->threshold_low_flag()->isHidden());
     EXPECT_TRUE(meter->threshold_high_flag()->isHidden());
+}
+
+// No chip stands behind these boxes: they keep the window's font for the title and the small
+// font for every control, and CLR is an enabled dark grey button.
+TEST(GaugeDemo, AlertBoxesKeepTheWindowsFontAndShowTheirLimitsWhole) {
+    for (const bool voltmeter : {false, true}) {
+        Test_Scale_Meter window(voltmeter);
+        window.slider()->setValue(window.slider()->maximum());  // both limits set
+        for (alert_box* box :
+             {window.meter()->alerts_LO.data(), window.meter()->alerts_HI.data()}) {
+            const std::string where =
+                box->objectName().toStdString() + (voltmeter ? " voltmeter" : " ammeter");
+            const QLabel& title = *box->label_title;
+            EXPECT_EQ(title.font(), window.font()) << where;
+            EXPECT_LE(QFontMetrics(title.font()).horizontalAdvance(title.text()), title.width())
+                << where;
+            EXPECT_TRUE(box->label_push_button->isEnabled()) << where;
+            EXPECT_EQ(box->label_push_button->styleSheet(),
+                      "QWidget { background-color: darkgray; }");
+            for (const QWidget* control : std::initializer_list<const QWidget*>{
+                     box->label_check_box, box->label_push_button, box->label_limit_title,
+                     box->label_limit_text}) {
+                EXPECT_EQ(control->font().family(), "Copperplate Gothic") << where;
+                EXPECT_EQ(control->font().pointSize(), 7) << where;
+                EXPECT_FALSE(control->font().bold()) << where;
+            }
+            const QLineEdit& entry = *box->label_limit_text;
+            EXPECT_FALSE(entry.text().isEmpty()) << where;
+            EXPECT_LE(QFontMetrics(entry.font()).horizontalAdvance(entry.text()), text_room(entry))
+                << where;
+        }
+    }
 }
 
 TEST(GaugeDemo, ThermometerSliderAbove80PutsTheHighLimitAt100) {
