@@ -281,6 +281,19 @@ TEST_F(DashboardPage, ThermometersShowWholeDegreesAndShareTheNtcTemperature) {
     EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), 45);
 }
 
+TEST_F(DashboardPage, ResetTurnsTheInputNotificationFlagsOnAtZero) {
+    Ui_Dashboard& page = start();
+    for (const Scale_Meter* meter : {page.qmlVIN, page.qmlIIN}) {
+        const std::string name = meter->objectName().toStdString();
+        EXPECT_TRUE(meter->notification_on()) << name;
+        EXPECT_EQ(meter->notification_value(), 0.0) << name;
+        EXPECT_FALSE(meter->notification_flag()->isHidden()) << name;
+    }
+    for (const Scale_Meter* meter : {page.qmlVOUT, page.qmlVBAT, page.qmlIBAT}) {
+        EXPECT_EQ(meter->notification_flag(), nullptr) << meter->objectName().toStdString();
+    }
+}
+
 TEST_F(DashboardPage, StateLabelsShowPresetNamesAndPlainNumbers) {
     Ui_Dashboard& page = start();
     EXPECT_EQ(page.text_D_Charger_State->text(), "  Unknown");
@@ -577,21 +590,29 @@ TEST_F(DashboardPage, EnClicksAndClrWriteTheEnableFieldInOrder) {
 
 TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRest) {
     Ui_Dashboard& page = start();
+    QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
     QLineEdit* entry = page.qmlVBAT->alerts_HI->label_limit_text;
     entry->setFocus();
     entry->setText("4.1");
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_FALSE(entry->hasFocus());
+    ASSERT_EQ(writes.count(), 1);
+    const auto written = writes.at(0).at(0).value<write_list>();
+    ASSERT_EQ(written.size(), 1U);
+    EXPECT_EQ(written[0].first, "vbat_hi_alert_limit");
+    // The raw value is the typed 4.1 itself, to the field's resolution.
+    const value back =
+        app->window()->display_item("vbat_hi_alert_limit")->format(written[0].second, false);
+    EXPECT_NEAR(back.as_real(), 4.1, 1e-3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains("Write vbat_hi_alert_limit to "); },
                                 deadline_ms));
 
-    QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
     entry->setText("four");
     QTest::keyClick(entry, Qt::Key_Return);
     const QString shown = app->window()->statusBar()->currentMessage();
     EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
         << shown.toStdString();
-    EXPECT_EQ(writes.count(), 0);  // nothing reaches the worker
+    EXPECT_EQ(writes.count(), 1);  // nothing more reaches the worker
 }
 
 TEST_F(DashboardPage, TheSmbalertIndicatorLatchesUntilClearSucceeds) {

@@ -5,13 +5,17 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QSlider>
 
+#include "console_capture.h"
 #include "dashboard/alert_box.h"
+#include "dashboard/demo/demo_scale_graph.h"
 #include "dashboard/demo/demo_scale_meter.h"
 #include "dashboard/demo/demo_scale_thermometer.h"
 #include "dashboard/page_look.h"
+#include "dashboard/scale_graph.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
 
@@ -89,6 +93,34 @@ TEST(GaugeDemo, AlertBoxesKeepTheWindowsFontAndShowTheirLimitsWhole) {
                 << where;
         }
     }
+}
+
+TEST(GaugeDemo, GraphStepsAnnounceEachCurveOnTheConsole) {
+    Test_Scale_Graph window;
+    testing::console_capture console;
+    window.run_JEITA_steps();
+    EXPECT_NE(console.all().find(
+                  "\nJEITA charge current:\n\nJEITA charge voltage:\n\nJEITA temperature:\n"),
+              std::string::npos)
+        << console.all();
+
+    const Scale_Graph& graph = *window.graph();
+    ASSERT_EQ(graph.right_curves().size(), 1);  // the current staircase replaced the window's
+    const QLineSeries& current = *graph.right_curves()[0];
+    EXPECT_EQ(current.points().front(), QPointF(0, 1.6));
+    EXPECT_EQ(current.points().back(), QPointF(60, 1.6));
+    EXPECT_EQ(current.pen().color(), QColor("#0000FF"));
+    EXPECT_EQ(current.pen().widthF(), 5);
+
+    ASSERT_EQ(graph.left_curves().size(), 2);  // the voltage staircase, then the marker
+    const QLineSeries& voltage = *graph.left_curves()[0];
+    EXPECT_EQ(voltage.points().front(), QPointF(0, 4.2));
+    EXPECT_EQ(voltage.points().back(), QPointF(60, 4.05));
+    EXPECT_EQ(voltage.pen().color(), QColor("#FF0000"));
+    EXPECT_EQ(voltage.pen().widthF(), 3);
+    const QLineSeries& marker = *graph.left_curves()[1];
+    EXPECT_EQ(marker.points(), QList<QPointF>({{20, 0}, {20, 16}}));
+    EXPECT_EQ(marker.pen().color(), QColor("#00FF00"));
 }
 
 TEST(GaugeDemo, ThermometerSliderAbove80PutsTheHighLimitAt100) {
