@@ -157,7 +157,7 @@ void Ui_Dashboard::show_timer_status(QLabel& status, const QString& text, bool r
         return;  // restyling only when the status changes
     }
     status.setText(text);
-    status.setStyleSheet(running ? "QWidget { color: #000066; background-color: transparent; }"
+    status.setStyleSheet(running ? flag_caption_style
                                  : "QWidget { color: #FF0000; background-color: transparent; }");
     status.setFont(running ? page_font("Copperplate Gothic", 11)
                            : page_font("Copperplate Gothic Bold", 11));

@@ -19,9 +19,12 @@ inline const QString caption_style = "QWidget { background-color: transparent; c
 // ...the captions of the state labels and timers...
 inline const QString label_caption_style =
     "QWidget { background-color: transparent;  color: #000066; }";
-// ...and the centred ones of the thermometers' values and the JEITA regions.
+// ...the centred ones of the thermometers' values and the JEITA regions...
 inline const QString centred_caption_style =
     "QWidget { background-color: transparent; color: darkBlue; text-align: center; }";
+// ...and those of the gauges' flags and of a running timer's status.
+inline const QString flag_caption_style =
+    "QWidget { color: #000066; background-color: transparent; }";
 
 // The font itself where `text` fits `width` pixels in it; otherwise the font stepped down by half
 // points until the text fits (5 points at the least).
