@@ -108,9 +108,10 @@ struct session {
     void run(const std::function<void(GUI_Application&)>& during) {
         testing::reset_process_state();
         page_factories pages;
-        pages.dashboard = [this](Ui_MainWindow& window, const Tarvic& chip) -> dashboard_page* {
+        pages.dashboard = [this](Ui_MainWindow& window, const Tarvic& chip,
+                                 background_worker* worker) -> dashboard_page* {
             if (real_page) {
-                page = Ui_Dashboard::getInstance(&window, &chip);
+                page = Ui_Dashboard::getInstance(&window, &chip, worker);
                 return page;
             }
             dashboard = new testing::test_dashboard(dashboard_fields);

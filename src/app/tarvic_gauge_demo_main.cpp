@@ -6,9 +6,9 @@
 #include <iostream>
 #include <memory>
 
-#include "dashboard/test_scale_graph.h"
-#include "dashboard/test_scale_meter.h"
-#include "dashboard/test_scale_thermometer.h"
+#include "dashboard/demo/demo_scale_graph.h"
+#include "dashboard/demo/demo_scale_meter.h"
+#include "dashboard/demo/demo_scale_thermometer.h"
 
 namespace {
 

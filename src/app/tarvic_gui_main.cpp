@@ -33,8 +33,9 @@ int main(int argc, char* argv[]) {
     config.select_module = [](const std::string& edition) {
         return tarvic::variants::module_for_edition(edition);
     };
-    config.pages.dashboard = [](tarvic::Ui_MainWindow& window, const tarvic::Tarvic& chip) {
-        return tarvic::Ui_Dashboard::getInstance(&window, &chip);
+    config.pages.dashboard = [](tarvic::Ui_MainWindow& window, const tarvic::Tarvic& chip,
+                                tarvic::background_worker* worker) {
+        return tarvic::Ui_Dashboard::getInstance(&window, &chip, worker);
     };
     config.pages.jeita = tarvic::jeita_tab;
     config.pages.engineering = tarvic::register_browser_tab;

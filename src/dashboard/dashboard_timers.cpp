@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "dashboard/page_look.h"
 #include "dashboard/ui_dashboard.h"
 #include "shell/custom_widgets.h"
 #include "shell/widget_factories.h"
@@ -16,7 +17,6 @@ namespace tarvic {
 namespace {
 
 const QString lcd_style = "QLCDNumber {color: #00FF00; background-color: #404040; }";
-const QString caption_style = "QWidget { background-color: transparent;  color: #000066; }";
 const QString idle_status_style = "QWidget { background-color: transparent;  color: #FF0000; }";
 
 // The text a display shows, kept beside it so that it can be read back; the display repaints
@@ -91,12 +91,13 @@ void Ui_Dashboard::draw_timer(QGridLayout& grid, int row, bool second) {
     auto* column = new QVBoxLayout;
 
     auto* top = new QHBoxLayout;
-    QLabel* caption = label(second ? "label_D_CT" : "label_D_CV",
-                            (second ? words.second_caption : words.first_caption) + ":", 120, 20,
-                            QFont("Copperplate Gothic Bold", 10), Qt::AlignLeft, caption_style);
+    QLabel* caption =
+        label(second ? "label_D_CT" : "label_D_CV",
+              (second ? words.second_caption : words.first_caption) + ":", 120, 20,
+              page_font("Copperplate Gothic Bold", 10), Qt::AlignLeft, label_caption_style);
     QLabel* status =
         label(second ? "label_D_CT_TM" : "label_D_CV_TM", second ? "Disabled" : "Not Active", 200,
-              20, QFont("Copperplate Gothic Bold", 11), Qt::AlignLeft, idle_status_style);
+              20, page_font("Copperplate Gothic Bold", 11), Qt::AlignLeft, idle_status_style);
     top->addWidget(caption);
     top->addWidget(status);
     column->addLayout(top);
@@ -122,8 +123,9 @@ void Ui_Dashboard::draw_timer(QGridLayout& grid, int row, bool second) {
     const int widths[3] = {105, 110, 105};
     QLabel* made_units[3];
     for (int i = 0; i < 3; ++i) {
-        made_units[i] = label(unit_names[second][i], unit_texts[i], widths[i], 15,
-                              QFont("Copperplate Gothic", 10), Qt::AlignHCenter, caption_style);
+        made_units[i] =
+            label(unit_names[second][i], unit_texts[i], widths[i], 15,
+                  page_font("Copperplate Gothic", 10), Qt::AlignHCenter, label_caption_style);
         units->addWidget(made_units[i]);
     }
     column->addLayout(units);
@@ -155,10 +157,10 @@ void Ui_Dashboard::show_timer_status(QLabel& status, const QString& text, bool r
         return;  // restyling only when the status changes
     }
     status.setText(text);
-    status.setStyleSheet(running ? "QWidget { color: #000066; background-color: transparent; }"
+    status.setStyleSheet(running ? flag_caption_style
                                  : "QWidget { color: #FF0000; background-color: transparent; }");
-    status.setFont(running ? QFont("Copperplate Gothic", 11)
-                           : QFont("Copperplate Gothic Bold", 11));
+    status.setFont(running ? page_font("Copperplate Gothic", 11)
+                           : page_font("Copperplate Gothic Bold", 11));
 }
 
 void Ui_Dashboard::show_first_timer_status(const QString& charge_status) {
@@ -173,6 +175,9 @@ void Ui_Dashboard::attach_first_timer() {
     const timer_vocabulary words = *timers;
     auto& binding = add_method(*lcd_D_CV_HMS);
     binding.update_Message = [this, words](const std::string& name, const value& v) {
+        if (!v.is_number()) {
+            return;  // a count it cannot show leaves the display as it is
+        }
         if (name == words.first_field) {
             show_on(lcd_D_CV_HMS, hms_text(remaining_count(max_cv, count_of(v))));
         } else if (name == words.first_maximum) {
@@ -193,6 +198,9 @@ void Ui_Dashboard::attach_second_timer() {
     const timer_vocabulary words = *timers;
     auto& binding = add_method(*lcd_D_CT_HM);
     binding.update_Message = [this, words](const std::string& name, const value& v) {
+        if (!v.is_number()) {
+            return;
+        }
         if (name == words.second_field) {
             if (max_charge == 0) {
                 show_timer_status(*label_D_CT_TM, timer_disabled_text, false);

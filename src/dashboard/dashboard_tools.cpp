@@ -22,6 +22,12 @@ bool shows(const QWidget& widget, const std::string& name) {
     return binding && binding->subObjectDict.contains(name);
 }
 
+// A gauge shows numbers only: anything else (an error object, a text, nothing) leaves it as it
+// is, so that no value can make it throw.
+bool shows_number(const QWidget& gauge, const std::string& name, const value& v) {
+    return v.is_number() && shows(gauge, name);
+}
+
 bool is_low(field_role role) {
     return role == field_role::lo_alert || role == field_role::lo_enable ||
            role == field_role::lo_limit;
@@ -137,7 +143,7 @@ void Ui_Dashboard::attach_meter(Scale_Meter& meter, const std::string& field,
     auto& binding = add_method(meter);
     binding.update_Message = [this, &meter, field, notification](const std::string& name,
                                                                  const value& v) {
-        if (!shows(meter, name)) {
+        if (!shows_number(meter, name, v)) {
             return;
         }
         if (name == notification) {
@@ -178,7 +184,7 @@ void Ui_Dashboard::attach_thermometer(Scale_Thermometer& thermometer, const std:
     auto& binding = add_method(thermometer);
     binding.update_Message = [&thermometer, &value_label, field](const std::string& name,
                                                                  const value& v) {
-        if (!shows(thermometer, name)) {
+        if (!shows_number(thermometer, name, v)) {
             return;
         }
         const field_role role = role_of(field, name);
@@ -214,8 +220,8 @@ void Ui_Dashboard::attach_thermometer(Scale_Thermometer& thermometer, const std:
 void Ui_Dashboard::attach_label(QLabel& label, const std::string& field) {
     auto& binding = add_method(label);
     binding.update_Message = [this, &label, field](const std::string& name, const value& v) {
-        if (name != field) {
-            return;
+        if (name != field || v.is_absent() || v.is_error()) {
+            return;  // the label keeps what it showed; the status bar tells of the error
         }
         const QString text = label_value_text(v);
         label_values_[field] = text;

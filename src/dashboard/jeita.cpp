@@ -1,6 +1,5 @@
 #include "dashboard/jeita.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/console.h"
+#include "dashboard/page_look.h"
 #include "engine/tarvic.h"
 #include "shell/custom_widgets.h"
 #include "shell/field_formatter.h"
@@ -36,8 +36,6 @@ const QString unit_style =
 const QString region_style =
     "QWidget { background-color: transparent; color: darkBlue; text-align: center; border: 1px "
     "solid white; }";
-const QString caption_style =
-    "QWidget { background-color: transparent; color: darkBlue; text-align: center; }";
 const QString charge_style = "QWidget { background-color: transparent; color: darkBlue; }";
 const QString tag_style =
     "QWidget { background-color: lightGray; color: darkBlue; text-align: center; border: 1px "
@@ -45,12 +43,6 @@ const QString tag_style =
 
 // The Li-ion family's JEITA charge-voltage range, for a map that does not tell its own.
 constexpr axis_range liion_voltage_per_cell{3.8125, 4.2};
-
-QFont font_of(const QString& family, int size, bool bold = false) {
-    QFont f(family, size);
-    f.setBold(bold);
-    return f;
-}
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -74,12 +66,8 @@ Layout* packed(QWidget* owner) {
 // field names are as long as the box is wide), the size steps down until the name fits whole.
 QLabel* fitted(QLabel* caption) {
     constexpr int border_room = 4;
-    QFont f = caption->font();
-    while (f.pointSizeF() > 5 &&
-           QFontMetrics(f).horizontalAdvance(caption->text()) > caption->width() - border_room) {
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    }
-    caption->setFont(f);
+    caption->setFont(
+        font_fitting(caption->font(), caption->text(), caption->width() - border_room));
     return caption;
 }
 
@@ -193,7 +181,7 @@ void Ui_JEITA::draw_00() {
     strip->box = Widget_GroupBox({.name = "label_jeita",
                                   .width = 1004,
                                   .height = 200,
-                                  .font = font_of("Copperplate Gothic Bold", 14, true),
+                                  .font = page_font("Copperplate Gothic Bold", 14, true),
                                   .alignment = Qt::AlignCenter,
                                   .style_sheet = "QWidget { background-color: transparent; }"},
                                  strip->holder);
@@ -224,7 +212,7 @@ QGroupBox* Ui_JEITA::region_box(region_strip& strip, int index) {
     auto* box = Widget_GroupBox({.name = "label_gb_" + region,
                                  .width = 80,
                                  .height = 200,
-                                 .font = font_of("Arial", 11, true),
+                                 .font = page_font("Arial", 11, true),
                                  .style_sheet = region_style},
                                 strip.box);
     box->setFlat(true);
@@ -233,9 +221,9 @@ QGroupBox* Ui_JEITA::region_box(region_strip& strip, int index) {
                                     .text = region,
                                     .width = 80,
                                     .height = 20,
-                                    .font = font_of("Arial", 11, true),
+                                    .font = page_font("Arial", 11, true),
                                     .alignment = Qt::AlignCenter,
-                                    .style_sheet = caption_style},
+                                    .style_sheet = centred_caption_style},
                                    box),
                       1);
     if (index == 0 || index == 6) {
@@ -243,7 +231,7 @@ QGroupBox* Ui_JEITA::region_box(region_strip& strip, int index) {
                                          .text = "CHARGER OFF",
                                          .width = 76,
                                          .height = 125,
-                                         .font = font_of("Courier New", 12, true),
+                                         .font = page_font("Courier New", 12, true),
                                          .alignment = Qt::AlignCenter,
                                          .style_sheet = tag_style},
                                         box));
@@ -260,7 +248,7 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
     auto* box = Widget_GroupBox({.name = "label_gb_" + name,
                                  .width = 80,
                                  .height = 60,
-                                 .font = font_of("Arial", 8),
+                                 .font = page_font("Arial", 8),
                                  .style_sheet = charge_style},
                                 strip.box);
     auto* layout = packed<QVBoxLayout>(box);
@@ -268,7 +256,7 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
                                            .text = name,
                                            .width = 80,
                                            .height = 60,
-                                           .font = font_of("Arial", 8),
+                                           .font = page_font("Arial", 8),
                                            .alignment = Qt::AlignCenter,
                                            .style_sheet = charge_style},
                                           box)));
@@ -279,12 +267,13 @@ QGroupBox* Ui_JEITA::charge_box(region_strip& strip, const std::string& field) {
     jeita_entry& e = *strip.entries.at(field);
     e.kind = field.starts_with("vcharge") ? entry_kind::voltage : entry_kind::current;
     e.tooltip_targets = {box, edit};
+    widen_to_fit(*edit, widest_text(strip, e));
     row->addWidget(edit);
     row->addWidget(Widget_Label({.name = "label_unit_" + name,
                                  .text = e.kind == entry_kind::voltage ? "V" : "A",
                                  .width = 15,
                                  .height = 15,
-                                 .font = font_of("Arial", 10),
+                                 .font = page_font("Arial", 10),
                                  .alignment = Qt::AlignRight | Qt::AlignVCenter,
                                  .style_sheet = unit_style},
                                 box));
@@ -303,9 +292,9 @@ QGroupBox* Ui_JEITA::temperature_box(region_strip& strip, int index) {
                                  .text = " " + name + " ",
                                  .width = 60,
                                  .height = 180,
-                                 .font = font_of("Arial", 11, true),
+                                 .font = page_font("Arial", 11, true),
                                  .alignment = Qt::AlignCenter,
-                                 .style_sheet = caption_style},
+                                 .style_sheet = centred_caption_style},
                                 strip.box);
     box->setFlat(true);
     auto* layout = packed<QVBoxLayout>(box);
@@ -317,7 +306,7 @@ QGroupBox* Ui_JEITA::temperature_box(region_strip& strip, int index) {
                                .text = QString(QChar(0x00B0)) + "C",
                                .width = 15,
                                .height = 15,
-                               .font = font_of("Arial", 10),
+                               .font = page_font("Arial", 10),
                                .alignment = Qt::AlignLeft | Qt::AlignVCenter,
                                .style_sheet = unit_style},
                               box);
@@ -326,7 +315,9 @@ QGroupBox* Ui_JEITA::temperature_box(region_strip& strip, int index) {
     auto* line = Widget_Frame({.name = "frame_" + name, .width = 60, .height = 140}, 0, 2,
                               QFrame::VLine, QFrame::Plain, box);
     layout->addWidget(line);
-    strip.entries.at(field)->tooltip_targets = {box, edit, unit, line};
+    jeita_entry& e = *strip.entries.at(field);
+    e.tooltip_targets = {box, edit, unit, line};
+    widen_to_fit(*edit, widest_text(strip, e));
     return box;
 }
 
@@ -337,7 +328,7 @@ QLineEdit* Ui_JEITA::add_entry(region_strip& strip, const std::string& field, in
                                   .text = text,
                                   .width = width,
                                   .height = 15,
-                                  .font = font_of("Arial", 9),
+                                  .font = page_font("Arial", 9),
                                   .alignment = Qt::AlignRight | Qt::AlignVCenter,
                                   .style_sheet = entry_style},
                                  strip.box);
@@ -372,6 +363,21 @@ void Ui_JEITA::bind_entry(region_strip& strip, jeita_entry& e) {
     };
 }
 
+// The widest text the entry may have to show: its field's whole range as the entry writes it
+// (whole degrees; volts for the strip's cell count and amperes with 3 decimals).
+QString Ui_JEITA::widest_text(const region_strip& strip, const jeita_entry& e) const {
+    if (!chip_->module().has_entry(e.field)) {
+        return {};
+    }
+    const auto range = field_formatter(*chip_, e.field).shown_range();
+    if (!range) {
+        return {};
+    }
+    const double factor = e.kind == entry_kind::voltage ? std::max(strip.cell_count, 1) : 1;
+    const int decimals = e.kind == entry_kind::temperature ? 0 : 3;
+    return widest_number(e.edit->font(), range->first * factor, range->second * factor, decimals);
+}
+
 // The chip's value in the unit shown; the text follows unless the user is editing it. A value
 // that is no number (a time-out handed on as it came) changes nothing.
 void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value& v) {
@@ -398,12 +404,18 @@ void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value
             text = text_of(real_text(e.value));
             break;
     }
-    if (!e.edit->hasFocus()) {
+    if (!e.edit->hasFocus() && e.edit->text() != text) {
         e.edit->setText(text);
+        e.edit->setCursorPosition(0);  // the start of a long number, not its end
     }
 }
 
-// Return in an entry: temperatures and currents are written as typed, a pack voltage per cell.
+// Return in an entry. A text that is no number is refused here for every entry, before anything
+// is written: the entry then keeps the text and the keyboard focus and says why beside itself,
+// where a refusal by the write path would come after the focus is dropped, and the next batch
+// would put the chip's value over the text. A number is written: temperatures and currents as
+// typed (the write path converts them through the field's format), a pack voltage divided by the
+// cell count.
 void Ui_JEITA::commit(jeita_entry& e) {
     const std::string typed = e.edit->text().toStdString();
     const auto number = parse_decimal(typed);
@@ -449,12 +461,9 @@ void Ui_JEITA::sync_chip_object(const Tarvic* chip) {
 
 axis_range Ui_JEITA::voltage_per_cell() const {
     try {
-        const std::string field = "vcharge_jeita_2";
-        const field_formatter formatter(*chip_, field);
-        const value low = formatter.format(0, false);
-        const value high = formatter.format((1 << chip_->entry(field)->size) - 1, false);
-        if (low.is_number() && high.is_number() && low.as_real() < high.as_real()) {
-            return {low.as_real(), high.as_real()};
+        const auto range = field_formatter(*chip_, "vcharge_jeita_2").shown_range();
+        if (range && range->first < range->second) {
+            return {range->first, range->second};
         }
     } catch (const std::exception&) {
         // A map without the field, or without its format: the Li-ion bounds serve.

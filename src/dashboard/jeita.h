@@ -77,6 +77,7 @@ class Ui_JEITA : public jeita_page {
     QLineEdit* add_entry(region_strip& strip, const std::string& field, int width,
                          const QString& text);
     void bind_entry(region_strip& strip, jeita_entry& e);
+    QString widest_text(const region_strip& strip, const jeita_entry& e) const;
     void show_value(const region_strip& strip, jeita_entry& e, const value& v);
     void commit(jeita_entry& e);
     void refuse(jeita_entry& e, const QString& why);

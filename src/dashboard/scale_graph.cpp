@@ -178,6 +178,12 @@ void Scale_Graph::redraw_staircase(QList<QLineSeries*>& curves, QValueAxis* y_ax
 }
 
 QList<QPointF> Scale_Graph::staircase(const QList<double>& x, const QList<double>& y) {
+    if (x.size() < 2 || y.size() != x.size() - 1) {
+        throw std::invalid_argument(
+            "Scale_Graph: a staircase needs at least 2 temperatures and "
+            "one value fewer; got " +
+            std::to_string(x.size()) + " and " + std::to_string(y.size()));
+    }
     QList<QPointF> points{QPointF(x[0], y[0])};
     for (qsizetype i = 1; i + 1 < x.size(); ++i) {
         if (y[i] != y[i - 1]) {

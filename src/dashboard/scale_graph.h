@@ -84,6 +84,8 @@ class Scale_Graph : public QLabel {
 
     // The staircase through k temperatures and k - 1 values: value j holds from x[j] to
     // x[j + 1]; a step between unequal neighbours is vertical, equal neighbours give one point.
+    // Fails (std::invalid_argument) on fewer than 2 temperatures or a count of values other
+    // than one fewer.
     static QList<QPointF> staircase(const QList<double>& x, const QList<double>& y);
 
     QChart* chart() const { return chart_; }

@@ -8,9 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
-#include <numbers>
 #include <stdexcept>
 
+#include "dashboard/page_look.h"
 #include "shell/custom_widgets.h"
 
 namespace tarvic {
@@ -189,7 +189,7 @@ void Scale_Meter::make_flag(flag& f, const QString& image, QSize size) {
     f.drawn.reset();
     f.label->setFixedSize(size);
     f.label->setAlignment(Qt::AlignCenter);
-    f.label->setStyleSheet("QWidget { color: #000066; background-color: transparent; }");
+    f.label->setStyleSheet(flag_caption_style);
     f.label->setPixmap(QPixmap::fromImage(f.source));
     f.label->hide();
 }

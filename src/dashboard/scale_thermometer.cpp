@@ -8,6 +8,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "dashboard/page_look.h"
+
 namespace tarvic {
 
 namespace {
@@ -78,16 +80,15 @@ void Scale_Thermometer::make_flag(flag& f, const QString& image) {
     if (image.isEmpty()) {
         throw std::invalid_argument("Image File name is required to construct meter flag...!");
     }
-    const QString style = "QWidget { color: #000066; background-color: transparent; }";
     delete f.widget;
     f.widget = new QWidget(this);
     f.drawn.reset();
     f.widget->setFixedSize(FLAG_SIZE);
-    f.widget->setStyleSheet(style);
+    f.widget->setStyleSheet(flag_caption_style);
     auto* layout = new QVBoxLayout(f.widget);
     layout->setContentsMargins(0, 0, 0, 0);
     f.text = new QLabel("0", f.widget);
-    f.text->setStyleSheet(style);
+    f.text->setStyleSheet(flag_caption_style);
     f.text->setAlignment(Qt::AlignLeft);
     f.image = new QLabel(f.widget);
     f.image->setPixmap(QPixmap::fromImage(QImage(image)));  // unreadable: no image

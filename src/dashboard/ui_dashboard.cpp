@@ -1,7 +1,6 @@
 #include "dashboard/ui_dashboard.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,16 +13,17 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "browser/background_worker.h"
 #include "core/console.h"
 #include "dashboard/alert_box.h"
+#include "dashboard/page_look.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
 #include "engine/tarvic.h"
 #include "shell/custom_widgets.h"
-#include "shell/gui_application.h"
+#include "shell/field_formatter.h"
 #include "shell/ui_mainwindow.h"
 #include "shell/widget_factories.h"
+#include "shell/worker_round_trip.h"
 
 namespace tarvic {
 
@@ -31,14 +31,9 @@ namespace {
 
 QPointer<Ui_Dashboard> the_page;
 
-const QString caption_style = "QWidget { background-color: transparent; color: #000066; }";
 const QString box_style = "QWidget { background-color: transparent; color: black;}";
 const QString indicator_idle_style = "QWidget { background-color: #E0E0E0; color: #000066; }";
 const QString indicator_raised_style = "QWidget { background-color: #FF0000; color: #000066; }";
-
-QFont named_font(const char* family, int size, QFont::Weight weight = QFont::Normal) {
-    return QFont(family, size, weight);
-}
 
 // The three fields of one alert box of the gauge that shows `field`.
 struct box_fields {
@@ -75,7 +70,8 @@ struct gauge_cell {
     std::vector<placed_box> boxes;
 };
 
-Ui_Dashboard* Ui_Dashboard::getInstance(Ui_MainWindow* parent, const Tarvic* chip) {
+Ui_Dashboard* Ui_Dashboard::getInstance(Ui_MainWindow* parent, const Tarvic* chip,
+                                        background_worker* worker) {
     if (!the_page) {
         if (!chip) {
             throw std::invalid_argument("Ui_Dashboard - Channel Group is required....!");
@@ -83,13 +79,13 @@ Ui_Dashboard* Ui_Dashboard::getInstance(Ui_MainWindow* parent, const Tarvic* chi
         if (!parent) {
             throw std::invalid_argument("Ui_Dashboard - a main window is required");
         }
-        the_page = new Ui_Dashboard(*parent, *chip);
+        the_page = new Ui_Dashboard(*parent, *chip, worker);
     }
     return the_page;
 }
 
-Ui_Dashboard::Ui_Dashboard(Ui_MainWindow& parent, const Tarvic& chip)
-    : chip_(&chip), window_(parent) {
+Ui_Dashboard::Ui_Dashboard(Ui_MainWindow& parent, const Tarvic& chip, background_worker* worker)
+    : chip_(&chip), window_(parent), worker_(worker) {
     setEnabled(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(1024, 768);
@@ -123,6 +119,15 @@ void Ui_Dashboard::join(QWidget& widget, const std::vector<std::string>& fields)
     active_wgt_list_.push_back(&widget);
 }
 
+QString Ui_Dashboard::widest_limit(const std::string& field, int decimals,
+                                   const QFont& font) const {
+    if (!chip_->module().has_entry(field)) {
+        return {};
+    }
+    const auto range = field_formatter(*chip_, field).shown_range();
+    return range ? widest_number(font, range->first, range->second, decimals) : QString();
+}
+
 QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
                                          QLabel* value_label) {
     std::vector<std::string> fields = {cell.field};
@@ -140,7 +145,7 @@ QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
     o.text = cell.title;
     o.width = cell.box_size.width();
     o.height = cell.box_size.height();
-    o.font = named_font("Copperplate Gothic Bold", 14, QFont::Bold);
+    o.font = page_font("Copperplate Gothic Bold", 14, true);
     o.alignment = Qt::AlignHCenter;
     o.style_sheet = caption_style;
     QGroupBox* group = Widget_GroupBox(o);
@@ -169,10 +174,13 @@ QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
             placed.high ? "HI ALERT" : "LO ALERT", 70, 60, box_style, "",
             [this](alert_box* b) { handleButton_Clear(b); }, cell.unit, f.enable, f.limit, f.alert);
         boxes->addWidget(box, placed.row, placed.column);
+        // The meters show a limit with up to two decimals, the thermometers in whole degrees.
         if (auto* meter = qobject_cast<Scale_Meter*>(&gauge)) {
             (placed.high ? meter->alerts_HI : meter->alerts_LO) = box;
+            box->make_room_for_limit(widest_limit(f.limit, 2, box->label_limit_text->font()));
         } else if (auto* thermometer = qobject_cast<Scale_Thermometer*>(&gauge)) {
             (placed.high ? thermometer->alerts_HI : thermometer->alerts_LO) = box;
+            box->make_room_for_limit(widest_limit(f.limit, 0, box->label_limit_text->font()));
         }
     }
     return group;
@@ -216,10 +224,9 @@ Scale_Thermometer* Ui_Dashboard::draw_thermometer(const gauge_cell& cell, QGridL
     o.name = ntc ? "ntc_val_text" : "tdie_val_text";
     o.width = 75;
     o.height = 20;
-    o.font = named_font("Courier New", 15, QFont::Bold);
+    o.font = page_font("Courier New", 15, true);
     o.alignment = Qt::AlignCenter;
-    o.style_sheet =
-        "QWidget { background-color: transparent; color: darkBlue; text-align: center; }";
+    o.style_sheet = centred_caption_style;
     o.tooltip = ntc ? "NTC" : "TDIE";
     value_label = Widget_Label(o);
     grid.addWidget(draw_gauge_cell(cell, *thermometer, value_label), 0, column);
@@ -371,14 +378,14 @@ void Ui_Dashboard::draw_20() {
         caption.text = rows[r].caption;
         caption.width = 130;
         caption.height = 30;
-        caption.font = named_font("Copperplate Gothic Bold", 11);
+        caption.font = page_font("Copperplate Gothic Bold", 11);
         caption.alignment = Qt::AlignVCenter;
-        caption.style_sheet = "QWidget { background-color: transparent;  color: #000066; }";
+        caption.style_sheet = label_caption_style;
         widget_options shown;
         shown.name = QString::fromStdString(rows[r].field);
         shown.width = 180;
         shown.height = 30;
-        shown.font = named_font("Copperplate Gothic", 11);
+        shown.font = page_font("Copperplate Gothic", 11);
         shown.alignment = Qt::AlignVCenter;
         shown.style_sheet = "QWidget { background-color: #404040;  color: #00FF00; }";
         QLabel* label = Widget_Label(shown);
@@ -409,7 +416,7 @@ void Ui_Dashboard::draw_21() {
     indicator.text = "No SMBAlert";
     indicator.width = 190;
     indicator.height = 40;
-    indicator.font = named_font("Copperplate Gothic Bold", 15, QFont::Bold);
+    indicator.font = page_font("Copperplate Gothic Bold", 15, true);
     indicator.alignment = Qt::AlignCenter;
     indicator.style_sheet = indicator_idle_style;
     indicator.tooltip = "SMBAlert";
@@ -421,7 +428,7 @@ void Ui_Dashboard::draw_21() {
     clear.text = "Clear";
     clear.width = 100;
     clear.height = 40;
-    clear.font = named_font("Copperplate Gothic Bold", 15, QFont::Bold);
+    clear.font = page_font("Copperplate Gothic Bold", 15, true);
     clear.style_sheet = "QWidget { background-color: darkgray; }";
     clear.tooltip = "Clear SMBAlert";
     pushButton_D_Clear = Widget_PushButton(clear, [this] { handleButton_Clear_SMBAlert(); });
@@ -433,7 +440,7 @@ void Ui_Dashboard::draw_21() {
     logo.name = "label_D_NVQLogo";
     logo.width = 300;
     logo.height = 150;
-    logo.font = named_font("Copperplate Gothic Bold", 20, QFont::Bold);
+    logo.font = page_font("Copperplate Gothic Bold", 20, true);
     logo.alignment = Qt::AlignHCenter;
     logo.style_sheet = "QWidget { background-color: transparent; background-repeat: no-repeat; }";
     label_D_NVQLogo = Widget_Label(logo);
@@ -503,9 +510,7 @@ void Ui_Dashboard::show_smbalert(bool raised) {
 // The alert-response read runs on the worker, so the GUI thread never waits on the board; the
 // indicator goes back only when the read succeeded, and a failure is reported on the console.
 void Ui_Dashboard::handleButton_Clear_SMBAlert() {
-    GUI_Application* app = GUI_Application::getInstance();
-    background_worker* worker = app ? app->worker() : nullptr;
-    if (!worker) {
+    if (!worker_) {
         console::print("Traceback: the SMBus alert response cannot be read: no board worker");
         return;
     }
@@ -514,32 +519,16 @@ void Ui_Dashboard::handleButton_Clear_SMBAlert() {
     }
     clearing_ = true;
     const Tarvic* chip = chip_;
-    QPointer<Ui_Dashboard> self(this);
-    worker->background_call([chip, self] {
-        std::string failure;
-        try {
-            chip->ARA();
-        } catch (const std::exception& e) {
-            failure = e.what();
-            if (failure.empty()) {
-                failure = "unknown failure";
+    call_on_worker(
+        *worker_, *this, [chip] { return chip->ARA(); },
+        [this](const call_outcome& response) {
+            clearing_ = false;
+            if (response.succeeded()) {
+                show_smbalert(false);
+            } else {
+                console::print("Traceback: the SMBus alert response failed: " + response.failure);
             }
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, failure] {
-                if (!self) {
-                    return;
-                }
-                self->clearing_ = false;
-                if (failure.empty()) {
-                    self->show_smbalert(false);
-                } else {
-                    console::print("Traceback: the SMBus alert response failed: " + failure);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+        });
 }
 
 void Ui_Dashboard::reset_all_widgets() {

@@ -26,6 +26,7 @@ class QWidget;
 
 namespace tarvic {
 
+class background_worker;
 class Scale_Meter;
 class Scale_Thermometer;
 class alert_box;
@@ -37,8 +38,10 @@ class Ui_Dashboard : public dashboard_page {
     Q_OBJECT
   public:
     // The one page of the pass: the first call builds it, later calls return it and ignore their
-    // arguments. A null chip fails before anything is built.
-    static Ui_Dashboard* getInstance(Ui_MainWindow* parent, const Tarvic* chip);
+    // arguments. A null chip fails before anything is built. The worker carries the Clear
+    // button's alert-response read.
+    static Ui_Dashboard* getInstance(Ui_MainWindow* parent, const Tarvic* chip,
+                                     background_worker* worker);
 
     std::vector<QWidget*> active_wgt_list() const override { return active_wgt_list_; }
     void handle_active_SMBAlert(bool status) override;
@@ -105,7 +108,7 @@ class Ui_Dashboard : public dashboard_page {
     long max_charge = 0;
 
   private:
-    Ui_Dashboard(Ui_MainWindow& parent, const Tarvic& chip);
+    Ui_Dashboard(Ui_MainWindow& parent, const Tarvic& chip, background_worker* worker);
 
     // The cells of the grid, by row and column.
     void draw_00();
@@ -129,6 +132,9 @@ class Ui_Dashboard : public dashboard_page {
     Scale_Thermometer* draw_thermometer(const gauge_cell& cell, QGridLayout& grid, int column,
                                         QLabel*& value_label);
     void join(QWidget& widget, const std::vector<std::string>& fields);
+    // The widest text the limit entry of `field` may have to show in `font`: the field's whole
+    // range with the gauge's decimals (empty for a field the chip's map does not have).
+    QString widest_limit(const std::string& field, int decimals, const QFont& font) const;
     void draw_timer(QGridLayout& grid, int row, bool second);
 
     void attach_meter(Scale_Meter& meter, const std::string& field,
@@ -145,6 +151,7 @@ class Ui_Dashboard : public dashboard_page {
 
     const Tarvic* chip_;
     Ui_MainWindow& window_;
+    background_worker* worker_;
     QGridLayout* grid_ = nullptr;
     QGridLayout* timer_grid_ = nullptr;
     std::vector<QWidget*> active_wgt_list_;

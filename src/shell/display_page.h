@@ -12,6 +12,7 @@ namespace tarvic {
 
 class Tarvic;
 class Ui_MainWindow;
+class background_worker;
 
 class display_page : public QWidget {
     Q_OBJECT
@@ -43,7 +44,10 @@ class jeita_page : public display_page {
 // What the program's entry gives the main window to build its tabs; a missing factory leaves
 // its tab out.
 struct page_factories {
-    std::function<dashboard_page*(Ui_MainWindow& window, const Tarvic& chip)> dashboard;
+    // The worker carries the Dashboard's own board traffic (the alert-response read).
+    std::function<dashboard_page*(Ui_MainWindow& window, const Tarvic& chip,
+                                  background_worker* worker)>
+        dashboard;
     std::function<jeita_page*(Ui_MainWindow& window, const Tarvic& chip)> jeita;
     engineering_tab_factory engineering;
 };

@@ -1,6 +1,7 @@
 #include "shell/field_formatter.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -71,6 +72,25 @@ value field_formatter::unformat(const std::string& text, bool use_presets) const
         return chip_._unformat(name_, value(text), format_name);
     }
     return number_or_text(text, name_);
+}
+
+std::optional<std::pair<double, double>> field_formatter::shown_range() const {
+    const int bits = chip_.entry(name_)->size;
+    if (bits <= 0) {
+        return std::nullopt;
+    }
+    const std::int64_t half = std::int64_t{1} << (bits - 1);
+    std::optional<std::pair<double, double>> range;
+    for (const std::int64_t raw : {std::int64_t{0}, half - 1, half, 2 * half - 1}) {
+        const value shown = format(raw, false);
+        if (!shown.is_number()) {
+            continue;
+        }
+        const double v = shown.as_real();
+        range = range ? std::pair{std::min(range->first, v), std::max(range->second, v)}
+                      : std::pair{v, v};
+    }
+    return range;
 }
 
 QString field_formatter::tooltip() const {

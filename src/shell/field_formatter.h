@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/value.h"
 
@@ -27,6 +28,9 @@ class field_formatter {
     value format(const value& raw, bool use_presets) const;
     // Typed text to raw, through the default format; with presets, a preset name gives its value.
     value unformat(const std::string& text, bool use_presets) const;
+    // The lowest and highest number the field shows, without presets, over the ends of its raw
+    // values (for a signed format, both sides of zero); absent when it shows no number there.
+    std::optional<std::pair<double, double>> shown_range() const;
 
     // Rich text: the name, the help text, the presets and the category.
     QString tooltip() const;

@@ -1,7 +1,6 @@
 #include "shell/ui_mainwindow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "link/serial_port.h"
 #include "shell/custom_widgets.h"
 #include "shell/gui_application.h"
+#include "shell/worker_round_trip.h"
 
 namespace tarvic {
 
@@ -132,7 +132,7 @@ void Ui_MainWindow::build_write_failure_box() {
 
 void Ui_MainWindow::build_tabs(const page_factories& pages) {
     if (pages.dashboard) {
-        Dashboard = pages.dashboard(*this, *chip_);
+        Dashboard = pages.dashboard(*this, *chip_, app_.worker());
         tabWidget_A->addTab(Dashboard, "Dashboard");
     }
     if (board_recorded() && family_letter() != 'Y' && jeita_factory_) {
@@ -268,7 +268,9 @@ void Ui_MainWindow::draw_value(const std::string& name, const value& raw) {
                 custom_widgets().gl_cell_count = static_cast<int>(count.as_real());
             }
         }
-        if (formatted.is_absent() || is_board_fault(kind_of(formatted))) {
+        // The status bar tells of an error object (a time-out as much as a board fault); the
+        // page keeps showing what it showed last.
+        if (formatted.is_absent() || formatted.is_error()) {
             return;
         }
         const auto shown_by = lst_wdgt_objs_dict.find(name);
@@ -312,7 +314,8 @@ void Ui_MainWindow::draw_jeita() {
 }
 
 // The alert line is read on the worker's thread; its state comes back queued. One read waits
-// at a time, so a slow board does not pile them up.
+// at a time, so a slow board does not pile them up. A failed read shows nothing: the batch's own
+// values already tell the status bar what failed.
 void Ui_MainWindow::read_smbalert() {
     background_worker* worker = app_.worker();
     if (!Dashboard || !worker || !chip_ || smbalert_pending_) {
@@ -320,28 +323,15 @@ void Ui_MainWindow::read_smbalert() {
     }
     smbalert_pending_ = true;
     const Tarvic* chip = chip_;
-    QPointer<Ui_MainWindow> self(this);
-    worker->background_call([chip, self] {
-        std::optional<bool> active;
-        try {
-            const value line = chip->SMBALERT();
-            active = line.is_number() && line.as_real() != 0;
-        } catch (const std::exception&) {
-            // The batch's own values already tell the status bar what failed.
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, active] {
-                if (!self) {
-                    return;
-                }
-                self->smbalert_pending_ = false;
-                if (active && self->Dashboard) {
-                    self->Dashboard->handle_active_SMBAlert(*active);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    call_on_worker(
+        *worker, *this, [chip] { return chip->SMBALERT(); },
+        [this](const call_outcome& line) {
+            smbalert_pending_ = false;
+            if (line.succeeded() && Dashboard) {
+                Dashboard->handle_active_SMBAlert(line.result.is_number() &&
+                                                  line.result.as_real() != 0);
+            }
+        });
 }
 
 void Ui_MainWindow::report_once(const std::string& what, const std::exception& failure) {

@@ -44,7 +44,7 @@ struct session_on_board : testing::Test {
     session_on_board() {
         config.paths.saves_dir = home.path();
         config.paths.install_dir = home.path();
-        config.pages.dashboard = [this](Ui_MainWindow&, const Tarvic&) {
+        config.pages.dashboard = [this](Ui_MainWindow&, const Tarvic&, background_worker*) {
             dashboard = new vbat_page;
             return dashboard;
         };

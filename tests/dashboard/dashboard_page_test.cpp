@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +17,13 @@
 #include <cmath>
 
 #include "dashboard/alert_box.h"
+#include "dashboard/page_look.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
 #include "engine/tarvic.h"
+#include "link/link_errors.h"
 #include "maps/variants.h"
+#include "shell/field_formatter.h"
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"
@@ -36,8 +40,8 @@ constexpr int deadline_ms = 10000;
 
 page_factories dashboard_pages() {
     page_factories pages;
-    pages.dashboard = [](Ui_MainWindow& window, const Tarvic& chip) {
-        return Ui_Dashboard::getInstance(&window, &chip);
+    pages.dashboard = [](Ui_MainWindow& window, const Tarvic& chip, background_worker* worker) {
+        return Ui_Dashboard::getInstance(&window, &chip, worker);
     };
     return pages;
 }
@@ -106,6 +110,52 @@ class DashboardPage : public ::testing::Test {
     console_capture console;
 };
 
+// Everything the page shows: the text and look of every label, entry, check box, button and
+// timer display, and every gauge's value and flags.
+std::vector<QString> shown_state(const Ui_Dashboard& page) {
+    std::vector<QString> state;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        state.push_back(label->objectName() + "|" + label->text() + "|" + label->styleSheet() +
+                        "|" + label->font().toString() + "|" + label->toolTip());
+    }
+    for (const QLineEdit* entry : page.findChildren<QLineEdit*>()) {
+        state.push_back(entry->objectName() + "|" + entry->text());
+    }
+    for (const QCheckBox* box : page.findChildren<QCheckBox*>()) {
+        state.push_back(box->objectName() + (box->isChecked() ? "|ticked" : "|not ticked"));
+    }
+    for (const QPushButton* button : page.findChildren<QPushButton*>()) {
+        state.push_back(button->objectName() + (button->isEnabled() ? "|on" : "|off") +
+                        button->styleSheet());
+    }
+    for (const QLCDNumber* lcd : page.findChildren<QLCDNumber*>()) {
+        state.push_back(lcd->objectName() + "|" + Ui_Dashboard::lcd_text(lcd));
+    }
+    for (const Scale_Meter* meter : page.findChildren<Scale_Meter*>()) {
+        state.push_back(meter->objectName() + QString("|%1|%2%3|%4%5|%6%7")
+                                                  .arg(meter->value())
+                                                  .arg(meter->notification_on())
+                                                  .arg(meter->notification_value())
+                                                  .arg(meter->threshold_low_on())
+                                                  .arg(meter->threshold_low_value())
+                                                  .arg(meter->threshold_high_on())
+                                                  .arg(meter->threshold_high_value()));
+    }
+    for (const Scale_Thermometer* thermometer : page.findChildren<Scale_Thermometer*>()) {
+        state.push_back(thermometer->objectName() + QString("|%1|%2|%3")
+                                                        .arg(thermometer->value())
+                                                        .arg(thermometer->threshold_low())
+                                                        .arg(thermometer->threshold_high()));
+    }
+    return state;
+}
+
+// Whether a label's text fits it whole in its font.
+bool fits(const QLabel& label) {
+    return QFontMetrics(label.font()).horizontalAdvance(label.text()) <=
+           label.contentsRect().width();
+}
+
 TEST(DashboardRules, BatteryVoltageFactorFollowsFamilyAndCellCount) {
     struct case_t {
         char family;
@@ -146,10 +196,10 @@ TEST_F(DashboardPage, IsBuiltOnceAndRefusesToBuildWithoutAChip) {
     Ui_Dashboard& page = start();
     EXPECT_EQ(app->window()->tabWidget_A->tabText(0), "Dashboard");
     EXPECT_EQ(app->window()->tabWidget_A->widget(0), &page);
-    EXPECT_EQ(Ui_Dashboard::getInstance(nullptr, nullptr), &page);
+    EXPECT_EQ(Ui_Dashboard::getInstance(nullptr, nullptr, nullptr), &page);
     app.reset();  // the page goes with its window
     try {
-        Ui_Dashboard::getInstance(nullptr, nullptr);
+        Ui_Dashboard::getInstance(nullptr, nullptr, nullptr);
         FAIL() << "built without a chip";
     } catch (const std::invalid_argument& failure) {
         EXPECT_STREQ(failure.what(), "Ui_Dashboard - Channel Group is required....!");
@@ -231,6 +281,19 @@ TEST_F(DashboardPage, ThermometersShowWholeDegreesAndShareTheNtcTemperature) {
     EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), 45);
 }
 
+TEST_F(DashboardPage, ResetTurnsTheInputNotificationFlagsOnAtZero) {
+    Ui_Dashboard& page = start();
+    for (const Scale_Meter* meter : {page.qmlVIN, page.qmlIIN}) {
+        const std::string name = meter->objectName().toStdString();
+        EXPECT_TRUE(meter->notification_on()) << name;
+        EXPECT_EQ(meter->notification_value(), 0.0) << name;
+        EXPECT_FALSE(meter->notification_flag()->isHidden()) << name;
+    }
+    for (const Scale_Meter* meter : {page.qmlVOUT, page.qmlVBAT, page.qmlIBAT}) {
+        EXPECT_EQ(meter->notification_flag(), nullptr) << meter->objectName().toStdString();
+    }
+}
+
 TEST_F(DashboardPage, StateLabelsShowPresetNamesAndPlainNumbers) {
     Ui_Dashboard& page = start();
     EXPECT_EQ(page.text_D_Charger_State->text(), "  Unknown");
@@ -284,6 +347,96 @@ TEST_F(DashboardPage, AlertAndEnableFieldsSetTheBoxWithoutWriting) {
     binding_of(*page.qmlVIN)->update_Message("vout", 5);
     EXPECT_EQ(page.qmlVIN->value(), 0.0);
     EXPECT_EQ(page.qmlVOUT->value(), 0.0);
+}
+
+// A chip that does not answer leaves every alert box as it was built; each title must fit in
+// that state as much as in the two that the alert field sets.
+TEST_F(DashboardPage, EveryAlertTitleFitsItsBoxRaisedIdleAndNeverUpdated) {
+    Ui_Dashboard& page = start();
+    const QList<alert_box*> boxes = page.findChildren<alert_box*>();
+    ASSERT_EQ(boxes.size(), 11);
+    for (const char* state : {"never updated", "raised", "idle"}) {
+        for (alert_box* box : boxes) {
+            if (state == std::string("raised")) {
+                box->updateMessage(true);
+            } else if (state == std::string("idle")) {
+                box->updateMessage(false);
+            }
+            const QString where = box->label_limit_text->objectName() + " " + state;
+            EXPECT_TRUE(fits(*box->label_title)) << where.toStdString();
+            EXPECT_LE(box->label_title->width(), box->width()) << where.toStdString();
+        }
+    }
+}
+
+// The widest limits the fields hold, read back: each entry shows the number from its first
+// digit, and has the room for all of it inside its box.
+TEST_F(DashboardPage, ALimitEntryShowsTheWidestValuesOfItsFieldWholeFromTheStart) {
+    Ui_Dashboard& page = start();
+    struct case_t {
+        std::string field;
+        alert_box* box;
+        double limit;
+        QString text;
+    };
+    const std::vector<case_t> cases = {
+        {"vin_hi_alert_limit", page.qmlVIN->alerts_HI, 12.34, "12.34"},
+        {"vout_lo_alert_limit", page.qmlVOUT->alerts_LO, 54.16, "54.16"},  // raw 32767
+        {"vin_lo_alert_limit", page.qmlVIN->alerts_LO, -54.04, "-54.04"},
+        {"vbat_hi_alert_limit", page.qmlVBAT->alerts_HI, -6.3, "-6.3"},
+        {"ibat_lo_alert_limit", page.qmlIBAT->alerts_LO, -4.8, "-4.8"},
+        {"thermistor_voltage_hi_alert_limit", page.thermometer_D_NTC->alerts_HI, 2565, "2565"},
+        {"thermistor_voltage_lo_alert_limit", page.thermometer_D_NTC->alerts_LO, -235, "-235"},
+        {"die_temp_hi_alert_limit", page.thermometer_D_TDIE->alerts_HI, -968, "-968"},
+    };
+    for (const auto& c : cases) {
+        show(page, c.field, c.limit);
+        QLineEdit& entry = *c.box->label_limit_text;
+        EXPECT_EQ(entry.text(), c.text) << c.field;
+        EXPECT_EQ(entry.cursorPosition(), 0) << c.field;
+        EXPECT_LE(QFontMetrics(entry.font()).horizontalAdvance(c.text), text_room(entry))
+            << c.field;
+        c.box->label_frame->layout()->activate();
+        EXPECT_TRUE(c.box->label_frame->contentsRect().contains(entry.geometry())) << c.field;
+    }
+}
+
+// A board that does not reply sends a map of time-outs: the status bar says so, and the page
+// keeps showing what it showed, without a word on the console.
+TEST_F(DashboardPage, ATimeOutMapThroughTheMainWindowChangesNoWidget) {
+    Ui_Dashboard& page = start();
+    Ui_MainWindow& window = *app->window();
+    app->worker()->stop();  // no batch of the refresh comes in between
+    show(page, "vin", 12.5);
+    show(page, "vin_hi_alert", 1);
+    show(page, "en_vin_lo_alert", 1);
+    show(page, "vin_lo_alert_limit", 4.5);
+    show(page, "charger_state", "cc_cv_charge");
+    show(page, "thermistor_voltage", 25.0);
+    const std::vector<QString> before = shown_state(page);
+
+    const error_ptr late = receive_timeout("No timely response packet").clone();
+    channel_data_map timed_out;
+    for (const auto& [name, widget] : window.lst_wdgt_objs_dict) {
+        timed_out[name] = late;
+    }
+    ASSERT_EQ(timed_out.size(), 51U);
+    window.draw_channel_data(timed_out);
+    EXPECT_EQ(shown_state(page), before);
+    EXPECT_FALSE(console.contains("Cannot show")) << console.all();
+
+    // Nor does any widget throw on a value it cannot show, should one reach it (a text is a
+    // value only for the fields shown by their preset names).
+    for (const auto& [name, widget] : window.lst_wdgt_objs_dict) {
+        std::vector<value> odd = {late, value()};
+        if (!shown_with_presets(name)) {
+            odd.push_back("not a number");
+        }
+        for (const value& v : odd) {
+            EXPECT_NO_THROW(binding_of(*widget)->update_Message(name, v)) << name;
+        }
+    }
+    EXPECT_EQ(shown_state(page), before);
 }
 
 TEST_F(DashboardPage, TooltipsReachTheControlOfTheirField) {
@@ -437,21 +590,29 @@ TEST_F(DashboardPage, EnClicksAndClrWriteTheEnableFieldInOrder) {
 
 TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRest) {
     Ui_Dashboard& page = start();
+    QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
     QLineEdit* entry = page.qmlVBAT->alerts_HI->label_limit_text;
     entry->setFocus();
     entry->setText("4.1");
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_FALSE(entry->hasFocus());
+    ASSERT_EQ(writes.count(), 1);
+    const auto written = writes.at(0).at(0).value<write_list>();
+    ASSERT_EQ(written.size(), 1U);
+    EXPECT_EQ(written[0].first, "vbat_hi_alert_limit");
+    // The raw value is the typed 4.1 itself, to the field's resolution.
+    const value back =
+        app->window()->display_item("vbat_hi_alert_limit")->format(written[0].second, false);
+    EXPECT_NEAR(back.as_real(), 4.1, 1e-3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains("Write vbat_hi_alert_limit to "); },
                                 deadline_ms));
 
-    QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
     entry->setText("four");
     QTest::keyClick(entry, Qt::Key_Return);
     const QString shown = app->window()->findChild<QLabel*>("statusBar_write_failure")->text();
     EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
         << shown.toStdString();
-    EXPECT_EQ(writes.count(), 0);  // nothing reaches the worker
+    EXPECT_EQ(writes.count(), 1);  // nothing more reaches the worker
 }
 
 TEST_F(DashboardPage, TheSmbalertIndicatorLatchesUntilClearSucceeds) {

@@ -1,14 +1,23 @@
 // The demonstration windows set their gauges' flags by the slider as a user would see them.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
 #include <QSlider>
 
+#include "console_capture.h"
+#include "dashboard/alert_box.h"
+#include "dashboard/demo/demo_scale_graph.h"
+#include "dashboard/demo/demo_scale_meter.h"
+#include "dashboard/demo/demo_scale_thermometer.h"
+#include "dashboard/page_look.h"
+#include "dashboard/scale_graph.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
-#include "dashboard/test_scale_meter.h"
-#include "dashboard/test_scale_thermometer.h"
 
 namespace tarvic {
 namespace {
@@ -52,6 +61,66 @@ TEST(GaugeDemo, VoltmeterSetsItsNotificationAbove20) {
     EXPECT_TRUE(meter->notification_flag()->isHidden());
     EXPECT_TRUE(meter->threshold_low_flag()->isHidden());
     EXPECT_TRUE(meter->threshold_high_flag()->isHidden());
+}
+
+// No chip stands behind these boxes: they keep the window's font for the title and the small
+// font for every control, and CLR is an enabled dark grey button.
+TEST(GaugeDemo, AlertBoxesKeepTheWindowsFontAndShowTheirLimitsWhole) {
+    for (const bool voltmeter : {false, true}) {
+        Test_Scale_Meter window(voltmeter);
+        window.slider()->setValue(window.slider()->maximum());  // both limits set
+        for (alert_box* box :
+             {window.meter()->alerts_LO.data(), window.meter()->alerts_HI.data()}) {
+            const std::string where =
+                box->objectName().toStdString() + (voltmeter ? " voltmeter" : " ammeter");
+            const QLabel& title = *box->label_title;
+            EXPECT_EQ(title.font(), window.font()) << where;
+            EXPECT_LE(QFontMetrics(title.font()).horizontalAdvance(title.text()), title.width())
+                << where;
+            EXPECT_TRUE(box->label_push_button->isEnabled()) << where;
+            EXPECT_EQ(box->label_push_button->styleSheet(),
+                      "QWidget { background-color: darkgray; }");
+            for (const QWidget* control : std::initializer_list<const QWidget*>{
+                     box->label_check_box, box->label_push_button, box->label_limit_title,
+                     box->label_limit_text}) {
+                EXPECT_EQ(control->font().family(), "Copperplate Gothic") << where;
+                EXPECT_EQ(control->font().pointSize(), 7) << where;
+                EXPECT_FALSE(control->font().bold()) << where;
+            }
+            const QLineEdit& entry = *box->label_limit_text;
+            EXPECT_FALSE(entry.text().isEmpty()) << where;
+            EXPECT_LE(QFontMetrics(entry.font()).horizontalAdvance(entry.text()), text_room(entry))
+                << where;
+        }
+    }
+}
+
+TEST(GaugeDemo, GraphStepsAnnounceEachCurveOnTheConsole) {
+    Test_Scale_Graph window;
+    testing::console_capture console;
+    window.run_JEITA_steps();
+    EXPECT_NE(console.all().find(
+                  "\nJEITA charge current:\n\nJEITA charge voltage:\n\nJEITA temperature:\n"),
+              std::string::npos)
+        << console.all();
+
+    const Scale_Graph& graph = *window.graph();
+    ASSERT_EQ(graph.right_curves().size(), 1);  // the current staircase replaced the window's
+    const QLineSeries& current = *graph.right_curves()[0];
+    EXPECT_EQ(current.points().front(), QPointF(0, 1.6));
+    EXPECT_EQ(current.points().back(), QPointF(60, 1.6));
+    EXPECT_EQ(current.pen().color(), QColor("#0000FF"));
+    EXPECT_EQ(current.pen().widthF(), 5);
+
+    ASSERT_EQ(graph.left_curves().size(), 2);  // the voltage staircase, then the marker
+    const QLineSeries& voltage = *graph.left_curves()[0];
+    EXPECT_EQ(voltage.points().front(), QPointF(0, 4.2));
+    EXPECT_EQ(voltage.points().back(), QPointF(60, 4.05));
+    EXPECT_EQ(voltage.pen().color(), QColor("#FF0000"));
+    EXPECT_EQ(voltage.pen().widthF(), 3);
+    const QLineSeries& marker = *graph.left_curves()[1];
+    EXPECT_EQ(marker.points(), QList<QPointF>({{20, 0}, {20, 16}}));
+    EXPECT_EQ(marker.pen().color(), QColor("#00FF00"));
 }
 
 TEST(GaugeDemo, ThermometerSliderAbove80PutsTheHighLimitAt100) {

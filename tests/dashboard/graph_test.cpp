@@ -103,6 +103,20 @@ TEST(ScaleGraph, KeepsItsRangesWhateverTheData) {
     EXPECT_EQ(graph->y_left_range().high, 13.0);
 }
 
+TEST(ScaleGraph, AStaircaseNeedsTwoTemperaturesAndOneValueFewer) {
+    struct case_t {
+        QList<double> x;
+        QList<double> y;
+    };
+    for (const auto& c : std::vector<case_t>{
+             {{}, {}}, {{0}, {}}, {{0}, {1}}, {{0, 10}, {1, 2}}, {{0, 10, 20}, {1}}}) {
+        EXPECT_THROW(Scale_Graph::staircase(c.x, c.y), std::invalid_argument)
+            << c.x.size() << " and " << c.y.size();
+    }
+    const QList<QPointF> flat{{0, 1}, {10, 1}};
+    EXPECT_EQ(Scale_Graph::staircase({0, 10}, {1}), flat);
+}
+
 TEST(ScaleGraph, RefusesWrongListLengthsBeforeDrawing) {
     auto graph = jeita_graph();
     graph->draw_JEITA_Charge_Voltage_Curve(temperatures, voltages, "#FF0000", 3);

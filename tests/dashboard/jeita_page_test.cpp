@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QSignalSpy>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "console_capture.h"
+#include "dashboard/page_look.h"
 #include "engine/tarvic.h"
 #include "link/link_errors.h"
 #include "maps/variants.h"
@@ -160,6 +163,33 @@ TEST_F(JeitaPage, EntriesShowTheChipsValuesInTheirUnits) {
     // A time-out handed on as it came is no value: the entry stays as it was.
     feed("vcharge_jeita_2", receive_timeout("late").clone());
     EXPECT_EQ(page->entry("vcharge_jeita_2")->text(), "12.6");
+}
+
+// The widest values the fields hold (thresholds at the ends of the thermistor curve, a pack
+// voltage of 7 cells with three decimals), each shown whole from its first character and inside
+// its box.
+TEST_F(JeitaPage, EveryEntryShowsTheWidestValuesOfItsFieldWhole) {
+    build(7);
+    struct shown {
+        std::string field;
+        double chip_value;
+        QString text;
+    };
+    const std::vector<shown> cases = {{"jeita_t1", -235, "-235"},
+                                      {"jeita_t6", 2565, "2565"},
+                                      {"vcharge_jeita_2", 3.8125, "26.688"},
+                                      {"icharge_jeita_6", 3.125, "3.125"}};
+    for (const auto& c : cases) {
+        feed(c.field, c.chip_value);
+        QLineEdit& entry = *page->entry(c.field);
+        EXPECT_EQ(entry.text(), c.text) << c.field;
+        EXPECT_EQ(entry.cursorPosition(), 0) << c.field;
+        EXPECT_LE(QFontMetrics(entry.font()).horizontalAdvance(c.text), text_room(entry))
+            << c.field;
+        QWidget& box = *entry.parentWidget();
+        box.layout()->activate();
+        EXPECT_TRUE(box.contentsRect().contains(entry.geometry())) << c.field;
+    }
 }
 
 TEST_F(JeitaPage, WithoutACellCountVoltagesStayScaledForTheStripsCount) {

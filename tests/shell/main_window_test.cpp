@@ -236,13 +236,16 @@ TEST_F(MainWindow, ABatchLateForAWindowTheUserClosedIsNotDrawn) {
     EXPECT_EQ(app->exec(), 0);
 }
 
-TEST_F(MainWindow, BoardFaultsAreNotHandedToTheWidgets) {
+// The status bar tells of a chip that NACKs and of a board that does not reply in time alike;
+// the widgets keep what they showed, and the rest of the batch still reaches them.
+TEST_F(MainWindow, ErrorObjectsAreNotHandedToTheWidgets) {
     Ui_MainWindow& window = start();
     const error_ptr nack = std::make_shared<kind_error>("i2c_error");
     const error_ptr late = std::make_shared<kind_error>("receive_timeout");
-    window.draw_channel_data({{"vin", nack}, {"vbat", late}});
-    EXPECT_NE(dashboard->shown["vin"], value(nack));
-    EXPECT_EQ(dashboard->shown["vbat"], value(late));
+    window.draw_channel_data({{"vin", nack}, {"vbat", late}, {"chem", 1}});
+    EXPECT_FALSE(dashboard->shown.contains("vin"));
+    EXPECT_FALSE(dashboard->shown.contains("vbat"));
+    EXPECT_TRUE(dashboard->shown.contains("chem"));
 }
 
 TEST_F(MainWindow, EachFieldHasOneFormatterForThePass) {

@@ -102,7 +102,7 @@ inline const std::vector<std::string> dashboard_fields = {"vin", "vbat", "chem",
 // Page factories with the stand-in Dashboard; `made` receives it.
 inline page_factories test_pages(test_dashboard** made = nullptr) {
     page_factories pages;
-    pages.dashboard = [made](Ui_MainWindow&, const Tarvic&) {
+    pages.dashboard = [made](Ui_MainWindow&, const Tarvic&, background_worker*) {
         auto* page = new test_dashboard(dashboard_fields);
         if (made) {
             *made = page;

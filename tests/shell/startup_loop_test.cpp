@@ -118,13 +118,10 @@ TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
         EXPECT_NE(window.statusBar()->styleSheet().indexOf("orange"), -1);
         board.clear_faults();
         EXPECT_TRUE(wait_for_status(window, green_kp0));
-        board.inject(sim::fault_kind::no_reply);  // the board itself falls silent
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return kind_of(dashboard->shown["vin"]) == "receive_timeout"; }, deadline_ms));
+        board.inject(sim::fault_kind::no_reply);            // the board itself falls silent
         EXPECT_TRUE(wait_for_status(window, orange_text));  // a board not responding
+        EXPECT_TRUE(dashboard->shown["vin"].is_number());   // the page keeps its last values
         board.clear_faults();
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return dashboard->shown["vin"].is_number(); }, deadline_ms));
         EXPECT_TRUE(wait_for_status(window, green_kp0));  // green again with the next values
         board.unplug();
         EXPECT_TRUE(wait_for_status(window, red_text));
@@ -167,7 +164,7 @@ TEST_F(StartupLoop, WithTheEngineeringTabFirstTheRefreshStaysStopped) {
 TEST_F(StartupLoop, AnApplicationThatFailsToBuildIsReportedAndTheNextPassRuns) {
     int builds = 0;
     page_factories pages;
-    pages.dashboard = [&](Ui_MainWindow&, const Tarvic&) -> dashboard_page* {
+    pages.dashboard = [&](Ui_MainWindow&, const Tarvic&, background_worker*) -> dashboard_page* {
         if (++builds == 1) {
             throw std::runtime_error("the page could not be built");
         }

@@ -1,4 +1,4 @@
-#include "dashboard/test_scale_graph.h"
+#include "dashboard/demo/demo_scale_graph.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "dashboard/test_scale_thermometer.h"
+#include "dashboard/demo/demo_scale_thermometer.h"
 
 #include <QSlider>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "dashboard/test_scale_meter.h"
+#include "dashboard/demo/demo_scale_meter.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -10,20 +10,34 @@
 #include <QVBoxLayout>
 
 #include "dashboard/alert_box.h"
+#include "dashboard/page_look.h"
 #include "dashboard/scale_meter.h"
 #include "shell/custom_widgets.h"
 #include "shell/widget_factories.h"
 
 namespace tarvic {
 
+namespace {
+
+const QString box_style = "QWidget { background-color: transparent; color: black;}";
+
+}  // namespace
+
 alert_box* demo_alert_box(bool high, const QString& unit, const QString& enable_field,
                           const QString& limit_field, QWidget* parent) {
     const QString title = high ? "HI ALERT" : "LO ALERT";
-    alert_box* box = alert_box::build(
-        {high ? "label_D_high_alert" : "label_D_low_alert", title, 70, 60,
-         "QWidget { background-color: transparent; color: black;}", title, unit, enable_field,
-         limit_field, "label_push_button"},
-        parent);
+    alert_box* box = alert_box::build({.name = high ? "label_D_high_alert" : "label_D_low_alert",
+                                       .title = title,
+                                       .width = 70,
+                                       .height = 60,
+                                       .style_sheet = box_style,
+                                       .tooltip = title,
+                                       .unit = unit,
+                                       .enable_field = enable_field,
+                                       .limit_field = limit_field,
+                                       .alert_field = "label_push_button",
+                                       .demonstration = true},
+                                      parent);
     auto* numbers = new QDoubleValidator(-80.0, 160.0, 3, box->label_limit_text);
     numbers->setNotation(QDoubleValidator::StandardNotation);
     box->label_limit_text->setValidator(numbers);
@@ -53,7 +67,8 @@ Test_Scale_Meter::Test_Scale_Meter(bool voltmeter_variant, QWidget* parent)
     setWindowTitle("Scale Meter");
     setGeometry(300, 100, 250, 350);
 
-    meter_ = new Scale_Meter(voltmeter_ ? voltmeter() : ammeter());
+    const meter_options options = voltmeter_ ? voltmeter() : ammeter();
+    meter_ = new Scale_Meter(options);
     if (voltmeter_) {
         meter_->set_Notification_Flag(
             get_resource_path("./qml/scalecontrol/content/needle_notification.png"));
@@ -73,9 +88,14 @@ Test_Scale_Meter::Test_Scale_Meter(bool voltmeter_variant, QWidget* parent)
     boxes->setColumnStretch(2, 1);
     boxes->setRowStretch(0, 3);
     boxes->setRowStretch(1, 1);
-    const QString unit = voltmeter_ ? "V" : "A";
+    const QString unit = options.unit;
     meter_->alerts_LO = demo_alert_box(false, unit, "en_ibat_lo_alert", "ibat_lo_alert_limit");
     meter_->alerts_HI = demo_alert_box(true, unit, "en_ibat_hi_alert", "ibat_hi_alert_limit");
+    // The limits this window sets lie on the scale and have one decimal.
+    for (alert_box* box : {meter_->alerts_LO.data(), meter_->alerts_HI.data()}) {
+        box->make_room_for_limit(
+            widest_number(box->label_limit_text->font(), options.min, options.max, 1));
+    }
     boxes->addWidget(meter_->alerts_LO, 1, 0);
     boxes->addWidget(meter_->alerts_HI, 1, 2);
 
