@@ -53,8 +53,16 @@ struct standalone_browser : ::testing::Test {
 
     std::unique_ptr<qlv_lab_gui_app> start() {
         auto app = std::make_unique<qlv_lab_gui_app>(sim.chip);
-        app->window()->set_file_chooser(
-            [this](const QString&, const QString&, bool) { return next_file; });
+        user_dialogs& dialogs = app->window()->dialogs;
+        dialogs.choose_save_file = [this](QWidget*, const QString&, const QString&, const QString&,
+                                          user_dialogs::overwrite) {
+            return user_dialogs::save_answer{next_file, chosen_filter};
+        };
+        dialogs.choose_open_file = [this](QWidget*, const QString&, const QString&,
+                                          const QString&) { return next_file; };
+        dialogs.show_warning = [this](QWidget*, const QString&, const QString& text) {
+            warnings.push_back(text);
+        };
         return app;
     }
     tab_view& view(qlv_lab_gui_app& app) { return *app.window()->tabs()->active_tab(); }
@@ -63,6 +71,8 @@ struct standalone_browser : ::testing::Test {
     QTemporaryDir dir;
     test::sim_chip sim;
     QString next_file;
+    QString chosen_filter;  // empty: the dialog's first filter
+    std::vector<QString> warnings;
 };
 
 TEST_F(standalone_browser, save_default_and_a_restart_restore_tabs_and_window_size) {
@@ -146,6 +156,20 @@ TEST_F(standalone_browser, dumps_of_cached_and_new_data) {
     next_file = dir.filePath("no_such_folder/dump.txt");
     app->window()->dump_cached_data();  // told, not thrown out of the menu's slot
     EXPECT_TRUE(console.contains("no_such_folder/dump.txt")) << console.all();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains("no_such_folder/dump.txt"));
+}
+
+TEST_F(standalone_browser, names_typed_without_an_extension_take_the_chosen_filters) {
+    auto app = start();
+    next_file = dir.filePath("mine");
+    app->window()->save_file_as();
+    app->window()->dump_cached_data();
+    chosen_filter = "XML files (*.xml)";
+    app->window()->save_file_as();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"mine.guicfg", "mine.txt", "mine.xml"}));
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(standalone_browser, reads_go_through_the_worker_and_are_cached) {

@@ -291,6 +291,24 @@ TEST_F(Logger, ChangeOffersCsvAndSqliteAndKeepsACancelledChoice) {
     EXPECT_EQ(asked[1].suggestion, window.default_path);
 }
 
+TEST_F(Logger, ANameTypedWithoutAnExtensionTakesTheChosenFiltersSoStartAcceptsIt) {
+    Ui_Logger& window = start();
+    answers = {home.filePath("run2"), home.filePath("run3"), home.filePath("run4.sqlite")};
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("run2.csv"));
+    chosen_filter = "SQLite Table (*.sqlite)";
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("run3.sqlite"));
+    chosen_filter = "CSV (*.csv)";
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("run4.sqlite"));
+    choose({"vin"}, 0, "run5");
+    answers = {home.filePath("run5")};
+    window.change_button->click();
+    ASSERT_TRUE(run_to_end());
+    EXPECT_EQ(notification(), "Saved to " + home.filePath("run5.csv"));
+}
+
 // --- Settings files ---
 
 TEST_F(Logger, SettingsSavedWithTwoFieldsLoadBackExactly) {
@@ -320,6 +338,17 @@ TEST_F(Logger, SettingsSavedWithTwoFieldsLoadBackExactly) {
     EXPECT_EQ(asked.back().suggestion, window.config_file_directory);
     EXPECT_EQ(window.current_settings(), saved);
     EXPECT_TRUE(window.interval->isEnabled());
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Logger, SettingsSavedUnderANameWithoutExtensionAreListedByLoad) {
+    Ui_Logger& window = start();
+    choose({"vin"}, 4, "kept.csv");
+    answers = {QDir(window.config_file_directory).filePath("mine")};
+    window.save_button->click();
+    EXPECT_EQ(
+        QDir(window.config_file_directory).entryList({"*" + QString(Ui_Logger::config_file_ext)}),
+        QStringList{"mine.log_settings"});
     EXPECT_TRUE(warnings.empty());
 }
 

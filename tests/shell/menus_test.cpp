@@ -236,6 +236,18 @@ TEST_F(Menus, ANewDumpReadsEveryEntryRawAndShowsAFailedReadAsItsErrorText) {
     EXPECT_EQ(file_bytes(in_home("dumps/cached.txt")), dumped);
 }
 
+TEST_F(Menus, ADumpNamedWithoutAnExtensionIsWrittenAsATextFileTheNextDialogLists) {
+    Ui_MainWindow& window = start();
+    window.receive_channel_data({{"vin", 1}});
+    answers = {in_home("mine"), in_home("mine")};
+    window.dump_cached_data();
+    window.dump_new_data();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return file_bytes(in_home("mine.txt")) == expected_dump(chip->keys()); },
+        deadline_ms));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"mine.txt"});
+}
+
 TEST_F(Menus, ACancelledDumpDialogChangesNothing) {
     Ui_MainWindow& window = start();
     window.receive_channel_data({{"vin", 1}});
