@@ -352,21 +352,35 @@ TEST_F(Logger, SettingsSavedUnderANameWithoutExtensionAreListedByLoad) {
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(Logger, ABadSettingsFileIsReportedByRowAndTheWindowKeepsItsSettings) {
+// A settings file that cannot be taken is reported, naming the file and why, and the window
+// keeps its settings.
+TEST_F(Logger, ABadOrOversizedSettingsFileIsReportedAndTheWindowKeepsItsSettings) {
     Ui_Logger& window = start();
     choose({"vin"}, 4, "kept.csv");
     const logger_settings kept = window.current_settings();
+    const QByteArray good_rows =
+        "Duration,20.0\r\nDurationUnit,1\r\nInterval,2.0\r\nIntervalUnit,0\r\n"
+        "ReadMaxSpeed,False\r\nPath,x.csv\r\n";
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"Duration,20.0\r\nDurationUnit,1\r\nInterval,x\r\n", "Row 3 (Interval) holds \"x\""},
+        {good_rows + QByteArray("vbat\r\n").repeated(200'000),
+         "it is larger than the 1 MB that such a file may be; the settings stay as they were."},
+    };
     const QString file = home.filePath("bad.log_settings");
-    QFile bad(file);
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("Duration,20.0\r\nDurationUnit,1\r\nInterval,x\r\n");
-    bad.close();
-    answers = {file};
-    window.load_button->click();
-    EXPECT_EQ(window.current_settings(), kept);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].contains(file)) << warnings[0].toStdString();
-    EXPECT_TRUE(warnings[0].contains("Row 3 (Interval) holds \"x\"")) << warnings[0].toStdString();
+    for (const auto& [content, fault] : cases) {
+        QFile bad(file);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(content);
+        bad.close();
+        warnings.clear();
+        answers = {file};
+        window.load_button->click();
+        EXPECT_EQ(window.current_settings(), kept);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(warnings[0].startsWith("Logger settings file " + file + ": "))
+            << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(fault)) << warnings[0].toStdString();
+    }
 }
 
 // --- Runs ---

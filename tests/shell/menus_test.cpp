@@ -350,6 +350,18 @@ TEST_F(Menus, AMissingHelpFileLeavesTheHelpWindowEmptyAndSaysWhy) {
                                  paths().help_file().toStdString()));
 }
 
+TEST_F(Menus, AHelpFileLargerThanAnyHelpTextIsNotReadAndTheConsoleSaysWhy) {
+    QFile file(paths().help_file());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(Ui_Guide::largest_help_file + 1, 'x'));
+    file.close();
+    Ui_MainWindow& window = start();
+    EXPECT_TRUE(text_of(window.guide_dialog->textBrowser).isEmpty());
+    EXPECT_TRUE(console.contains("Cannot read the help text " + paths().help_file().toStdString() +
+                                 ": it is larger than the 1 MB that such a file may be"))
+        << console.all();
+}
+
 // --- Board settings ---
 
 TEST_F(Menus, TheBoardSettingsFieldsHoldZeroTo9999WithOneDecimal) {
