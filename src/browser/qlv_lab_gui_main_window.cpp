@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPropertyAnimation>
+#include <QScreen>
 
 #include "browser/browser_log.h"
 #include "browser/display_item_group.h"
@@ -162,7 +163,7 @@ void qlv_lab_gui_main_window::load(const data_store& tree) {
         tabs_->load(*group);
     }
     if (window_size) {
-        resize(*window_size);
+        resize(fitted_window_size(*window_size, screen()->availableVirtualGeometry().size()));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -470,7 +471,10 @@ TEST_F(Menus, TheGuiConfigurationFileRestoresTheEngineeringTabsAndTheWindowSize)
     answers = {file, in_home("missing.guicfg")};
     window._disp_open_dialog();
     EXPECT_EQ(group->count(), 2);
-    EXPECT_EQ(window.size(), QSize(1200, 900));
+    // As far as the screens and the window's own minimum allow.
+    const QSize room = window.screen()->availableVirtualGeometry().size();
+    EXPECT_EQ(window.size(), QSize(1200, 900).boundedTo(room).expandedTo(window.minimumSize()));
+    EXPECT_NE(window.size(), QSize(1100, 880));
     window._disp_open_dialog();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].contains("missing.guicfg"));
