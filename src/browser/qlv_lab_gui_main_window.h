@@ -68,10 +68,11 @@ class qlv_lab_gui_main_window : public QMainWindow {
 
     // A background flash that fades out, as when the passive-data queue overflows.
     void flash();
-    // How the window asks for files and tells of failures; tests answer in place of a person.
-    user_dialogs dialogs = user_dialogs::standard();
     int alpha() const { return alpha_; }
     void set_alpha(int alpha);
+
+    // How the window asks for files and tells of failures; tests answer in place of a person.
+    user_dialogs dialogs = user_dialogs::standard();
 
   signals:
     void request_read_channel_list(const tarvic::read_list& names);
