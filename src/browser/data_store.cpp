@@ -1,10 +1,10 @@
 #include "browser/data_store.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include "browser/user_file.h"
 
 namespace tarvic {
 
@@ -163,19 +163,14 @@ void data_store::save(const QString& file_name) const {
 }
 
 void data_store::load(const QString& file_name) {
-    QFile file(file_name);
-    // Opening a named pipe would wait for a writer; a folder or a device is no settings file.
-    if (file.exists() && !QFileInfo(file_name).isFile()) {
-        throw DataStoreException(QStringLiteral("Cannot read %1: it is not a regular file")
-                                     .arg(file_name)
-                                     .toStdString());
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw DataStoreException(
-            QStringLiteral("Cannot read %1: %2").arg(file_name, file.errorString()).toStdString());
+    QByteArray content;
+    try {
+        content = read_user_file(file_name, largest_file);
+    } catch (const user_file_error& failure) {
+        throw DataStoreException(failure.what());
     }
     try {
-        from_xml(file.readAll());
+        from_xml(content);
     } catch (const DataStoreException& e) {
         throw DataStoreException(file_name.toStdString() + ": " + e.what());
     }

@@ -58,7 +58,12 @@ class data_store {
     // Writes the file atomically: a failed write, or a tree that to_xml refuses, leaves the
     // previous file intact.
     void save(const QString& file_name) const;
-    // Reads the file; a missing, unreadable or malformed file fails before this node is touched.
+    // The largest file that load reads. The browser's largest settings, its most tabs with every
+    // category shown and every item's write dialog kept, stay well below it.
+    static constexpr qint64 largest_file = 16 * 1024 * 1024;
+
+    // Reads the file; a missing, unreadable, malformed or larger file fails before this node is
+    // touched.
     void load(const QString& file_name);
 
   private:

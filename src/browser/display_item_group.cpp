@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <QAction>
 #include <QApplication>
@@ -354,16 +355,33 @@ void display_item_group::load(const data_store& parent) {
     }
     apply_font();
     set_categorized_sort(node->get("categorized_sort") == "True");
-    for (const auto& child : node->children()) {
-        display_item* item = child->get_value() ? find_item(*child->get_value()) : nullptr;
-        if (!item) {
+    load_items(*node);
+}
+
+// A file may name an item more than once. Only its last settings count, and they are loaded
+// once, so that the work stays bounded by the items of the view however long the file is.
+void display_item_group::load_items(const data_store& node) {
+    std::vector<std::pair<display_item*, const data_store*>> named;
+    std::unordered_map<const display_item*, const data_store*> last;
+    for (const auto& child : node.children()) {
+        if (display_item* item = child->get_value() ? find_item(*child->get_value()) : nullptr) {
+            named.emplace_back(item, child.get());
+            last[item] = child.get();
+        }
+    }
+    for (const auto& [item, settings] : named) {
+        if (last.at(item) != settings) {
             continue;
         }
         try {
-            item->load(*child);
+            item->load(*settings);
         } catch (const std::exception& e) {
             browser_log::info(std::string("Skipping saved settings: ") + e.what());
         }
+    }
+    if (named.size() > last.size()) {
+        browser_log::info("A saved view names " + std::to_string(named.size() - last.size()) +
+                          " items again; only the last settings of each item are loaded.");
     }
 }
 

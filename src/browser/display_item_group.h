@@ -117,6 +117,7 @@ class display_item_group : public QWidget {
     void show_taken_values();
     void continue_reading(const channel_data_map& data);
     void apply_font();
+    void load_items(const data_store& node);
 
     std::vector<group_member*> items_;
     std::vector<std::string> filter_list_;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <string>
 
+#include "browser/browser_log.h"
+
 namespace tarvic {
 
 std::unique_ptr<data_store> gui_config_tree(
@@ -45,6 +47,25 @@ std::optional<QSize> gui_config_window_size(const data_store& root) {
         return std::nullopt;
     }
     return QSize(whole_number(size->get("x"), "width"), whole_number(size->get("y"), "height"));
+}
+
+namespace {
+
+std::string size_text(const QSize& size) {
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
+}
+
+}  // namespace
+
+QSize fitted_window_size(const QSize& stored, const QSize& available) {
+    const QSize fitted = stored.boundedTo(available).expandedTo(smallest_window);
+    if (fitted != stored) {
+        browser_log::info("The window size " + size_text(stored) +
+                          " of the settings does not fit the screen (" + size_text(available) +
+                          " available, at least " + size_text(smallest_window) +
+                          "); the window takes " + size_text(fitted) + ".");
+    }
+    return fitted;
 }
 
 }  // namespace tarvic

@@ -23,4 +23,12 @@ std::unique_ptr<data_store> gui_config_tree(
 // is no whole number fails with DataStoreException.
 std::optional<QSize> gui_config_window_size(const data_store& root);
 
+// The smallest window that a stored size gives.
+constexpr QSize smallest_window(200, 150);
+
+// A stored window size that fits the screens: at most `available` (their free area) and at least
+// smallest_window. A size that had to change is told on the console with the size taken; a
+// window as large as a file may ask for would take gigabytes of memory to draw.
+QSize fitted_window_size(const QSize& stored, const QSize& available);
+
 }  // namespace tarvic

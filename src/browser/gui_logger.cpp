@@ -1,11 +1,9 @@
 #include "browser/gui_logger.h"
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,9 +56,10 @@ void gui_logger::build_connect_dialog() {
 }
 
 void gui_logger::choose_file() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        dialog_.get(), "Connect Database", ".", "SQLite Files (*.sqlite);;All files (*.*)",
-        nullptr, QFileDialog::DontConfirmOverwrite);
+    // A database that exists is added to, so choosing it is no overwrite.
+    const QString chosen = dialogs.save_file_name(dialog_.get(), "Connect Database", ".",
+                                                  "SQLite Files (*.sqlite);;All files (*.*)",
+                                                  user_dialogs::overwrite::no_question);
     if (!chosen.isEmpty()) {
         file_box_->setText(chosen);
     }
@@ -100,16 +99,10 @@ void gui_logger::connect_database(bool replace) {
         }
         connected->set_journal_mode("WAL", "NORMAL", 10000);
         component_ = std::move(connected);  // an earlier component goes once nothing uses it
-        connect_failure_.clear();
         dialog_->close();
     } catch (const std::exception& failure) {
-        connect_failure_ = failure.what();
-        browser_log::info("Could not connect the logger: " + connect_failure_);
-        auto* box = new QMessageBox(QMessageBox::Warning, "Connect Logger",
-                                    QString::fromStdString(connect_failure_), QMessageBox::Ok,
-                                    dialog_.get());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        browser_log::info(std::string("Could not connect the logger: ") + failure.what());
+        dialogs.warn(dialog_.get(), "Connect Logger", QString::fromUtf8(failure.what()));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "browser/background_worker.h"
 #include "browser/browser_types.h"
 #include "browser/data_store.h"
+#include "browser/user_dialogs.h"
 #include "core/error.h"
 
 class QDialog;
@@ -64,8 +65,9 @@ class gui_logger : public QObject {
     QDialog* connect_dialog() const { return dialog_.get(); }
     QLineEdit* file_box() const { return file_box_; }
     QLineEdit* table_box() const { return table_box_; }
-    // The last connect failure shown to the user; empty when the last connect worked.
-    const std::string& connect_failure() const { return connect_failure_; }
+    // How the connect dialog asks for the file and tells of failures; tests answer in place of a
+    // person.
+    user_dialogs dialogs = user_dialogs::standard();
 
   signals:
     void request_background_call(const tarvic::background_operation& op);
@@ -82,7 +84,6 @@ class gui_logger : public QObject {
     std::unique_ptr<QDialog> dialog_;
     QLineEdit* file_box_ = nullptr;
     QLineEdit* table_box_ = nullptr;
-    std::string connect_failure_;
 };
 
 }  // namespace tarvic

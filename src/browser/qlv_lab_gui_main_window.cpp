@@ -2,12 +2,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QEasingCurve>
-#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPropertyAnimation>
+#include <QScreen>
 
 #include "browser/browser_log.h"
 #include "browser/display_item_group.h"
@@ -164,23 +163,13 @@ void qlv_lab_gui_main_window::load(const data_store& tree) {
         tabs_->load(*group);
     }
     if (window_size) {
-        resize(*window_size);
+        resize(fitted_window_size(*window_size, screen()->availableVirtualGeometry().size()));
     }
 }
 
 void qlv_lab_gui_main_window::reset_tabs() {
     tabs_->load(data_store());
     tabs_->add_tab_view();
-}
-
-QString qlv_lab_gui_main_window::ask_for_file(const QString& title, const QString& filter,
-                                              bool save) const {
-    if (choose_file_) {
-        return choose_file_(title, filter, save);
-    }
-    auto* self = const_cast<qlv_lab_gui_main_window*>(this);
-    return save ? QFileDialog::getSaveFileName(self, title, ".", filter)
-                : QFileDialog::getOpenFileName(self, title, ".", filter);
 }
 
 void qlv_lab_gui_main_window::run_reported(const std::function<void()>& command) {
@@ -191,21 +180,25 @@ void qlv_lab_gui_main_window::run_reported(const std::function<void()>& command)
     }
 }
 
-void qlv_lab_gui_main_window::on_chosen_file(const QString& title, const QString& filter,
-                                             bool save,
+void qlv_lab_gui_main_window::on_chosen_file(const QString& file,
                                              const std::function<void(const QString&)>& command) {
-    const QString file = ask_for_file(title, filter, save);
     if (!file.isEmpty()) {
         run_reported([&] { command(file); });
     }
 }
 
+QString qlv_lab_gui_main_window::ask_save_file(const QString& title, const QString& filter) {
+    return dialogs.save_file_name(this, title, ".", filter);
+}
+
 void qlv_lab_gui_main_window::open_file() {
-    on_chosen_file("Open file", config_filter, false, [this](const QString& f) { load_file(f); });
+    on_chosen_file(dialogs.open_file_name(this, "Open file", ".", config_filter),
+                   [this](const QString& f) { load_file(f); });
 }
 
 void qlv_lab_gui_main_window::save_file_as() {
-    on_chosen_file("Save file", config_filter, true, [this](const QString& f) { save_file(f); });
+    on_chosen_file(ask_save_file("Save file", config_filter),
+                   [this](const QString& f) { save_file(f); });
 }
 
 void qlv_lab_gui_main_window::save_default() {
@@ -213,11 +206,12 @@ void qlv_lab_gui_main_window::save_default() {
 }
 
 void qlv_lab_gui_main_window::dump_cached_data() {
-    on_chosen_file("Save Dump file", dump_filter, true, [this](const QString& f) { dump(f); });
+    on_chosen_file(ask_save_file("Save Dump file", dump_filter),
+                   [this](const QString& f) { dump(f); });
 }
 
 void qlv_lab_gui_main_window::dump_new_data() {
-    on_chosen_file("Save Dump file", dump_filter, true, [this](const QString& f) {
+    on_chosen_file(ask_save_file("Save Dump file", dump_filter), [this](const QString& f) {
         emit request_dump_channel_list({chip_.keys(), f.toStdString()});
     });
 }
@@ -233,13 +227,10 @@ void qlv_lab_gui_main_window::set_alpha(int alpha) {
                       .arg(alpha));
 }
 
-// Failures of the menus' commands: told in the console and in a box that does not block.
+// Failures of the menus' commands: told in the console and to the user.
 void qlv_lab_gui_main_window::report(const std::string& text) {
     browser_log::info(text);
-    auto* box = new QMessageBox(QMessageBox::Warning, title_, QString::fromStdString(text),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    dialogs.warn(this, title_, QString::fromStdString(text));
 }
 
 void qlv_lab_gui_main_window::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "browser/browser_types.h"
 #include "browser/data_store.h"
 #include "browser/passive_data_queue.h"
+#include "browser/user_dialogs.h"
 
 class QPropertyAnimation;
 
@@ -30,18 +31,12 @@ class qlv_lab_gui_main_window : public QMainWindow {
     static constexpr const char* default_title = "Customer demoboard GUI";
     static constexpr const char* default_file = "default.guicfg";
 
-    // Asks for a file: (dialog title, filter, true to save) -> the chosen name, empty when
-    // cancelled. File dialogs by default; tests answer themselves.
-    using file_chooser =
-        std::function<QString(const QString& title, const QString& filter, bool save)>;
-
     qlv_lab_gui_main_window(const Tarvic& chip, const QString& title = default_title,
                             QWidget* parent = nullptr);
 
     tab_group* tabs() const { return tabs_; }
     const channel_data_map& cached_data() const { return cached_; }
     logger_switches* switches() const { return switches_; }
-    void set_file_chooser(file_chooser chooser) { choose_file_ = std::move(chooser); }
 
     // Active mode relays the tab group's requests and feeds it the maps; passive mode is refused
     // with "Passive observer mode not supported in this version." before any connection.
@@ -76,6 +71,9 @@ class qlv_lab_gui_main_window : public QMainWindow {
     int alpha() const { return alpha_; }
     void set_alpha(int alpha);
 
+    // How the window asks for files and tells of failures; tests answer in place of a person.
+    user_dialogs dialogs = user_dialogs::standard();
+
   signals:
     void request_read_channel_list(const tarvic::read_list& names);
     void request_write_channel_list(const tarvic::write_list& pairs);
@@ -101,13 +99,12 @@ class qlv_lab_gui_main_window : public QMainWindow {
     void build_menus();
     void build_file_menu();
     void build_tab_menu();
-    QString ask_for_file(const QString& title, const QString& filter, bool save) const;
     void report(const std::string& text);
     // Runs a menu command; a failure is reported, never thrown out of the slot.
     void run_reported(const std::function<void()>& command);
-    // Asks for a file and runs the command on it; a cancelled dialog does nothing.
-    void on_chosen_file(const QString& title, const QString& filter, bool save,
-                        const std::function<void(const QString&)>& command);
+    // Runs the command on a chosen file; a cancelled dialog (no file) does nothing.
+    void on_chosen_file(const QString& file, const std::function<void(const QString&)>& command);
+    QString ask_save_file(const QString& title, const QString& filter);
     void read_all();
 
     const Tarvic& chip_;
@@ -117,7 +114,6 @@ class qlv_lab_gui_main_window : public QMainWindow {
     channel_data_map cached_;
     int alpha_ = 0;
     QPropertyAnimation* flash_;
-    file_chooser choose_file_;
 };
 
 }  // namespace tarvic

@@ -4,6 +4,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "browser/browser_log.h"
 #include "browser/display_item.h"
 #include "browser/display_item_group.h"
 #include "browser/tab_view.h"
@@ -155,13 +156,22 @@ void tab_group::load(const data_store& parent) {
     while (count() > 0) {
         remove_tab(0);
     }
+    int stored = 0;
     for (const auto& child : parent.children()) {
         if (child->get_name() != "tab_group") {
             continue;
         }
         for (const auto& tab : child->children()) {
-            add_tab_view()->load(*tab);
+            if (++stored <= most_tabs) {
+                add_tab_view()->load(*tab);
+            }
         }
+    }
+    if (stored > most_tabs) {
+        browser_log::info("The settings hold " + std::to_string(stored) + " tabs, more than the " +
+                          std::to_string(most_tabs) + " that are loaded: tabs " +
+                          std::to_string(most_tabs + 1) + " to " + std::to_string(stored) +
+                          " are left out.");
     }
 }
 

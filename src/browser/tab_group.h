@@ -47,7 +47,13 @@ class tab_group : public QTabWidget {
     void emit_change_font_size(int increment) { emit tab_change_font_size(increment); }
     void resize_main_window_slot() { emit resize_main_window(); }
 
+    // The most tabs that a load builds. Each tab holds a view of every field of the chip, so a
+    // settings file of thousands of tabs would take minutes and gigabytes to build.
+    static constexpr int most_tabs = 32;
+
     void save(data_store& parent) const;
+    // Replaces every tab by the stored ones, at most most_tabs of them; the console says which
+    // were left out.
     void load(const data_store& parent);
 
   signals:

@@ -19,11 +19,11 @@ namespace {
     throw std::runtime_error(QString("Board settings file %1: %2").arg(path, fault).toStdString());
 }
 
-// A field as the message shows it: a file that is not what it should be can hold anything, and a
-// message must stay readable.
-QString shown(const QString& field) {
-    constexpr qsizetype longest = 40;
-    return field.size() <= longest ? field : field.left(longest) + "...";
+// Only what the board-settings window can show: the value in use must be the value shown, or
+// "Apply Settings" would change it without a word.
+bool fits_the_window(double milliohm) {
+    return milliohm >= smallest_resistor && milliohm <= largest_resistor &&
+           std::round(milliohm * 10) / 10 == milliohm;
 }
 
 double resistor_of(const QString& path, const QStringList& rows, int row) {
@@ -41,16 +41,18 @@ double resistor_of(const QString& path, const QStringList& rows, int row) {
             fail(path, QString("row %1 \"%2\" has more than two fields (write decimals with a "
                                "point, as in 1.5)")
                            .arg(row + 1)
-                           .arg(shown(rows[row])));
+                           .arg(shown_field(rows[row])));
         }
     }
     const QString text = fields[1].trimmed();
     bool ok = false;
     const double milliohm = text.toDouble(&ok);
-    if (!ok || !std::isfinite(milliohm) || milliohm <= 0) {
-        fail(path, QString("row %1 holds \"%2\", which is no resistance in milliohms")
+    if (!ok || !fits_the_window(milliohm)) {
+        fail(path, QString("row %1 holds \"%2\", which is no resistance from %3 to %4 milliohms "
+                           "with at most one decimal")
                        .arg(row + 1)
-                       .arg(shown(text)));
+                       .arg(shown_field(text), QString::number(smallest_resistor),
+                            QString::number(largest_resistor)));
     }
     return milliohm;
 }

@@ -28,6 +28,11 @@ QStringList csv_rows(const QString& text) {
     return text.split(row_end, Qt::SkipEmptyParts);
 }
 
+QString shown_field(const QString& field) {
+    constexpr qsizetype longest = 40;
+    return field.size() <= longest ? field : field.left(longest) + "...";
+}
+
 QString csv_line(const QStringList& fields) {
     QStringList written;
     written.reserve(fields.size());

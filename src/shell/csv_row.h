@@ -14,6 +14,10 @@ QStringList csv_fields(const QString& row);
 // The rows of a file's text; rows may end with CR LF, LF or CR, and empty rows are dropped.
 QStringList csv_rows(const QString& text);
 
+// A field as a message about the file shows it: at most 40 characters, then "...". A file that
+// is not what it should be can hold anything, and the message must stay readable.
+QString shown_field(const QString& field);
+
 // One row ending in CR LF; a field holding a comma, a quote or a line break is quoted, with its
 // quotes doubled.
 QString csv_line(const QStringList& fields);

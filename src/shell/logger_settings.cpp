@@ -13,12 +13,6 @@ constexpr const char* row_names[] = {"Duration",     "DurationUnit", "Interval",
                                      "IntervalUnit", "ReadMaxSpeed", "Path"};
 constexpr int settings_rows = 6;
 
-// A value as the message shows it: a file that is not what it should be can hold anything.
-std::string shown(const QString& field) {
-    constexpr qsizetype longest = 40;
-    return (field.size() <= longest ? field : field.left(longest) + "...").toStdString();
-}
-
 QString second_field(const QStringList& rows, int index) {
     if (rows.size() <= index) {
         throw logger_settings_error(index + 1, "is missing");
@@ -37,8 +31,8 @@ double span_of(const QStringList& rows, int index) {
     const auto number =
         text.size() <= longest_number ? parse_decimal(text.toStdString()) : std::nullopt;
     if (!number || !(*number >= 0 && *number <= logger_settings::largest_span)) {
-        throw logger_settings_error(
-            index + 1, "holds \"" + shown(text) + "\", which is no number from 0 to 9999999");
+        throw logger_settings_error(index + 1, "holds \"" + shown_field(text).toStdString() +
+                                                   "\", which is no number from 0 to 9999999");
     }
     return *number;
 }
@@ -48,8 +42,8 @@ int unit_of(const QStringList& rows, int index) {
     bool ok = false;
     const int unit = text.toInt(&ok);
     if (!ok || unit < 0 || unit > 3) {
-        throw logger_settings_error(index + 1,
-                                    "holds \"" + shown(text) + "\", which is no unit index 0 to 3");
+        throw logger_settings_error(index + 1, "holds \"" + shown_field(text).toStdString() +
+                                                   "\", which is no unit index 0 to 3");
     }
     return unit;
 }

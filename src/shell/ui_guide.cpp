@@ -1,9 +1,9 @@
 #include "shell/ui_guide.h"
 
-#include <QFile>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "browser/user_file.h"
 #include "core/console.h"
 
 namespace tarvic {
@@ -17,21 +17,12 @@ Ui_Guide::Ui_Guide(QWidget* parent) : shell_dialog(parent) {
 }
 
 void Ui_Guide::get_help_file_text(const QString& path) {
-    QFile file(path);
-    const auto unreadable = [&] {
+    try {
+        textBrowser->setPlainText(QString::fromUtf8(read_user_file(path, largest_help_file)));
+    } catch (const user_file_error& failure) {
         console::print("Cannot read the help text " + path.toStdString() + ": " +
-                       file.errorString().toStdString());
-    };
-    if (!file.open(QIODevice::ReadOnly)) {
-        unreadable();
-        return;
+                       failure.reason().toStdString());
     }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        unreadable();
-        return;
-    }
-    textBrowser->setPlainText(QString::fromUtf8(content));
 }
 
 }  // namespace tarvic

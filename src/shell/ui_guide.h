@@ -12,8 +12,11 @@ class Ui_Guide : public shell_dialog {
   public:
     explicit Ui_Guide(QWidget* parent = nullptr);
 
-    // Shows the whole file (UTF-8) as plain text, from its top. A file that cannot be read leaves
-    // the window empty and says why on the console.
+    // The help text is a few pages; a larger file in its place is not read.
+    static constexpr qint64 largest_help_file = 1024 * 1024;
+
+    // Shows the whole file (UTF-8) as plain text, from its top. A file that cannot be read, or is
+    // larger than largest_help_file, leaves the window empty and says why on the console.
     void get_help_file_text(const QString& path);
 
     QTextBrowser* textBrowser = nullptr;

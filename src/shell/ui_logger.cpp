@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include <algorithm>
 
 #include "browser/background_worker.h"
+#include "browser/user_file.h"
 #include "core/console.h"
 #include "engine/tarvic.h"
 #include "shell/app_paths.h"
@@ -30,7 +30,8 @@ namespace {
 
 constexpr const char* row_style = "QGroupBox { border: 0px solid gray}";
 constexpr const char* unsupported_type = "Error Saving: unsupported file type";
-// A settings file is a few hundred bytes; a huge file in its place is not read whole.
+// A settings file is a few hundred bytes, a few kilobytes with every field selected; a larger
+// file in its place is not read.
 constexpr qint64 largest_settings_file = 1024 * 1024;
 
 // A borderless group box without margins holding one row of widgets.
@@ -216,21 +217,21 @@ void Ui_Logger::load_config() {
     const QString filter = QString("Logger Settings File (*%1)").arg(config_file_ext);
     const QString path =
         dialogs_.open_file_name(this, "Select Settings to Load", config_file_directory, filter);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty()) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        tell_user("Logger Settings",
-                  QString("Logger settings file %1: %2").arg(path, file.errorString()));
-        return;
-    }
+    const auto refuse = [&](const QString& reason) {
+        tell_user("Logger Settings", QString("Logger settings file %1: %2; the settings stay as "
+                                             "they were.")
+                                         .arg(path, reason));
+    };
     try {
-        apply_settings(parse_logger_settings(QString::fromUtf8(file.read(largest_settings_file))));
+        apply_settings(
+            parse_logger_settings(QString::fromUtf8(read_user_file(path, largest_settings_file))));
+    } catch (const user_file_error& failure) {
+        refuse(failure.reason());
     } catch (const logger_settings_error& failure) {
-        tell_user("Logger Settings",
-                  QString("Logger settings file %1: %2; the settings stay as they were.")
-                      .arg(path, failure.what()));
+        refuse(failure.what());
     }
 }
 

@@ -8,10 +8,10 @@
 #include <QString>
 #include <vector>
 
+#include "browser/user_dialogs.h"
 #include "shell/logger_settings.h"
 #include "shell/logger_worker.h"
 #include "shell/shell_dialog.h"
-#include "shell/user_dialogs.h"
 
 class QCheckBox;
 class QComboBox;

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "browser/background_worker.h"
+#include "browser/user_dialogs.h"
 #include "shell/board_status.h"
 #include "shell/display_page.h"
 #include "shell/field_formatter.h"
-#include "shell/user_dialogs.h"
 
 class QAction;
 class QLabel;

@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -39,7 +40,7 @@ void Ui_MainWindow::load_file(const QString& path) {
         }
     }
     if (window_size) {
-        resize(*window_size);
+        resize(fitted_window_size(*window_size, screen()->availableVirtualGeometry().size()));
     }
 }
 

@@ -35,7 +35,7 @@ QDoubleSpinBox* Ui_Settings::add_resistor_row() {
     auto* field = new QDoubleSpinBox(row);
     field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     field->setDecimals(1);
-    field->setRange(0, 9999);
+    field->setRange(0, largest_resistor);
     line->addWidget(field);
     line->addWidget(new QLabel(QString("m") + QChar(0x03A9), row));
     layout()->addWidget(row);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "browser/user_dialogs.h"
 #include "shell/board_settings.h"
 #include "shell/shell_dialog.h"
-#include "shell/user_dialogs.h"
 
 class QDoubleSpinBox;
 class QPushButton;

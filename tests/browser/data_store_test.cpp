@@ -145,6 +145,33 @@ TEST(data_store, a_file_that_cannot_be_read_fails_with_its_name_and_the_reason) 
     EXPECT_EQ(root.get_value(), "kept");
 }
 
+// A huge file in the place of a settings file would be held in memory several times over.
+TEST(data_store, a_file_larger_than_any_settings_file_is_refused_unread) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("huge.guicfg");
+    const QByteArray tree = "<pair name=\"x\"/>";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(tree + QByteArray(data_store::largest_file - tree.size(), ' '));
+    out.close();
+    data_store root("lab_gui", "kept");
+    root.load(file);
+    EXPECT_EQ(root.get_name(), "x");
+
+    ASSERT_TRUE(out.open(QIODevice::Append));
+    out.write(" ");
+    out.close();
+    try {
+        root.load(file);
+        ADD_FAILURE() << "loaded a file larger than " << data_store::largest_file << " bytes";
+    } catch (const DataStoreException& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read " + file.toStdString() +
+                                             ": it is larger than the 16 MB that such a file "
+                                             "may be");
+    }
+    EXPECT_EQ(root.get_name(), "x");
+}
+
 // The writer would drop control characters and the text conversion would replace bytes that are
 // not UTF-8: such a tree is refused, and the file that was there stays intact.
 TEST(data_store, a_text_that_the_file_cannot_carry_is_refused_before_anything_is_written) {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,20 @@ struct logger_front_end : ::testing::Test {
     logger_front_end() {
         QObject::connect(&front, &gui_logger::request_background_call,
                          [this](const background_operation& op) { posted.push_back(op); });
+        answer_for(front);
+    }
+
+    // Stands in for the person at the connect dialog.
+    void answer_for(gui_logger& logger) {
+        logger.dialogs.choose_save_file = [this](QWidget*, const QString&, const QString&,
+                                                 const QString& filters,
+                                                 user_dialogs::overwrite question) {
+            asked.push_back({filters, question});
+            return user_dialogs::save_answer{typed_file, {}};
+        };
+        logger.dialogs.show_warning = [this](QWidget*, const QString&, const QString& text) {
+            warnings.push_back(text.toStdString());
+        };
     }
 
     void connect_database(const QString& table = "bench") {
@@ -60,6 +75,9 @@ struct logger_front_end : ::testing::Test {
     QString file = dir.filePath("front.sqlite");
     test::sim_chip sim;
     gui_logger front{sim.chip};
+    QString typed_file;
+    std::vector<std::pair<QString, user_dialogs::overwrite>> asked;
+    std::vector<std::string> warnings;
     std::vector<background_operation> posted;
 };
 
@@ -87,7 +105,7 @@ TEST_F(logger_front_end, everything_needs_a_connected_database) {
 
 TEST_F(logger_front_end, log_records_every_checked_field_on_the_worker) {
     connect_database();
-    ASSERT_TRUE(front.connected()) << front.connect_failure();
+    ASSERT_TRUE(front.connected()) << ::testing::PrintToString(warnings);
     EXPECT_FALSE(front.connect_dialog()->isVisible());
     // No category is checked, so no box is shown; every field is still selected.
     front.view()->group()->items().front()->setChecked(false);
@@ -147,19 +165,34 @@ TEST_F(logger_front_end, change_logging_replaces_background_logging) {
 TEST_F(logger_front_end, table_names_are_quoted_or_refused) {
     sqlite_connection(file).run("CREATE TABLE victim (a)");
     connect_database("a \"quoted\" name with blanks");
-    ASSERT_TRUE(front.connected()) << front.connect_failure();
+    ASSERT_TRUE(front.connected()) << ::testing::PrintToString(warnings);
     front.log_data({{"vbat", 5}});
     EXPECT_EQ(recorded("a \"quoted\" name with blanks"), std::vector<std::string>{"data vbat"});
 
     gui_logger other(sim.chip);
+    answer_for(other);
     other.display_connect();
     other.file_box()->setText(file);
     other.table_box()->setText("x\"; DROP TABLE victim; --\"");
     other.replace_table();
     EXPECT_FALSE(other.connected());
-    EXPECT_NE(other.connect_failure().find("cannot be used"), std::string::npos);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cannot be used"), std::string::npos);
     EXPECT_TRUE(other.connect_dialog()->isVisible());
     EXPECT_EQ(sqlite_connection(file).columns("victim"), std::vector<QString>{"a"});
+}
+
+TEST_F(logger_front_end, the_file_button_asks_for_a_database_to_add_to) {
+    typed_file = dir.filePath("events");
+    for (QPushButton* button : front.connect_dialog()->findChildren<QPushButton*>()) {
+        if (button->text() == "...") {
+            button->click();
+        }
+    }
+    EXPECT_EQ(front.file_box()->text(), dir.filePath("events.sqlite"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "SQLite Files (*.sqlite);;All files (*.*)");
+    EXPECT_EQ(asked[0].second, user_dialogs::overwrite::no_question);
 }
 
 TEST_F(logger_front_end, settings_are_saved_and_loaded) {

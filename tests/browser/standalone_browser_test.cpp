@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,21 @@ std::vector<std::string> lines_of(const QString& file) {
     return lines;
 }
 
+void write_default_file(const QByteArray& tabs, const QByteArray& size = {}) {
+    QFile file("default.guicfg");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<pair name=\"lab_gui\"><pair name=\"tab_group\"><pair name=\"tab_group\">" + tabs +
+               "</pair></pair><pair name=\"main_window\">" + size + "</pair></pair>");
+}
+
+// A stored tab that shows one category; `items` goes into its view's settings.
+QByteArray stored_tab(const QByteArray& category, const QByteArray& items = {}) {
+    return "<pair name=\"tab\"><pair name=\"tab_view\"><pair name=\"cat\"><pair "
+           "name=\"categories\"><pair name=\"" +
+           category + "\"/></pair></pair><pair name=\"dig\"><pair name=\"display_group\">" + items +
+           "</pair></pair></pair></pair>";
+}
+
 std::vector<std::string> texts_of(QMenu* menu) {
     std::vector<std::string> texts;
     for (QAction* action : menu->actions()) {
@@ -53,8 +69,16 @@ struct standalone_browser : ::testing::Test {
 
     std::unique_ptr<qlv_lab_gui_app> start() {
         auto app = std::make_unique<qlv_lab_gui_app>(sim.chip);
-        app->window()->set_file_chooser(
-            [this](const QString&, const QString&, bool) { return next_file; });
+        user_dialogs& dialogs = app->window()->dialogs;
+        dialogs.choose_save_file = [this](QWidget*, const QString&, const QString&, const QString&,
+                                          user_dialogs::overwrite) {
+            return user_dialogs::save_answer{next_file, chosen_filter};
+        };
+        dialogs.choose_open_file = [this](QWidget*, const QString&, const QString&,
+                                          const QString&) { return next_file; };
+        dialogs.show_warning = [this](QWidget*, const QString&, const QString& text) {
+            warnings.push_back(text);
+        };
         return app;
     }
     tab_view& view(qlv_lab_gui_app& app) { return *app.window()->tabs()->active_tab(); }
@@ -63,6 +87,8 @@ struct standalone_browser : ::testing::Test {
     QTemporaryDir dir;
     test::sim_chip sim;
     QString next_file;
+    QString chosen_filter;  // empty: the dialog's first filter
+    std::vector<QString> warnings;
 };
 
 TEST_F(standalone_browser, save_default_and_a_restart_restore_tabs_and_window_size) {
@@ -73,7 +99,7 @@ TEST_F(standalone_browser, save_default_and_a_restart_restore_tabs_and_window_si
         app->window()->tabs()->add_tab_view()->selector()->box("alerts")->setChecked(true);
         view(*app).group()->find_item("vbat_lo_alert")->setFlash(false);
         view(*app).group()->change_font_size(3);
-        app->window()->resize(900, 700);
+        app->window()->resize(760, 540);
         app->window()->save_default();
     }
     data_store saved;
@@ -85,14 +111,14 @@ TEST_F(standalone_browser, save_default_and_a_restart_restore_tabs_and_window_si
     }
     EXPECT_EQ(children, (std::vector<std::string>{"tab_group", "logger_container", "main_window"}));
     EXPECT_TRUE(saved.get_child("logger_container")->children().empty());
-    EXPECT_EQ(saved.get_child("main_window")->get_child("size")->get("x"), "900");
+    EXPECT_EQ(saved.get_child("main_window")->get_child("size")->get("x"), "760");
 
     auto app = start();
     tab_group& tabs = *app->window()->tabs();
     ASSERT_EQ(tabs.count(), 2);
     EXPECT_EQ(tabs.tabText(0), "usr_status");
     EXPECT_EQ(tabs.tabText(1), "alerts");
-    EXPECT_EQ(app->window()->size(), QSize(900, 700));
+    EXPECT_EQ(app->window()->size(), QSize(760, 540));
     display_item_group& alerts = *view(*app).group();
     EXPECT_FALSE(alerts.find_item("vbat_lo_alert")->flash_on_change());
     EXPECT_TRUE(alerts.find_item("vbat_hi_alert")->flash_on_change());
@@ -115,6 +141,66 @@ TEST_F(standalone_browser, a_damaged_default_file_starts_with_one_empty_tab) {
     EXPECT_EQ(app->window()->tabs()->tabText(0), "Empty");
     EXPECT_TRUE(console.contains("default.guicfg")) << console.all();
     EXPECT_TRUE(console.contains("line 2")) << console.all();
+}
+
+// A settings file can ask for more than the program can build: what is bounded is told.
+TEST_F(standalone_browser, a_file_of_thousands_of_tabs_loads_the_first_tabs_and_says_so) {
+    write_default_file(stored_tab("alerts").repeated(2000));
+    testing::console_capture console;
+    auto app = start();
+    const tab_group& tabs = *app->window()->tabs();
+    ASSERT_EQ(tabs.count(), tab_group::most_tabs);
+    EXPECT_EQ(tabs.tabText(tab_group::most_tabs - 1), "alerts");
+    EXPECT_TRUE(
+        console.contains("The settings hold 2000 tabs, more than the 32 that are loaded: "
+                         "tabs 33 to 2000 are left out."))
+        << console.all();
+}
+
+TEST_F(standalone_browser, settings_that_name_an_item_again_and_again_load_its_last_settings) {
+    const QByteArray flash =
+        "<pair name=\"display_item\" value=\"vbat_lo_alert\"><pair "
+        "name=\"display_item\" value=\"vbat_lo_alert\"><pair "
+        "name=\"flash\" value=\"";
+    write_default_file(stored_tab("alerts", (flash + "True\"/></pair></pair>").repeated(5000) +
+                                                flash + "False\"/></pair></pair>"));
+    testing::console_capture console;
+    auto app = start();
+    EXPECT_FALSE(view(*app).group()->find_item("vbat_lo_alert")->flash_on_change());
+    EXPECT_TRUE(console.contains(
+        "A saved view names 5000 items again; only the last settings of each item are loaded."))
+        << console.all();
+}
+
+TEST_F(standalone_browser, a_window_size_larger_than_the_screens_is_fitted_to_them) {
+    write_default_file(stored_tab("alerts"),
+                       "<pair name=\"size\"><pair name=\"x\" "
+                       "value=\"2147483647\"/><pair name=\"y\" "
+                       "value=\"2147483647\"/></pair>");
+    testing::console_capture console;
+    auto app = start();
+    const QSize room = app->window()->screen()->availableVirtualGeometry().size();
+    EXPECT_EQ(app->window()->size(), room);
+    const std::string taken = std::to_string(room.width()) + " x " + std::to_string(room.height());
+    EXPECT_TRUE(console.contains(
+        "The window size 2147483647 x 2147483647 of the settings does not "
+        "fit the screen (" +
+        taken + " available, at least 200 x 150); the window takes " + taken + "."))
+        << console.all();
+}
+
+TEST_F(standalone_browser, a_settings_file_of_hundreds_of_megabytes_is_not_read) {
+    QFile file("default.guicfg");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(300 * 1024 * 1024));  // sparse: takes no room on the disk
+    file.close();
+    testing::console_capture console;
+    auto app = start();
+    EXPECT_EQ(app->window()->tabs()->count(), 1);
+    EXPECT_TRUE(
+        console.contains("Cannot read default.guicfg: it is larger than the 16 MB that "
+                         "such a file may be; the browser starts with one empty tab."))
+        << console.all();
 }
 
 TEST_F(standalone_browser, dumps_of_cached_and_new_data) {
@@ -146,6 +232,20 @@ TEST_F(standalone_browser, dumps_of_cached_and_new_data) {
     next_file = dir.filePath("no_such_folder/dump.txt");
     app->window()->dump_cached_data();  // told, not thrown out of the menu's slot
     EXPECT_TRUE(console.contains("no_such_folder/dump.txt")) << console.all();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains("no_such_folder/dump.txt"));
+}
+
+TEST_F(standalone_browser, names_typed_without_an_extension_take_the_chosen_filters) {
+    auto app = start();
+    next_file = dir.filePath("mine");
+    app->window()->save_file_as();
+    app->window()->dump_cached_data();
+    chosen_filter = "XML files (*.xml)";
+    app->window()->save_file_as();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"mine.guicfg", "mine.txt", "mine.xml"}));
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(standalone_browser, reads_go_through_the_worker_and_are_cached) {

@@ -1,5 +1,6 @@
 // The board-settings file. Property: a file is read or refused with std::runtime_error alone; the
-// values read are positive and finite, and written and read again they come back exactly.
+// values read are ones the board-settings window holds (0.1 to 9999 with one decimal), and
+// written and read again they come back exactly.
 #include <QTemporaryDir>
 #include <cmath>
 #include <fstream>
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(values.has_value(), "an existing file has values or is refused");
     for (double v : {values->iin_milliohm, values->ibat_milliohm})
-        fuzz::require(std::isfinite(v) && v > 0, "a resistance is a positive number");
+        fuzz::require(
+            v >= smallest_resistor && v <= largest_resistor && std::round(v * 10) / 10 == v,
+            "a resistance is one the window holds");
     write_board_settings(path, *values);
     auto again = read_board_settings(path);
     fuzz::require(again && again->iin_milliohm == values->iin_milliohm &&

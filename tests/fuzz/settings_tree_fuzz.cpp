@@ -1,6 +1,7 @@
 // The settings tree's XML file and the window size that the .guicfg file keeps in it. Property:
 // a file that loads saves to a file that loads to the same tree and saves to the same bytes; a
-// window size that loads is a size that a saved tree gives back unchanged.
+// window size that loads is a size that a saved tree gives back unchanged, and that is fitted to
+// the screens.
 #include "browser/data_store.h"
 #include "browser/gui_config_file.h"
 #include "fuzz_check.h"
@@ -31,6 +32,12 @@ void check_window_size(const data_store& tree) {
         return;
     auto saved = gui_config_tree({}, {}, *size);
     fuzz::require(gui_config_window_size(*saved) == size, "a window size reads back unchanged");
+    const QSize screens(1920, 1080);
+    const QSize fitted = fitted_window_size(*size, screens);
+    fuzz::require(fitted.width() >= smallest_window.width() && fitted.width() <= screens.width() &&
+                      fitted.height() >= smallest_window.height() &&
+                      fitted.height() <= screens.height(),
+                  "a window size is fitted to the screens");
 }
 
 }  // namespace

@@ -42,13 +42,16 @@ TEST_F(BoardSettings, WrittenValuesReadBackByPosition) {
     EXPECT_EQ(values->ibat_milliohm, 20.0);
 }
 
-TEST_F(BoardSettings, EveryValueReadsBackExactly) {
-    for (const double value : {1.0 / 3.0, 9.765625e-4, 12345.678901234567, 0.1, 1e-300, 250.0}) {
-        write_board_settings(path, {value, 2 * value});
-        const auto read = read_board_settings(path);
-        ASSERT_TRUE(read);
+TEST_F(BoardSettings, EveryValueTheWindowHoldsReadsBackExactly) {
+    for (const double value : {0.1, 0.3, 10.3, 250.0, 1234.5, 4999.5, 9998.9, 9999.0}) {
+        write_board_settings(path, {value, 10.0});
+        auto read = read_board_settings(path);
+        ASSERT_TRUE(read) << value;
         EXPECT_EQ(read->iin_milliohm, value);
-        EXPECT_EQ(read->ibat_milliohm, 2 * value);
+        write_board_settings(path, {10.0, value});
+        read = read_board_settings(path);
+        ASSERT_TRUE(read) << value;
+        EXPECT_EQ(read->ibat_milliohm, value);
     }
 }
 
@@ -76,6 +79,34 @@ TEST_F(BoardSettings, BadContentIsRefusedWithAMessageThatNamesTheFault) {
     }
 }
 
+// The window shows 0.1 to 9999 with one decimal; a value in use that it cannot show would be
+// changed without a word by the next "Apply Settings".
+TEST_F(BoardSettings, ValuesTheWindowCannotHoldAreRefusedNamingFileAndRow) {
+    write_board_settings(path, {10.0, 10.0});
+    const std::vector<QByteArray> refused = {"1e308", "1e-300",  "0",      "-5",    "0.05",
+                                             "10000", "9999.05", "9999.1", "10.25", "1e-320",
+                                             "nan",   "inf",     "-inf",   "99999", "20.0000001"};
+    for (const QByteArray& text : refused) {
+        for (const int row : {1, 2}) {
+            write(row == 1 ? "RSNSI," + text + "\r\nRSNSB,5.0\r\n"
+                           : "RSNSI,5.0\r\nRSNSB," + text + "\r\n");
+            try {
+                read_board_settings(path);
+                ADD_FAILURE() << "accepted " << text.toStdString() << " in row " << row;
+            } catch (const std::runtime_error& failure) {
+                const std::string message = failure.what();
+                EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
+                EXPECT_NE(
+                    message.find("row " + std::to_string(row) + " holds \"" + text.toStdString() +
+                                 "\", which is no resistance from 0.1 to 9999 milliohms "
+                                 "with at most one decimal"),
+                    std::string::npos)
+                    << message;
+            }
+        }
+    }
+}
+
 TEST_F(BoardSettings, FilesFromOtherEditorsAreReadByPosition) {
     write_board_settings(path, {10.0, 10.0});
     const std::vector<std::pair<QByteArray, std::pair<double, double>>> cases = {
@@ -86,7 +117,8 @@ TEST_F(BoardSettings, FilesFromOtherEditorsAreReadByPosition) {
         {"\r\n\"RSNSI\",\"20.5\"\r\n\"RSNSB\",\" 5 \"\r\n", {20.5, 5.0}},
         {"RSNSI, 20.0 ,\r\nRSNSB,5.0,,\r\n", {20.0, 5.0}},
         {"RSNSI,1e3\r\nRSNSB,+0.5\r\nRSNSX,bad,row\r\n", {1000.0, 0.5}},
-        {"RSNSI,1e300\r\nRSNSB,5.0\r\n", {1e300, 5.0}},
+        {"RSNSI,9999\r\nRSNSB,0.1\r\n", {9999.0, 0.1}},
+        {"RSNSI,9.999e3\r\nRSNSB,1e-1\r\n", {9999.0, 0.1}},
         {"RSNSI,20.0\r\nRSNSB,5.0\r\n" + QByteArray("x,y\r\n").repeated(1'000'000), {20.0, 5.0}},
     };
     for (const auto& [content, expected] : cases) {

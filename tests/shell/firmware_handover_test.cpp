@@ -63,9 +63,8 @@ class FirmwareHandover : public ::testing::Test {
         config.pass_pause = std::chrono::milliseconds(10);
         config.on_pass_started = [&](GUI_Application& app) {
             ++passes;
-            app.window()->dialogs.warn = [this](QWidget*, const QString&, const QString& text) {
-                warnings.push_back(text);
-            };
+            app.window()->dialogs.show_warning =
+                [this](QWidget*, const QString&, const QString& text) { warnings.push_back(text); };
             script(app);
         };
         return Tarvic_demo(config).run();

@@ -291,6 +291,24 @@ TEST_F(Logger, ChangeOffersCsvAndSqliteAndKeepsACancelledChoice) {
     EXPECT_EQ(asked[1].suggestion, window.default_path);
 }
 
+TEST_F(Logger, ANameTypedWithoutAnExtensionTakesTheChosenFiltersSoStartAcceptsIt) {
+    Ui_Logger& window = start();
+    answers = {home.filePath("run2"), home.filePath("run3"), home.filePath("run4.sqlite")};
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("run2.csv"));
+    chosen_filter = "SQLite Table (*.sqlite)";
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("run3.sqlite"));
+    chosen_filter = "CSV (*.csv)";
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("run4.sqlite"));
+    choose({"vin"}, 0, "run5");
+    answers = {home.filePath("run5")};
+    window.change_button->click();
+    ASSERT_TRUE(run_to_end());
+    EXPECT_EQ(notification(), "Saved to " + home.filePath("run5.csv"));
+}
+
 // --- Settings files ---
 
 TEST_F(Logger, SettingsSavedWithTwoFieldsLoadBackExactly) {
@@ -323,21 +341,46 @@ TEST_F(Logger, SettingsSavedWithTwoFieldsLoadBackExactly) {
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(Logger, ABadSettingsFileIsReportedByRowAndTheWindowKeepsItsSettings) {
+TEST_F(Logger, SettingsSavedUnderANameWithoutExtensionAreListedByLoad) {
+    Ui_Logger& window = start();
+    choose({"vin"}, 4, "kept.csv");
+    answers = {QDir(window.config_file_directory).filePath("mine")};
+    window.save_button->click();
+    EXPECT_EQ(
+        QDir(window.config_file_directory).entryList({"*" + QString(Ui_Logger::config_file_ext)}),
+        QStringList{"mine.log_settings"});
+    EXPECT_TRUE(warnings.empty());
+}
+
+// A settings file that cannot be taken is reported, naming the file and why, and the window
+// keeps its settings.
+TEST_F(Logger, ABadOrOversizedSettingsFileIsReportedAndTheWindowKeepsItsSettings) {
     Ui_Logger& window = start();
     choose({"vin"}, 4, "kept.csv");
     const logger_settings kept = window.current_settings();
+    const QByteArray good_rows =
+        "Duration,20.0\r\nDurationUnit,1\r\nInterval,2.0\r\nIntervalUnit,0\r\n"
+        "ReadMaxSpeed,False\r\nPath,x.csv\r\n";
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"Duration,20.0\r\nDurationUnit,1\r\nInterval,x\r\n", "Row 3 (Interval) holds \"x\""},
+        {good_rows + QByteArray("vbat\r\n").repeated(200'000),
+         "it is larger than the 1 MB that such a file may be; the settings stay as they were."},
+    };
     const QString file = home.filePath("bad.log_settings");
-    QFile bad(file);
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("Duration,20.0\r\nDurationUnit,1\r\nInterval,x\r\n");
-    bad.close();
-    answers = {file};
-    window.load_button->click();
-    EXPECT_EQ(window.current_settings(), kept);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].contains(file)) << warnings[0].toStdString();
-    EXPECT_TRUE(warnings[0].contains("Row 3 (Interval) holds \"x\"")) << warnings[0].toStdString();
+    for (const auto& [content, fault] : cases) {
+        QFile bad(file);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(content);
+        bad.close();
+        warnings.clear();
+        answers = {file};
+        window.load_button->click();
+        EXPECT_EQ(window.current_settings(), kept);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(warnings[0].startsWith("Logger settings file " + file + ": "))
+            << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(fault)) << warnings[0].toStdString();
+    }
 }
 
 // --- Runs ---

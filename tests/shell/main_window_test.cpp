@@ -324,16 +324,22 @@ TEST_F(MainWindow, ABadBoardSettingsFileIsReportedAndTheValuesStay) {
     EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
 }
 
-TEST_F(MainWindow, ASenseResistorThatTheChipRefusesLeavesBothAsTheyWere) {
+TEST_F(MainWindow, ASenseResistorTheWindowCannotHoldIsRefusedAndBothStayAsTheyWere) {
     const QString file = AppPaths::for_machine(home.path(), {}, {}).board_settings_file();
-    write_board_settings(file, {20.0, 1e-320});  // a number, but no formats can be built on it
-    start();
-    EXPECT_TRUE(console.contains("the chip refuses 20.0 and ")) << console.all();
-    EXPECT_TRUE(console.contains("; the sense resistors stay at 10.0 and 10.0 milliohms."));
-    EXPECT_EQ(chip->get_constant("RSNSI"), value(0.01));
-    EXPECT_EQ(chip->get_constant("RSNSB"), value(0.01));
-    EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
-    EXPECT_EQ(custom_widgets().ibat_sense_resistor_val, 10.0);
+    const std::vector<std::pair<double, std::string>> cases = {{1e308, "1e+308"},
+                                                               {1e-300, "1e-300"}};
+    for (const auto& [refused, written] : cases) {
+        write_board_settings(file, {20.0, refused});
+        start();
+        EXPECT_TRUE(console.contains(file.toStdString() + ": row 2 holds \"" + written + "\""))
+            << console.all();
+        EXPECT_TRUE(console.contains("; the sense resistors stay at 10.0 and 10.0 milliohms."));
+        EXPECT_EQ(chip->get_constant("RSNSI"), value(0.01));
+        EXPECT_EQ(chip->get_constant("RSNSB"), value(0.01));
+        EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0);
+        EXPECT_EQ(custom_widgets().ibat_sense_resistor_val, 10.0);
+        app.reset();
+    }
 }
 
 }  // namespace

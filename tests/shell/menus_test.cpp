@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -236,6 +237,18 @@ TEST_F(Menus, ANewDumpReadsEveryEntryRawAndShowsAFailedReadAsItsErrorText) {
     EXPECT_EQ(file_bytes(in_home("dumps/cached.txt")), dumped);
 }
 
+TEST_F(Menus, ADumpNamedWithoutAnExtensionIsWrittenAsATextFileTheNextDialogLists) {
+    Ui_MainWindow& window = start();
+    window.receive_channel_data({{"vin", 1}});
+    answers = {in_home("mine"), in_home("mine")};
+    window.dump_cached_data();
+    window.dump_new_data();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return file_bytes(in_home("mine.txt")) == expected_dump(chip->keys()); },
+        deadline_ms));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"mine.txt"});
+}
+
 TEST_F(Menus, ACancelledDumpDialogChangesNothing) {
     Ui_MainWindow& window = start();
     window.receive_channel_data({{"vin", 1}});
@@ -351,6 +364,18 @@ TEST_F(Menus, AMissingHelpFileLeavesTheHelpWindowEmptyAndSaysWhy) {
                                  paths().help_file().toStdString()));
 }
 
+TEST_F(Menus, AHelpFileLargerThanAnyHelpTextIsNotReadAndTheConsoleSaysWhy) {
+    QFile file(paths().help_file());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(Ui_Guide::largest_help_file + 1, 'x'));
+    file.close();
+    Ui_MainWindow& window = start();
+    EXPECT_TRUE(text_of(window.guide_dialog->textBrowser).isEmpty());
+    EXPECT_TRUE(console.contains("Cannot read the help text " + paths().help_file().toStdString() +
+                                 ": it is larger than the 1 MB that such a file may be"))
+        << console.all();
+}
+
 // --- Board settings ---
 
 TEST_F(Menus, TheBoardSettingsFieldsHoldZeroTo9999WithOneDecimal) {
@@ -459,7 +484,10 @@ TEST_F(Menus, TheGuiConfigurationFileRestoresTheEngineeringTabsAndTheWindowSize)
     answers = {file, in_home("missing.guicfg")};
     window._disp_open_dialog();
     EXPECT_EQ(group->count(), 2);
-    EXPECT_EQ(window.size(), QSize(1200, 900));
+    // As far as the screens and the window's own minimum allow.
+    const QSize room = window.screen()->availableVirtualGeometry().size();
+    EXPECT_EQ(window.size(), QSize(1200, 900).boundedTo(room).expandedTo(window.minimumSize()));
+    EXPECT_NE(window.size(), QSize(1100, 880));
     window._disp_open_dialog();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].contains("missing.guicfg"));

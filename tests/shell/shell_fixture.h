@@ -23,7 +23,8 @@
 namespace tarvic::testing {
 
 // Stands in for the person at the window: file choosers take the queued answers in turn (none
-// left is a cancel), and every question and warning is recorded.
+// left is a cancel), a save dialog is left with `chosen_filter` (empty: its first filter), and
+// every question and warning is recorded.
 struct scripted_dialogs {
     struct question {
         QString title;
@@ -31,23 +32,33 @@ struct scripted_dialogs {
         QString filter;
     };
     std::deque<QString> answers;
+    QString chosen_filter;
     std::vector<question> asked;
     std::vector<QString> warnings;
 
     void answer_for(Ui_MainWindow& window) {
-        window.dialogs.save_file_name = [this](QWidget*, const QString& title,
-                                               const QString& suggestion, const QString& filter) {
-            asked.push_back({title, suggestion, filter});
-            const QString answer = answers.empty() ? QString() : answers.front();
-            if (!answers.empty()) {
-                answers.pop_front();
-            }
-            return answer;
+        window.dialogs.choose_save_file = [this](QWidget*, const QString& title,
+                                                 const QString& suggestion, const QString& filter,
+                                                 user_dialogs::overwrite) {
+            return user_dialogs::save_answer{next_answer(title, suggestion, filter), chosen_filter};
         };
-        window.dialogs.open_file_name = window.dialogs.save_file_name;
-        window.dialogs.warn = [this](QWidget*, const QString&, const QString& text) {
+        window.dialogs.choose_open_file = [this](QWidget*, const QString& title,
+                                                 const QString& folder, const QString& filter) {
+            return next_answer(title, folder, filter);
+        };
+        window.dialogs.show_warning = [this](QWidget*, const QString&, const QString& text) {
             warnings.push_back(text);
         };
+    }
+
+  private:
+    QString next_answer(const QString& title, const QString& suggestion, const QString& filter) {
+        asked.push_back({title, suggestion, filter});
+        const QString answer = answers.empty() ? QString() : answers.front();
+        if (!answers.empty()) {
+            answers.pop_front();
+        }
+        return answer;
     }
 };
 

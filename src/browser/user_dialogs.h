@@ -1,0 +1,56 @@
+#pragma once
+// The questions the program's windows put to the user: a file to save to, a file to open, and a
+// message to acknowledge. Every window asks through this one layer, so that the files chosen
+// follow the same rules everywhere and a test answers in place of a person; standard() asks with
+// Qt's own dialogs.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tarvic {
+
+struct user_dialogs {
+    // A save dialog as the person left it: the name typed or picked (empty when cancelled) and
+    // the filter chosen (empty stands for the first of the list).
+    struct save_answer {
+        QString file;
+        QString filter;
+    };
+    // Whether the save dialog asks before an existing file is chosen (not when the file is to be
+    // added to, as a database is).
+    enum class overwrite { ask, no_question };
+
+    // The person's side of each question, which a test replaces. `filters` is a list of name
+    // filters separated by ";;", such as "CSV (*.csv);;SQLite Table (*.sqlite)".
+    std::function<save_answer(QWidget* parent, const QString& title, const QString& suggested,
+                              const QString& filters, overwrite question)>
+        choose_save_file;
+    std::function<QString(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filters)>
+        choose_open_file;
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> show_warning;
+
+    // The file to save to, from a dialog that starts at `suggested`; empty when cancelled. A name
+    // without an extension takes the chosen filter's ("mine" with "Logger Settings File
+    // (*.log_settings)" is "mine.log_settings"), so that the dialog that opens the file again
+    // lists it; a name with an extension keeps it.
+    QString save_file_name(QWidget* parent, const QString& title, const QString& suggested,
+                           const QString& filters, overwrite question = overwrite::ask) const;
+    // The file chosen in an open dialog that starts in `folder`; empty when cancelled.
+    QString open_file_name(QWidget* parent, const QString& title, const QString& folder,
+                           const QString& filters) const;
+    // A message that something the user asked for did not happen, and why. It does not wait for
+    // the user: the program goes on while the message is shown.
+    void warn(QWidget* parent, const QString& title, const QString& text) const;
+
+    // Qt's file dialogs and message box.
+    static user_dialogs standard();
+};
+
+// The extension that a name filter gives its files, with its dot: ".txt" for "Text Files
+// (*.txt)"; empty for a filter that names no single extension, such as "All files (*.*)".
+QString filter_extension(const QString& filter);
+
+}  // namespace tarvic

@@ -1,0 +1,46 @@
+#include "browser/user_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarvic {
+
+user_file_error::user_file_error(const QString& path, const QString& reason)
+    : error(QString("Cannot read %1: %2").arg(path, reason).toStdString()), reason_(reason) {}
+
+namespace {
+
+// A size as the messages give it: "64 KB", "16 MB", "300 bytes".
+QString size_text(qint64 bytes) {
+    constexpr qint64 kilo = 1024;
+    if (bytes % (kilo * kilo) == 0) {
+        return QString("%1 MB").arg(bytes / (kilo * kilo));
+    }
+    return bytes % kilo == 0 ? QString("%1 KB").arg(bytes / kilo) : QString("%1 bytes").arg(bytes);
+}
+
+}  // namespace
+
+QByteArray read_user_file(const QString& path, qint64 largest) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        throw user_file_error(path, "it is not a regular file");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw user_file_error(path, file.errorString());
+    }
+    // One byte past the limit tells a larger file, whatever size the file system gives.
+    const QByteArray content = file.read(largest + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw user_file_error(path, file.errorString());
+    }
+    if (content.size() > largest) {
+        throw user_file_error(
+            path,
+            QString("it is larger than the %1 that such a file may be").arg(size_text(largest)));
+    }
+    return content;
+}
+
+}  // namespace tarvic

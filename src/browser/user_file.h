@@ -1,0 +1,30 @@
+#pragma once
+// Files that the program reads from the user's disk. Each kind of file has a size it never needs
+// to exceed, and a larger one is refused instead of being read whole: a file of hundreds of
+// megabytes in the place of a settings file would otherwise be held in memory, several times
+// over while it is taken apart.
+
+#include <QByteArray>
+#include <QString>
+
+#include "core/error.h"
+
+namespace tarvic {
+
+// "Cannot read PATH: REASON".
+class user_file_error : public error {
+  public:
+    user_file_error(const QString& path, const QString& reason);
+    const QString& reason() const { return reason_; }
+    TARVIC_ERROR_KIND(user_file_error)
+
+  private:
+    QString reason_;
+};
+
+// The whole file, when it is a regular file of at most `largest` bytes. A missing file, something
+// else in its place (a folder, a device, or a named pipe, which would keep the program waiting for
+// a writer), a larger file, or a failed read fails with user_file_error.
+QByteArray read_user_file(const QString& path, qint64 largest);
+
+}  // namespace tarvic
