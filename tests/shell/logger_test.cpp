@@ -605,6 +605,7 @@ TEST_F(Logger, WhenNoFileTakesTheSamplesTheSpoolIsKeptAndNamed) {
         worker.prepare({{"vin"}, 0.3, 0, disk.file_path("run.csv"), disk.path(), spool_dir.path()});
         worker.start();
         ASSERT_TRUE(worker.wait(deadline_ms));
+        worker.wait_until_ended();  // the texts it sent are seen here
     }
     const QStringList kept = QDir(spool_dir.path()).entryList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);
@@ -632,6 +633,7 @@ TEST_F(Logger, AFullSpoolDiskStopsReadingAndEverySampleReadIsSaved) {
         {{"vin", "charger_state"}, 600, 0, home.filePath("spooled.csv"), home.path(), disk.path()});
     worker.start();
     ASSERT_TRUE(worker.wait(deadline_ms));
+    worker.wait_until_ended();  // the texts it sent are seen here
     EXPECT_TRUE(last_text.startsWith("Saved to " + home.filePath("spooled.csv") +
                                      " (reading stopped early: Cannot write to " + disk.path()))
         << last_text.toStdString();
