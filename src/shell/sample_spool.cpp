@@ -140,13 +140,14 @@ sample_spool::~sample_spool() {
 }
 
 void sample_spool::append(double elapsed, const std::vector<value>& values) {
-    record_.clear();
-    put_raw(record_, elapsed);
+    const std::size_t start = buffer_.size();
+    put_raw(buffer_, record_length{0});  // the record's length, known at its end
+    put_raw(buffer_, elapsed);
     for (std::size_t i = 0; i < field_count_; ++i) {
-        put(record_, i < values.size() ? values[i] : value());
+        put(buffer_, i < values.size() ? values[i] : value());
     }
-    put_raw(buffer_, static_cast<record_length>(record_.size()));
-    buffer_ += record_;
+    const auto length = static_cast<record_length>(buffer_.size() - start - sizeof(record_length));
+    std::memcpy(buffer_.data() + start, &length, sizeof length);
     ++count_;
     if (buffer_.size() >= buffer_capacity) {
         flush();

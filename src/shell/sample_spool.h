@@ -74,7 +74,6 @@ class sample_spool {
     bool kept_ = false;
     // Samples not yet on disk, each as its length and its bytes.
     std::string buffer_;
-    std::string record_;  // one sample's bytes, reused
     std::size_t count_ = 0;
     std::size_t count_on_disk_ = 0;
     qint64 bytes_on_disk_ = 0;
