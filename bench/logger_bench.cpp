@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "browser/chip_on_link.h"
@@ -88,16 +89,19 @@ std::size_t logger_run(board_session& s, double seconds, const QString& path,
     return rows - 1;  // the header
 }
 
-std::size_t bare_reads(double seconds) {
-    board_session s;
+// On a new thread, as each logger run reads on one, so that both sides meet the same CPUs.
+std::size_t bare_reads(board_session& s, double seconds) {
     const auto names = s.fields();
     std::size_t reads = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9)) {
-        benchmark::DoNotOptimize(s.chip->read_bitfield_list(names, true));
-        ++reads;
-    }
+    std::thread reader([&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9)) {
+            benchmark::DoNotOptimize(s.chip->read_bitfield_list(names, true));
+            ++reads;
+        }
+    });
+    reader.join();
     return reads;
 }
 
@@ -107,25 +111,24 @@ struct rates {
     double percent_of_bare() const { return 100.0 * logged_per_s / bare_per_s; }
 };
 
-// One alternation: a bare phase and a logger phase of the same length, each on a board of its
-// own, the logger first on odd turns so that neither side gains from the order.
-rates alternation(int turn, double seconds, const QString& path) {
-    rates measured;
-    auto bare_phase = [&] {
-        measured.bare_per_s = static_cast<double>(bare_reads(seconds)) / seconds;
-    };
-    auto logged_phase = [&] {
-        board_session s;
-        measured.logged_per_s = static_cast<double>(logger_run(s, seconds, path)) / seconds;
-    };
-    if (turn % 2 == 0) {
-        bare_phase();
-        logged_phase();
-    } else {
-        logged_phase();
-        bare_phase();
+// One alternation: short phases in the order bare, logger, logger, bare, ten times over, each
+// side on a board of its own that serves as long as the other's. A shared machine changes speed
+// from one second to the next; so finely interleaved, a change falls on both sides alike, and
+// neither gains from the order.
+rates alternation(double seconds_each, const QString& path) {
+    constexpr int rounds = 10;
+    const double phase = seconds_each / (2 * rounds);
+    board_session bare_board;
+    board_session logger_board;
+    std::size_t bare = 0;
+    std::size_t logged = 0;
+    for (int round = 0; round < rounds; ++round) {
+        bare += bare_reads(bare_board, phase);
+        logged += logger_run(logger_board, phase, path);
+        logged += logger_run(logger_board, phase, path);
+        bare += bare_reads(bare_board, phase);
     }
-    return measured;
+    return {static_cast<double>(bare) / seconds_each, static_cast<double>(logged) / seconds_each};
 }
 
 double median(std::vector<double> values) {
@@ -137,14 +140,14 @@ double median(std::vector<double> values) {
 // beside it to show how steady the machine was.
 void BM_FullSpeedSamplesAgainstBareListReads(benchmark::State& state) {
     constexpr int turns = 5;
-    constexpr double seconds = 2.0;
+    constexpr double seconds_each = 2.0;
     QTemporaryDir dir;
     for (auto _ : state) {
         std::vector<double> shares;
         std::vector<double> bare;
         std::vector<double> logged;
         for (int turn = 0; turn < turns; ++turn) {
-            const rates measured = alternation(turn, seconds, dir.filePath("bench.csv"));
+            const rates measured = alternation(seconds_each, dir.filePath("bench.csv"));
             shares.push_back(measured.percent_of_bare());
             bare.push_back(measured.bare_per_s);
             logged.push_back(measured.logged_per_s);
