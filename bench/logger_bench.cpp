@@ -1,6 +1,7 @@
 // The data logger against the simulated board (in process, through the real link): samples per
-// second at full speed for 40 fields as a share of a bare loop of the same formatted list reads,
-// and the resident memory while a long run at full speed goes on.
+// second at full speed for 40 fields as a share of a bare loop of the same formatted list reads
+// (the median of five alternations), and the resident memory while a long run at full speed
+// goes on.
 //
 // Run by hand: build/bench/logger_bench
 
@@ -13,6 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "browser/chip_on_link.h"
 #include "engine/tarvic.h"
@@ -85,36 +89,74 @@ std::size_t logger_run(board_session& s, double seconds, const QString& path,
     return rows - 1;  // the header
 }
 
-std::size_t bare_reads(double seconds) {
-    board_session s;
+// On a new thread, as each logger run reads on one, so that both sides meet the same CPUs.
+std::size_t bare_reads(board_session& s, double seconds) {
     const auto names = s.fields();
     std::size_t reads = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9)) {
-        benchmark::DoNotOptimize(s.chip->read_bitfield_list(names, true));
-        ++reads;
-    }
+    std::thread reader([&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9)) {
+            benchmark::DoNotOptimize(s.chip->read_bitfield_list(names, true));
+            ++reads;
+        }
+    });
+    reader.join();
     return reads;
 }
 
-// Each phase gets a board of its own, and the phases alternate (bare, logger, logger, bare), so
-// that neither side gains from the order or from a board that has served longer.
+struct rates {
+    double bare_per_s = 0;
+    double logged_per_s = 0;
+    double percent_of_bare() const { return 100.0 * logged_per_s / bare_per_s; }
+};
+
+// One alternation: short phases in the order bare, logger, logger, bare, ten times over, each
+// side on a board of its own that serves as long as the other's. A shared machine changes speed
+// from one second to the next; so finely interleaved, a change falls on both sides alike, and
+// neither gains from the order.
+rates alternation(double seconds_each, const QString& path) {
+    constexpr int rounds = 10;
+    const double phase = seconds_each / (2 * rounds);
+    board_session bare_board;
+    board_session logger_board;
+    std::size_t bare = 0;
+    std::size_t logged = 0;
+    for (int round = 0; round < rounds; ++round) {
+        bare += bare_reads(bare_board, phase);
+        logged += logger_run(logger_board, phase, path);
+        logged += logger_run(logger_board, phase, path);
+        bare += bare_reads(bare_board, phase);
+    }
+    return {static_cast<double>(bare) / seconds_each, static_cast<double>(logged) / seconds_each};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The phases alternate five times; the median share is the figure, with the lowest and highest
+// beside it to show how steady the machine was.
 void BM_FullSpeedSamplesAgainstBareListReads(benchmark::State& state) {
-    constexpr double seconds = 2.0;
+    constexpr int turns = 5;
+    constexpr double seconds_each = 2.0;
     QTemporaryDir dir;
     for (auto _ : state) {
-        std::size_t bare = bare_reads(seconds);
-        std::size_t logged = 0;
-        for (int i = 0; i < 2; ++i) {
-            board_session s;
-            logged += logger_run(s, seconds, dir.filePath("bench.csv"));
+        std::vector<double> shares;
+        std::vector<double> bare;
+        std::vector<double> logged;
+        for (int turn = 0; turn < turns; ++turn) {
+            const rates measured = alternation(seconds_each, dir.filePath("bench.csv"));
+            shares.push_back(measured.percent_of_bare());
+            bare.push_back(measured.bare_per_s);
+            logged.push_back(measured.logged_per_s);
         }
-        bare += bare_reads(seconds);
-        state.counters["bare_reads_per_s"] = static_cast<double>(bare) / (2 * seconds);
-        state.counters["logged_samples_per_s"] = static_cast<double>(logged) / (2 * seconds);
-        state.counters["percent_of_bare"] =
-            100.0 * static_cast<double>(logged) / static_cast<double>(bare);
+        state.counters["bare_reads_per_s"] = median(bare);
+        state.counters["logged_samples_per_s"] = median(logged);
+        state.counters["percent_of_bare"] = median(shares);
+        state.counters["percent_lowest"] = *std::min_element(shares.begin(), shares.end());
+        state.counters["percent_highest"] = *std::max_element(shares.begin(), shares.end());
     }
 }
 BENCHMARK(BM_FullSpeedSamplesAgainstBareListReads)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,7 +1,5 @@
 #include "shell/csv_row.h"
 
-#include <QRegularExpression>
-
 namespace tarvic {
 
 QStringList csv_fields(const QString& row) {
@@ -23,9 +21,27 @@ QStringList csv_fields(const QString& row) {
     return fields;
 }
 
+// A line break inside quotes belongs to the field. Outside them each CR or LF ends a row, so CR LF
+// leaves an empty row behind, dropped as every empty row is.
 QStringList csv_rows(const QString& text) {
-    static const QRegularExpression row_end("\\r\\n|\\r|\\n");
-    return text.split(row_end, Qt::SkipEmptyParts);
+    QStringList rows;
+    QString row;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        }
+        if (quoted || (c != '\r' && c != '\n')) {
+            row += c;
+        } else if (!row.isEmpty()) {
+            rows << row;
+            row.clear();
+        }
+    }
+    if (!row.isEmpty()) {
+        rows << row;
+    }
+    return rows;
 }
 
 QString shown_field(const QString& field) {

@@ -11,7 +11,8 @@ namespace tarvic {
 // quote inside one; a comma inside quotes belongs to the field.
 QStringList csv_fields(const QString& row);
 
-// The rows of a file's text; rows may end with CR LF, LF or CR, and empty rows are dropped.
+// The rows of a file's text; rows may end with CR LF, LF or CR, and empty rows are dropped. A
+// line break inside a quoted field stays in its row.
 QStringList csv_rows(const QString& text);
 
 // A field as a message about the file shows it: at most 40 characters, then "...". A file that

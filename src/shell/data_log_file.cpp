@@ -31,7 +31,12 @@ void write_csv(const QString& path, const std::vector<std::string>& names, sampl
     for (const auto& name : names) {
         header << QString::fromStdString(name);
     }
-    file.write(csv_line(header).toUtf8());
+    auto put = [&](const QStringList& fields) {
+        if (file.write(csv_line(fields).toUtf8()) < 0) {
+            fail(file.errorString());
+        }
+    };
+    put(header);
     QStringList row;
     samples.for_each([&](std::size_t number, double elapsed, const std::vector<value>& values) {
         row.clear();
@@ -39,9 +44,11 @@ void write_csv(const QString& path, const std::vector<std::string>& names, sampl
         for (const auto& v : values) {
             row << csv_text(v);
         }
-        file.write(csv_line(row).toUtf8());
+        put(row);
     });
-    if (!file.commit()) {
+    // commit() would let a failure of its own last write pass unseen: the file would be replaced
+    // by a short one.
+    if (!file.flush() || !file.commit()) {
         fail(file.errorString());
     }
 }
@@ -110,17 +117,16 @@ void write_sqlite(const QString& path, const std::vector<std::string>& names,
     }
 }
 
-std::optional<std::string> sqlite_obstacle(const QString& path) {
-    try {
-        sqlite_connection db(path);
-        if (!db.columns("Data").empty()) {
-            return "SQLite database " + path.toStdString() +
-                   " already holds a table Data: choose another file";
-        }
-    } catch (const sqlite_error& failure) {
-        return failure.what();
+// A new name for samples the chosen path could not take, in the folder.
+QString unsaved_name(const QString& chosen, const QDir& folder) {
+    const QFileInfo file(chosen);
+    const QString stem = file.completeBaseName() + "_unsaved";
+    const QString suffix = file.suffix().isEmpty() ? QString() : "." + file.suffix();
+    QString candidate = folder.filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(candidate); ++n) {
+        candidate = folder.filePath(stem + "_" + QString::number(n) + suffix);
     }
-    return std::nullopt;
+    return candidate;
 }
 
 }  // namespace
@@ -150,7 +156,7 @@ QString with_timestamp(const QString& path, std::chrono::system_clock::time_poin
     return QString(path).replace("[timestamp]", log_timestamp(time));
 }
 
-std::optional<std::string> data_log_obstacle(const QString& path, data_log_form form) {
+std::optional<std::string> data_log_obstacle(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     const std::string cannot = "Cannot log to " + path.toStdString() + ": ";
@@ -170,8 +176,23 @@ std::optional<std::string> data_log_obstacle(const QString& path, data_log_form 
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
         return cannot + probe.errorString().toStdString();
     }
-    probe.close();
-    return form == data_log_form::sqlite ? sqlite_obstacle(path) : std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<std::string> database_obstacle(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
+    try {
+        sqlite_connection db(path);
+        if (!db.columns("Data").empty()) {
+            return "SQLite database " + path.toStdString() +
+                   " already holds a table Data: choose another file";
+        }
+    } catch (const sqlite_error& failure) {
+        return failure.what();
+    }
+    return std::nullopt;
 }
 
 void write_data_log(const QString& path, data_log_form form, const std::vector<std::string>& names,
@@ -189,18 +210,13 @@ void write_data_log(const QString& path, data_log_form form, const std::vector<s
     }
 }
 
-QString unsaved_path(const QString& chosen, const QString& other_folder) {
-    const QFileInfo file(chosen);
-    const QFileInfo folder(file.absolutePath());
-    const QDir place(folder.isDir() && folder.isWritable() ? folder.absoluteFilePath()
-                                                           : other_folder);
-    const QString stem = file.completeBaseName() + "_unsaved";
-    const QString suffix = file.suffix().isEmpty() ? QString() : "." + file.suffix();
-    QString candidate = place.filePath(stem + suffix);
-    for (int n = 2; QFileInfo::exists(candidate); ++n) {
-        candidate = place.filePath(stem + "_" + QString::number(n) + suffix);
+std::vector<QString> log_destinations(const QString& chosen, const QString& default_folder) {
+    const QDir beside = QFileInfo(chosen).absoluteDir();
+    std::vector<QString> places{chosen, unsaved_name(chosen, beside)};
+    if (QDir(default_folder).absolutePath() != beside.absolutePath()) {
+        places.push_back(unsaved_name(chosen, QDir(default_folder)));
     }
-    return candidate;
+    return places;
 }
 
 }  // namespace tarvic

@@ -38,18 +38,24 @@ QString log_timestamp(std::chrono::system_clock::time_point time);
 // The path with every "[timestamp]" replaced by log_timestamp of the time.
 QString with_timestamp(const QString& path, std::chrono::system_clock::time_point time);
 
-// Why a log of this form cannot go to the path, where that can be known before a run: its folder
-// is missing or not writable, the path is a folder, the file cannot be opened for writing, or
-// the database already holds a table `Data` or is no database. Nothing when it looks fine.
-std::optional<std::string> data_log_obstacle(const QString& path, data_log_form form);
+// Why a log cannot go to the path, where the file system can tell at once: its folder is missing
+// or not writable, the path is a folder, or the file cannot be opened for writing. Nothing when
+// it looks fine.
+std::optional<std::string> data_log_obstacle(const QString& path);
+
+// Why an SQLite log cannot go to the path: the database there already holds a table `Data` or is
+// no database. Nothing when it looks fine or when there is no file yet. Waits while another
+// program holds the database, so never on the GUI thread.
+std::optional<std::string> database_obstacle(const QString& path);
 
 // Writes the spool's samples to the path in the form, whole or not at all; data_log_error when
 // it cannot (a database that already holds `Data` included).
 void write_data_log(const QString& path, data_log_form form, const std::vector<std::string>& names,
                     sample_spool& samples);
 
-// A file name for samples that the chosen path could not take: beside it ("log_unsaved.csv",
-// "log_unsaved_2.csv", ...) when its folder exists and is writable, else in `other_folder`.
-QString unsaved_path(const QString& chosen, const QString& other_folder);
+// Where the samples of a run go, in this order: the chosen path; a new name beside it
+// ("log_unsaved.csv", "log_unsaved_2.csv", ...); a new name of the same kind in the default log
+// folder, unless that is the chosen file's folder.
+std::vector<QString> log_destinations(const QString& chosen, const QString& default_folder);
 
 }  // namespace tarvic

@@ -1,5 +1,6 @@
 #include "shell/logger_worker.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -56,9 +57,13 @@ bool logger_worker::logging() const {
 
 void logger_worker::run() {
     try {
-        sample_spool samples(run_.names.size(), run_.spool_folder);
-        const std::string read_failure = collect(samples);
-        save(samples, read_failure);
+        if (const auto refused = database_refusal()) {
+            report(QString::fromStdString(*refused));
+        } else {
+            sample_spool samples(run_.names.size(), run_.spool_folder);
+            const std::string read_failure = collect(samples);
+            save(samples, read_failure);
+        }
     } catch (const std::exception& failure) {
         report(QString("Error Saving: ") + failure.what());
     }
@@ -66,6 +71,16 @@ void logger_worker::run() {
     // Qt's end of the thread is hidden from thread checkers; this last release of the lock is
     // not, and orders the whole run before whatever follows wait_until_ended.
     std::lock_guard ended(mutex_);
+}
+
+// Here rather than when "Start" is pressed: a database that another program holds makes the
+// check wait for it, which the window must not.
+std::optional<std::string> logger_worker::database_refusal() const {
+    const QString path = with_timestamp(run_.path, std::chrono::system_clock::now());
+    if (data_log_form_of(path) != data_log_form::sqlite) {
+        return std::nullopt;
+    }
+    return database_obstacle(path);
 }
 
 std::string logger_worker::collect(sample_spool& samples) {
@@ -77,29 +92,30 @@ std::string logger_worker::collect(sample_spool& samples) {
     const clock::time_point end = at(length);
     clock::time_point next_countdown = start;
     std::optional<double> last_sample;
-    while (logging()) {
-        const clock::time_point now = clock::now();
-        if (now > end) {
-            break;
-        }
-        const double elapsed = std::chrono::duration<double>(now - start).count();
-        if (now >= next_countdown) {
-            show(QString::fromStdString(
-                "Ripping data...   [Time Remaining: " +
-                scripting_utility::format_time(std::max(0.0, length - elapsed)) + "]"));
-            next_countdown = now + countdown_period;
-        }
-        if (run_.interval <= 0 || !last_sample || elapsed >= *last_sample + run_.interval) {
-            try {
-                take_sample(samples, elapsed);
-            } catch (const std::exception& failure) {
-                return failure.what();
+    try {
+        while (logging()) {
+            const clock::time_point now = clock::now();
+            if (now > end) {
+                break;
             }
-            last_sample = elapsed;
-            continue;
+            const double elapsed = std::chrono::duration<double>(now - start).count();
+            if (now >= next_countdown) {
+                show(QString::fromStdString(
+                    "Ripping data...   [Time Remaining: " +
+                    scripting_utility::format_time(std::max(0.0, length - elapsed)) + "]"));
+                next_countdown = now + countdown_period;
+                samples.flush();  // a disk that refuses is seen before long
+            }
+            if (run_.interval <= 0 || !last_sample || elapsed >= *last_sample + run_.interval) {
+                take_sample(samples, elapsed);
+                last_sample = elapsed;
+                continue;
+            }
+            sleep_until(std::min(
+                {at(*last_sample + run_.interval), next_countdown, end + clock::duration(1)}));
         }
-        sleep_until(
-            std::min({at(*last_sample + run_.interval), next_countdown, end + clock::duration(1)}));
+    } catch (const std::exception& failure) {
+        return failure.what();
     }
     return {};
 }
@@ -143,24 +159,33 @@ void logger_worker::save(sample_spool& samples, const std::string& read_failure)
     const QString path = with_timestamp(run_.path, std::chrono::system_clock::now());
     const auto form = data_log_form_of(path);
     if (!form) {
-        report("Error Saving: unsupported file type");
+        report("Error Saving: unsupported file type" + kept(samples));
         return;
     }
-    QString reason;
-    try {
-        write_data_log(path, *form, run_.names, samples);
-        report("Saved to " + path + early);
-        return;
-    } catch (const std::exception& failure) {
-        reason = failure.what();
+    QStringList refusals;
+    for (const QString& destination : log_destinations(path, run_.spare_folder)) {
+        try {
+            write_data_log(destination, *form, run_.names, samples);
+            report("Saved to " + destination + early +
+                   (refusals.isEmpty() ? QString() : " because " + refusals.join("; also ")));
+            return;
+        } catch (const std::exception& failure) {
+            refusals << failure.what();
+        }
     }
-    const QString spare = unsaved_path(path, run_.spare_folder);
-    try {
-        write_data_log(spare, *form, run_.names, samples);
-        report("Saved to " + spare + early + " because " + reason);
-    } catch (const std::exception& failure) {
-        report("Error Saving: " + reason + "; also " + failure.what());
+    report("Error Saving: " + refusals.join("; also ") + early + kept(samples));
+}
+
+// No file took the samples: the spool stays, in the default log folder when it can move there.
+QString logger_worker::kept(sample_spool& samples) {
+    if (samples.size() == 0) {
+        return {};
     }
+    const QString where = samples.keep(run_.spare_folder);
+    const std::size_t lost = samples.samples_not_on_disk();
+    return "; the run's samples are kept in " + where +
+           (lost == 0 ? QString()
+                      : QString(", but for the last %1, which its disk refused").arg(lost));
 }
 
 void logger_worker::show(const QString& text) {

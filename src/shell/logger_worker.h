@@ -4,9 +4,10 @@
 // the time remaining, and saves the samples to the CSV or SQLite file of the path.
 //
 // The samples go to disk as they are taken; whatever ends the run (its time, "Stop", a failed
-// read, the end of the pass) the samples taken so far are saved, to the chosen file or, when it
-// cannot take them, to a file beside it whose name is shown. The loop sleeps between samples
-// and countdown updates; "Stop" wakes it at once.
+// read, a spool disk that fills, the end of the pass) the samples taken so far are saved: to the
+// chosen file, else to a new name beside it, else to a new name in the default log folder; when
+// none takes them the spool file is kept and its name shown. The loop sleeps between samples and
+// countdown updates; "Stop" wakes it at once.
 
 #include <QString>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,8 @@ struct logger_run {
     double length = 0;               // seconds
     double interval = 0;             // seconds; 0 reads at full speed
     QString path;                    // may hold "[timestamp]"
-    // Where the samples go when the chosen file's folder cannot take them.
+    // The default log folder: where the samples go when the chosen file's folder cannot take
+    // them, and where a spool that no file took is kept.
     QString spare_folder;
     // Where the samples wait on disk during the run.
     QString spool_folder;
@@ -67,6 +70,8 @@ class logger_worker : public QThread {
 
   private:
     using clock = std::chrono::steady_clock;
+    // Why the chosen database cannot take the run, before anything is read.
+    std::optional<std::string> database_refusal() const;
     // Reads until the time is up or the flag goes off; returns why reading stopped early, or an
     // empty text.
     std::string collect(sample_spool& samples);
@@ -74,6 +79,9 @@ class logger_worker : public QThread {
     // Sleeps until the time or until the flag goes off.
     void sleep_until(clock::time_point time);
     void save(sample_spool& samples, const std::string& read_failure);
+    // Keeps the spool when no file took its samples; the text that says where, or nothing when
+    // the run took no sample.
+    QString kept(sample_spool& samples);
     // The countdown and progress texts reach only the label; how a run ended also goes to the
     // console.
     void show(const QString& text);

@@ -1,6 +1,8 @@
 #include "shell/sample_spool.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -49,7 +51,7 @@ struct damaged_record {};
 // Reads a record's bytes in order.
 class record_reader {
   public:
-    explicit record_reader(const std::string& bytes) : bytes_(bytes) {}
+    record_reader(const char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
     template <typename T>
     T raw() {
@@ -76,76 +78,163 @@ class record_reader {
 
   private:
     const char* take(std::size_t n) {
-        if (bytes_.size() - at_ < n) {
+        if (size_ - at_ < n) {
             throw damaged_record();
         }
-        const char* start = bytes_.data() + at_;
+        const char* start = bytes_ + at_;
         at_ += n;
         return start;
     }
 
-    const std::string& bytes_;
+    const char* bytes_;
+    std::size_t size_;
     std::size_t at_ = 0;
 };
+
+using record_length = std::uint32_t;
+
+// The elapsed seconds of a record, its values into `values`.
+double decode(const char* bytes, std::size_t size, std::vector<value>& values) {
+    record_reader record(bytes, size);
+    const double elapsed = record.raw<double>();
+    for (auto& v : values) {
+        v = record.next();
+    }
+    return elapsed;
+}
+
+// A new, empty file of a name of its own in the folder.
+QString new_spool_file(const QString& folder) {
+    QTemporaryFile made(QDir(folder).filePath("tarvic_log_samples_XXXXXX"));
+    made.setAutoRemove(false);
+    if (!made.open()) {
+        throw sample_spool_error(QString("Cannot create %1 (the run's samples): %2")
+                                     .arg(made.fileTemplate(), made.errorString())
+                                     .toStdString());
+    }
+    return made.fileName();
+}
 
 }  // namespace
 
 sample_spool::sample_spool(std::size_t field_count, const QString& folder)
-    : field_count_(field_count), file_(QDir(folder).filePath("tarvic_log_samples_XXXXXX")) {
-    if (!file_.open()) {
-        fail("create " + file_.fileTemplate());
+    : sample_spool(field_count, std::make_unique<QFile>(new_spool_file(folder))) {}
+
+// Unbuffered: the spool's own buffer is the only one, so a write the disk refuses is seen when
+// the spool writes, with the system's reason.
+sample_spool::sample_spool(std::size_t field_count, std::unique_ptr<QFile> file)
+    : field_count_(field_count), file_(std::move(file)) {
+    if (!file_->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        const QString reason = file_->errorString();
+        file_->remove();
+        throw sample_spool_error(QString("Cannot open %1 (the run's samples): %2")
+                                     .arg(file_->fileName(), reason)
+                                     .toStdString());
     }
-    // Asking for the name gives the file one in the folder (it may start unnamed), where it can
-    // be seen while the run goes on.
-    file_.fileName();
+}
+
+sample_spool::~sample_spool() {
+    if (!kept_) {
+        file_->remove();
+    }
 }
 
 void sample_spool::append(double elapsed, const std::vector<value>& values) {
-    record_.clear();
-    put_raw(record_, elapsed);
+    const std::size_t start = buffer_.size();
+    put_raw(buffer_, record_length{0});  // the record's length, known at its end
+    put_raw(buffer_, elapsed);
     for (std::size_t i = 0; i < field_count_; ++i) {
-        put(record_, i < values.size() ? values[i] : value());
+        put(buffer_, i < values.size() ? values[i] : value());
     }
-    const auto length = static_cast<std::uint32_t>(record_.size());
-    if (file_.write(reinterpret_cast<const char*>(&length), sizeof length) != sizeof length ||
-        file_.write(record_.data(), length) != length) {
-        fail("write to " + file_.fileName());
-    }
+    const auto length = static_cast<record_length>(buffer_.size() - start - sizeof(record_length));
+    std::memcpy(buffer_.data() + start, &length, sizeof length);
     ++count_;
+    if (buffer_.size() >= buffer_capacity) {
+        flush();
+    }
+}
+
+void sample_spool::flush() {
+    if (buffer_.empty()) {
+        return;
+    }
+    if (!file_->seek(bytes_on_disk_)) {
+        fail("write to");
+    }
+    const auto size = static_cast<qint64>(buffer_.size());
+    // A disk that fills part-way takes part of a write without a reason; the next write gives it.
+    for (qint64 written = 0; written < size;) {
+        const qint64 n = file_->write(buffer_.data() + written, size - written);
+        if (n <= 0) {
+            fail("write to");
+        }
+        written += n;
+    }
+    bytes_on_disk_ += size;
+    count_on_disk_ = count_;
+    buffer_.clear();
 }
 
 void sample_spool::for_each(const visitor& visit) {
-    if (!file_.flush() || !file_.seek(0)) {
-        fail("read back " + file_.fileName());
-    }
     std::vector<value> values(field_count_);
     std::string bytes;
-    for (std::size_t number = 1; number <= count_; ++number) {
-        std::uint32_t length = 0;
-        if (file_.read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length) {
-            fail("read back " + file_.fileName());
+    read_disk_part(visit, values, bytes);
+    std::size_t number = count_on_disk_;
+    for (std::size_t at = 0; at < buffer_.size();) {
+        record_length length = 0;
+        std::memcpy(&length, buffer_.data() + at, sizeof length);
+        at += sizeof length;
+        const double elapsed = decode(buffer_.data() + at, length, values);
+        at += length;
+        visit(++number, elapsed, values);
+    }
+}
+
+void sample_spool::read_disk_part(const visitor& visit, std::vector<value>& values,
+                                  std::string& bytes) {
+    if (!file_->seek(0)) {
+        fail("read back");
+    }
+    for (std::size_t number = 1; number <= count_on_disk_; ++number) {
+        record_length length = 0;
+        if (file_->read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length) {
+            fail("read back");
         }
         bytes.resize(length);
-        if (file_.read(bytes.data(), length) != length) {
-            fail("read back " + file_.fileName());
+        if (file_->read(bytes.data(), length) != length) {
+            fail("read back");
         }
         double elapsed = 0;
         try {
-            record_reader record(bytes);
-            elapsed = record.raw<double>();
-            for (auto& v : values) {
-                v = record.next();
-            }
+            elapsed = decode(bytes.data(), bytes.size(), values);
         } catch (const damaged_record&) {
-            fail("read back " + file_.fileName());
+            fail("read back");
         }
         visit(number, elapsed, values);
     }
 }
 
+QString sample_spool::keep(const QString& folder) {
+    kept_ = true;
+    try {
+        flush();
+    } catch (const sample_spool_error&) {
+        // What the disk refused is counted in samples_not_on_disk; the file ends at the last
+        // whole sample.
+        file_->resize(bytes_on_disk_);
+    }
+    file_->close();
+    const QString moved = QDir(folder).filePath(QFileInfo(file_->fileName()).fileName());
+    if (!QFileInfo::exists(moved)) {
+        file_->rename(moved);  // on failure the file stays where it is
+    }
+    return file_->fileName();
+}
+
 void sample_spool::fail(const QString& what) const {
-    throw std::runtime_error(
-        QString("Cannot %1 (the run's samples): %2").arg(what, file_.errorString()).toStdString());
+    throw sample_spool_error(QString("Cannot %1 %2 (the run's samples): %3")
+                                 .arg(what, file_->fileName(), file_->errorString())
+                                 .toStdString());
 }
 
 }  // namespace tarvic

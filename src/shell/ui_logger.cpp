@@ -73,6 +73,9 @@ Ui_Logger::Ui_Logger(const Tarvic* chip, background_worker* worker, Data_Freshne
     layout->addWidget(settings);
     notification = new QLabel(this);
     notification->setObjectName("notification");
+    // A long message (a path, a reason, where the samples went) wraps rather than widening the
+    // window.
+    notification->setWordWrap(true);
     layout->addWidget(notification);
     start_button = new QPushButton("Start", this);
     start_button->setObjectName("start_button");
@@ -205,7 +208,8 @@ void Ui_Logger::save_config() {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(logger_settings_text(current_settings()).toUtf8());
-        if (file.commit()) {
+        // commit() alone lets its own last write fail unseen on a full disk.
+        if (file.flush() && file.commit()) {
             return;
         }
     }
@@ -265,8 +269,7 @@ QString Ui_Logger::refusal(const QString& path) const {
     if (!form) {
         return unsupported_type;
     }
-    const auto obstacle =
-        data_log_obstacle(with_timestamp(path, std::chrono::system_clock::now()), *form);
+    const auto obstacle = data_log_obstacle(with_timestamp(path, std::chrono::system_clock::now()));
     return obstacle ? QString::fromStdString(*obstacle) : QString();
 }
 
@@ -333,8 +336,13 @@ void Ui_Logger::end_of_pass() {
     logging_ = false;
 }
 
+// A text of more lines makes the window taller rather than squeezing the settings above it.
 void Ui_Logger::update_notification_timer_text(const QString& text) {
     notification->setText(text);
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 }
 
 void Ui_Logger::tell_user(const QString& title, const QString& text) {

@@ -89,7 +89,8 @@ class Ui_Logger : public shell_dialog {
     QWidget* build_left_column();
     QWidget* build_field_list(const Tarvic* chip);
     QDoubleSpinBox* add_span_row(QWidget* column, int decimals, double initial, QComboBox*& unit);
-    // Why the path cannot take a log, when that can be known before the run; empty when fine.
+    // Why the path cannot take a log, when the file system can tell at once; empty when fine. A
+    // database is looked into on the run's thread, since another program may hold it.
     QString refusal(const QString& path) const;
     void run_ended();
     void tell_user(const QString& title, const QString& text);

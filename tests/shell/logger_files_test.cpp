@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <ctime>
 
 #include "core/error.h"
+#include "shell/csv_row.h"
 #include "shell/data_log_file.h"
 #include "shell/logger_settings.h"
 #include "shell/sample_spool.h"
@@ -51,6 +53,23 @@ TEST(LoggerSettings, EveryDigitAndOnlyNamedFieldsComeBack) {
     const logger_settings read =
         parse_logger_settings("a,7\nb,0\nc,1\nd,0\ne,True\nf,out.csv\n,1\n  \nvin\n");
     EXPECT_EQ(read.fields, std::vector<std::string>{"vin"});
+}
+
+TEST(LoggerSettings, APathWithALineBreakOrQuotesReadsBackWhole) {
+    for (const QString path :
+         {"C:\\logs\\two\nlines.csv", "a\r\nb.csv", "a\rb.csv", "\"quoted\",\n\"again\".csv"}) {
+        logger_settings settings = two_fields();
+        settings.path = path;
+        EXPECT_EQ(parse_logger_settings(logger_settings_text(settings)), settings)
+            << path.toStdString();
+    }
+}
+
+TEST(CsvRows, ALineBreakInsideQuotesStaysInItsRow) {
+    const QStringList rows = csv_rows("a,\"b\r\nc\"\r\nd\n\n\"e\"\"\nf\",g\r");
+    EXPECT_EQ(rows, QStringList({"a,\"b\r\nc\"", "d", "\"e\"\"\nf\",g"}));
+    EXPECT_EQ(csv_fields(rows[0]), QStringList({"a", "b\r\nc"}));
+    EXPECT_EQ(csv_fields(rows[2]), QStringList({"e\"\nf", "g"}));
 }
 
 TEST(LoggerSettings, ReadingGoesByPositionAndTakesOnlyTrueAsTrue) {
@@ -127,14 +146,22 @@ TEST(DataLogFile, TheTimestampIsLocalTimeWithMicrosecondsUnlessTheyAreZero) {
               "a_2026-12-04-09-05-03/b_2026-12-04-09-05-03.csv");
 }
 
-TEST(DataLogFile, UnsavedSamplesGoBesideTheChosenFileUnderANewName) {
+TEST(DataLogFile, SamplesGoToTheChosenFileThenBesideItThenToTheDefaultFolder) {
     QTemporaryDir dir;
+    QTemporaryDir other;
     const QString chosen = dir.filePath("run.sqlite");
-    EXPECT_EQ(unsaved_path(chosen, "/elsewhere"), dir.filePath("run_unsaved.sqlite"));
+    const std::vector<QString> first = {chosen, dir.filePath("run_unsaved.sqlite"),
+                                        other.filePath("run_unsaved.sqlite")};
+    EXPECT_EQ(log_destinations(chosen, other.path()), first);
     QFile(dir.filePath("run_unsaved.sqlite")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(unsaved_path(chosen, "/elsewhere"), dir.filePath("run_unsaved_2.sqlite"));
-    EXPECT_EQ(unsaved_path(dir.filePath("gone/run.csv"), dir.path()),
-              dir.filePath("run_unsaved.csv"));
+    EXPECT_EQ(log_destinations(chosen, other.path())[1], dir.filePath("run_unsaved_2.sqlite"));
+    const std::vector<QString> same_folder = {dir.filePath("log.csv"),
+                                              dir.filePath("log_unsaved.csv")};
+    EXPECT_EQ(log_destinations(dir.filePath("log.csv"), dir.path() + "/"), same_folder);
+    const std::vector<QString> missing = {dir.filePath("gone/run.csv"),
+                                          dir.filePath("gone/run_unsaved.csv"),
+                                          other.filePath("run_unsaved.csv")};
+    EXPECT_EQ(log_destinations(dir.filePath("gone/run.csv"), other.path()), missing);
 }
 
 TEST(SampleSpool, SamplesReadBackInOrderAsOftenAsAsked) {
@@ -155,6 +182,103 @@ TEST(SampleSpool, SamplesReadBackInOrderAsOftenAsAsked) {
         EXPECT_EQ(seen, expected);
     }
     EXPECT_EQ(spool.size(), 2u);
+}
+
+// Stands in for a spool file on a disk with `room` bytes: a write that would go past them takes
+// what fits, and the next one is refused as a full disk refuses it.
+class file_on_small_disk : public QFile {
+  public:
+    file_on_small_disk(const QString& name, qint64 room) : QFile(name), room_(room) {}
+
+  protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 fits = std::min(size, room_ - pos());
+        if (fits <= 0) {
+            setErrorString(qt_error_string(ENOSPC));
+            return -1;
+        }
+        return QFile::writeData(data, fits);
+    }
+
+  private:
+    qint64 room_;
+};
+
+// A sample of one number and a text long enough that a few fill the spool's buffer.
+std::vector<value> sample(int n) {
+    return {value(n), value(std::string(10000, static_cast<char>('a' + n % 26)))};
+}
+
+void expect_samples(sample_spool& spool, std::size_t count) {
+    std::size_t seen = 0;
+    spool.for_each([&](std::size_t number, double elapsed, const std::vector<value>& values) {
+        ++seen;
+        EXPECT_EQ(number, seen);
+        EXPECT_EQ(elapsed, 0.5 * static_cast<double>(seen));
+        EXPECT_EQ(values, sample(static_cast<int>(seen)));
+    });
+    EXPECT_EQ(seen, count);
+}
+
+TEST(SampleSpool, SamplesOnDiskAndStillWaitingReadBackTogether) {
+    QTemporaryDir dir;
+    sample_spool spool(2, dir.path());
+    const QFileInfo file(spool.file_name());
+    for (int n = 1; n <= 9; ++n) {  // the seventh fills the buffer
+        spool.append(0.5 * n, sample(n));
+    }
+    EXPECT_GT(QFileInfo(file.filePath()).size(), 60000);
+    EXPECT_LT(QFileInfo(file.filePath()).size(), 80000);
+    expect_samples(spool, 9);
+    spool.flush();
+    EXPECT_GT(QFileInfo(file.filePath()).size(), 90000);
+    expect_samples(spool, 9);
+}
+
+TEST(SampleSpool, AWriteTheDiskRefusesLosesNoSampleAndNamesTheCause) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("spool");
+    sample_spool spool(2, std::make_unique<file_on_small_disk>(name, 100000));
+    std::string refused;
+    for (int n = 1; refused.empty() && n < 100; ++n) {
+        try {
+            spool.append(0.5 * n, sample(n));
+        } catch (const sample_spool_error& failure) {
+            refused = failure.what();
+        }
+    }
+    EXPECT_EQ(refused, "Cannot write to " + name.toStdString() +
+                           " (the run's samples): " + qt_error_string(ENOSPC).toStdString());
+    EXPECT_EQ(spool.size(), 14u);  // seven reached the disk, seven wait
+    expect_samples(spool, 14);
+    EXPECT_THROW(spool.flush(), sample_spool_error);
+    expect_samples(spool, 14);  // a second try at saving reads the same
+}
+
+TEST(SampleSpool, AKeptSpoolMovesIntoTheFolderWhenItCanAndOutlivesTheSpool) {
+    QTemporaryDir dir;
+    QTemporaryDir folder;
+    QString kept;
+    {
+        sample_spool spool(2, dir.path());
+        spool.append(0.5, sample(1));
+        kept = spool.keep(folder.path());
+        EXPECT_EQ(spool.samples_not_on_disk(), 0u);
+    }
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_GT(QFileInfo(kept).size(), 10000);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    const QString name = dir.filePath("spool");
+    {
+        sample_spool spool(2, std::make_unique<file_on_small_disk>(name, 30000));
+        for (int n = 1; n <= 6; ++n) {  // all wait in the buffer
+            spool.append(0.5 * n, sample(n));
+        }
+        EXPECT_EQ(spool.keep(dir.filePath("no such folder")), name);
+        EXPECT_EQ(spool.samples_not_on_disk(), 6u);
+    }
+    EXPECT_TRUE(QFileInfo::exists(name));
 }
 
 }  // namespace

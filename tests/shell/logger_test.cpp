@@ -33,6 +33,7 @@
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
+#include "small_disk.h"
 
 namespace tarvic {
 namespace {
@@ -260,6 +261,22 @@ TEST_F(Logger, ClosingTheWindowEmptiesTheNotificationAndLeavesItOpen) {
     EXPECT_EQ(window.notification->text(), "");
 }
 
+TEST_F(Logger, ALongNotificationWrapsAndLeavesTheWindowItsWidth) {
+    Ui_Logger& window = start();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int width = window.width();
+    const QString folder = "/" + QString("a_rather_long_folder_name/").repeated(12);
+    window.update_notification_timer_text("Error Saving: Cannot write " + folder +
+                                          "run.csv: No space left on device; also Cannot write " +
+                                          folder + "run_unsaved.csv: No space left on device");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), width);
+    EXPECT_LE(window.minimumSizeHint().width(), width);
+    // The window grows in height instead of squeezing the settings.
+    EXPECT_GE(window.duration->height(), window.duration->minimumSizeHint().height());
+}
+
 TEST_F(Logger, StartWithoutAFieldOnlyAsksForOne) {
     for (const bool with_chip : {true, false}) {
         Ui_Logger& window = start(with_chip);
@@ -350,6 +367,21 @@ TEST_F(Logger, SettingsSavedUnderANameWithoutExtensionAreListedByLoad) {
         QDir(window.config_file_directory).entryList({"*" + QString(Ui_Logger::config_file_ext)}),
         QStringList{"mine.log_settings"});
     EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Logger, SettingsAFullDiskRefusesAreReportedNotTakenForSaved) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    disk.fill();
+    Ui_Logger& window = start();
+    const QString file = disk.file_path("full.log_settings");
+    answers = {file};
+    window.save_button->click();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Logger settings not saved to " + file + ": No space left on device");
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 // A settings file that cannot be taken is reported, naming the file and why, and the window
@@ -491,8 +523,9 @@ TEST_F(Logger, AFileKnownNotToTakeTheSamplesIsRefusedBeforeTheRun) {
     for (const auto& [file, reason] : cases) {
         choose({"vin"}, 0.2, file);
         logger->start_button->click();
+        // A database is looked into on the run's thread; a folder at once.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
         EXPECT_TRUE(notification().contains(reason)) << notification().toStdString();
-        EXPECT_FALSE(logger->logging());
         EXPECT_TRUE(threads_running());
     }
     EXPECT_EQ(logger_reads, reads);
@@ -503,6 +536,7 @@ TEST_F(Logger, SamplesTheChosenFileCannotTakeAtTheEndGoBesideItUnderANameShown) 
     start();
     choose({"vin"}, 1.0, "taken.sqlite");
     logger->start_button->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return logger_reads >= 1; }, deadline_ms));
     {  // someone else creates the table while the run goes on
         sqlite_connection other(home.filePath("taken.sqlite"));
         other.run("CREATE TABLE \"Data\" (x TEXT)");
@@ -566,6 +600,109 @@ TEST_F(Logger, ARunKeepsItsSamplesOnDiskAsItGoesNotInMemory) {
     EXPECT_EQ(log_rows(home.filePath("long.csv")).size(),
               static_cast<std::size_t>(logger_reads) + 1);
     EXPECT_TRUE(QDir(spool_dir.path()).isEmpty());  // the spool goes with the run
+}
+
+// --- Disks that refuse the samples ---
+
+TEST_F(Logger, SamplesAFullDiskRefusesGoBesideThenToTheDefaultLogFolder) {
+    testing::small_disk disk(64);
+    if (!disk.refusable()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    start();
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"run.csv", "No space left on device"}, {"run.sqlite", "database or disk is full"}};
+    for (const auto& [file, reason] : cases) {
+        logger_reads = 0;
+        choose({"vin"}, 1, file, 0.1);
+        logger->output_path->setText(disk.file_path(file));
+        logger->start_button->click();
+        disk.fill();  // its folder still says it is writable
+        ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+        const QString unsaved = QString(file).replace("run", "run_unsaved");
+        EXPECT_TRUE(notification().startsWith("Saved to " + home.filePath(unsaved) + " because "))
+            << notification().toStdString();
+        EXPECT_TRUE(notification().contains(disk.file_path(unsaved)));
+        if (disk.mounted()) {
+            EXPECT_TRUE(notification().contains(reason)) << notification().toStdString();
+        }
+        EXPECT_EQ(log_rows(home.filePath(unsaved)).size(),
+                  static_cast<std::size_t>(logger_reads) + 1);
+        EXPECT_TRUE(threads_running());
+    }
+}
+
+// Where no file takes the samples, the spool stays; it could not move to the full default folder.
+TEST_F(Logger, WhenNoFileTakesTheSamplesTheSpoolIsKeptAndNamed) {
+    testing::small_disk disk(64);
+    if (!disk.refusable()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    disk.fill();
+    QTemporaryDir spool_dir;
+    QString last_text;
+    {
+        logger_worker worker(chip.get());
+        QObject::connect(&worker, &logger_worker::update_notification_timer_text,
+                         [&](const QString& text) { last_text = text; });
+        worker.prepare({{"vin"}, 0.3, 0, disk.file_path("run.csv"), disk.path(), spool_dir.path()});
+        worker.start();
+        ASSERT_TRUE(worker.wait(deadline_ms));
+        worker.wait_until_ended();  // the texts it sent are seen here
+    }
+    const QStringList kept = QDir(spool_dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString spool = QDir(spool_dir.path()).filePath(kept[0]);
+    EXPECT_TRUE(last_text.startsWith("Error Saving: Cannot write " + disk.file_path("run.csv")))
+        << last_text.toStdString();
+    EXPECT_TRUE(last_text.contains("; also Cannot write " + disk.file_path("run_unsaved.csv")));
+    EXPECT_TRUE(last_text.endsWith("; the run's samples are kept in " + spool))
+        << last_text.toStdString();
+    EXPECT_TRUE(console.contains(last_text.toStdString()));
+    EXPECT_GT(logger_reads, 0);
+    EXPECT_GE(QFileInfo(spool).size(), logger_reads * 12);  // at least its length and time each
+}
+
+TEST_F(Logger, AFullSpoolDiskStopsReadingAndEverySampleReadIsSaved) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    QString last_text;
+    logger_worker worker(chip.get());
+    QObject::connect(&worker, &logger_worker::update_notification_timer_text,
+                     [&](const QString& text) { last_text = text; });
+    worker.prepare(
+        {{"vin", "charger_state"}, 600, 0, home.filePath("spooled.csv"), home.path(), disk.path()});
+    worker.start();
+    ASSERT_TRUE(worker.wait(deadline_ms));
+    worker.wait_until_ended();  // the texts it sent are seen here
+    EXPECT_TRUE(last_text.startsWith("Saved to " + home.filePath("spooled.csv") +
+                                     " (reading stopped early: Cannot write to " + disk.path()))
+        << last_text.toStdString();
+    EXPECT_TRUE(last_text.endsWith("(the run's samples): No space left on device)"))
+        << last_text.toStdString();
+    EXPECT_GT(logger_reads, 1000);
+    EXPECT_EQ(log_rows(home.filePath("spooled.csv")).size(),
+              static_cast<std::size_t>(logger_reads) + 1);
+}
+
+// Another program holds the database while the run starts: the window goes on at once, and the
+// run waits for the database off the GUI thread.
+TEST_F(Logger, ADatabaseHeldByAnotherProgramDoesNotHoldTheWindow) {
+    start();
+    const QString path = home.filePath("held.sqlite");
+    sqlite_connection other(path);
+    other.run("CREATE TABLE \"Other\" (x TEXT)");
+    other.run("BEGIN EXCLUSIVE");
+    choose({"vin"}, 0, "held.sqlite");
+    logger->start_button->click();
+    EXPECT_TRUE(logger->logging());
+    EXPECT_TRUE(logger->run_in_progress());
+    other.run("ROLLBACK");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+    EXPECT_EQ(notification(), "Saved to " + path);
+    EXPECT_EQ(log_rows(path).size(), static_cast<std::size_t>(logger_reads) + 1);
 }
 
 TEST_F(Logger, TheLateEndOfAStoppedRunDoesNotEndTheNextRun) {
