@@ -156,7 +156,7 @@ void data_store::from_xml(const QByteArray& xml) {
 
 void data_store::save(const QString& file_name) const {
     QSaveFile file(file_name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(to_xml()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(to_xml()) < 0 || !commit_whole(file)) {
         throw DataStoreException(
             QStringLiteral("Cannot write %1: %2").arg(file_name, file.errorString()).toStdString());
     }

@@ -1,6 +1,7 @@
 #include "browser/dump_file.h"
 
 #include <QSaveFile>
+#include "browser/user_file.h"
 
 namespace tarvic {
 
@@ -29,7 +30,7 @@ void write_dump_file(const QString& path, const channel_data_map& data) {
         file.cancelWriting();
         fail();
     }
-    if (!file.commit()) {
+    if (!commit_whole(file)) {
         fail();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace tarvic {
 
@@ -41,6 +42,11 @@ QByteArray read_user_file(const QString& path, qint64 largest) {
             QString("it is larger than the %1 that such a file may be").arg(size_text(largest)));
     }
     return content;
+}
+
+bool commit_whole(QSaveFile& file) {
+    // Without a commit the save file drops its temporary file when it is destroyed.
+    return file.flush() && file.commit();
 }
 
 }  // namespace tarvic

@@ -1,11 +1,13 @@
 #pragma once
-// Files that the program reads from the user's disk. Each kind of file has a size it never needs
-// to exceed, and a larger one is refused instead of being read whole: a file of hundreds of
-// megabytes in the place of a settings file would otherwise be held in memory, several times
-// over while it is taken apart.
+// Files that the program reads from and writes to the user's disk. Each kind of file has a size
+// it never needs to exceed, and a larger one is refused instead of being read whole: a file of
+// hundreds of megabytes in the place of a settings file would otherwise be held in memory, several
+// times over while it is taken apart. A file is written whole or not at all.
 
 #include <QByteArray>
 #include <QString>
+
+class QSaveFile;
 
 #include "core/error.h"
 
@@ -26,5 +28,11 @@ class user_file_error : public error {
 // else in its place (a folder, a device, or a named pipe, which would keep the program waiting for
 // a writer), a larger file, or a failed read fails with user_file_error.
 QByteArray read_user_file(const QString& path, qint64 largest);
+
+// Ends the writing of `file`: true when every byte reached the disk and the file took the place of
+// the one that was there. QSaveFile::commit() alone lets a failure of its own last (buffered) write
+// pass unseen, and a full disk would leave an empty or short file in place of the earlier one;
+// on false the earlier file stays and `file.errorString()` says why.
+bool commit_whole(QSaveFile& file);
 
 }  // namespace tarvic

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "browser/user_file.h"
 #include "shell/csv_row.h"
 
 namespace tarvic {
@@ -102,7 +103,7 @@ void write_board_settings(const QString& path, const sense_resistors& values) {
     const std::string text = "RSNSI," + exact_text(values.iin_milliohm) + "\r\nRSNSB," +
                              exact_text(values.ibat_milliohm) + "\r\n";
     file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit()) {
+    if (!commit_whole(file)) {
         fail(path, file.errorString());
     }
 }

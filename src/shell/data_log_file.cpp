@@ -5,9 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "browser/user_file.h"
+#include "core/timestamp.h"
 #include "engine/value.h"
 #include "register_log/sqlite_connection.h"
-#include "core/timestamp.h"
 #include "shell/csv_row.h"
 #include "shell/sample_spool.h"
 
@@ -46,9 +47,7 @@ void write_csv(const QString& path, const std::vector<std::string>& names, sampl
         }
         put(row);
     });
-    // commit() would let a failure of its own last write pass unseen: the file would be replaced
-    // by a short one.
-    if (!file.flush() || !file.commit()) {
+    if (!commit_whole(file)) {
         fail(file.errorString());
     }
 }

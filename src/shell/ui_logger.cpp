@@ -208,8 +208,7 @@ void Ui_Logger::save_config() {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(logger_settings_text(current_settings()).toUtf8());
-        // commit() alone lets its own last write fail unseen on a full disk.
-        if (file.flush() && file.commit()) {
+        if (commit_whole(file)) {
             return;
         }
     }

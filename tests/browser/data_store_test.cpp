@@ -8,6 +8,7 @@
 #endif
 
 #include <gtest/gtest.h>
+#include "small_disk.h"
 
 namespace tarvic {
 namespace {
@@ -210,6 +211,25 @@ TEST(data_store, a_text_that_the_file_cannot_carry_is_refused_before_anything_is
     loaded.load(file);
     EXPECT_EQ(loaded.get_name(), "tab\there");
     EXPECT_EQ(loaded.get_value(), "cr\rand\nlf");
+}
+
+// On a full disk the settings are not taken for saved, and the file that was there stays.
+TEST(data_store, a_full_disk_is_reported_and_the_earlier_file_stays) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    const QString file = disk.file_path("settings.guicfg");
+    data_store root("gui_config");
+    root.save(file);
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray earlier_bytes = earlier.readAll();
+    disk.fill();
+    root.set("title", "another");
+    EXPECT_THROW(root.save(file), DataStoreException);
+    earlier.seek(0);
+    EXPECT_EQ(earlier.readAll(), earlier_bytes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "link/link_errors.h"
+#include "small_disk.h"
 
 namespace tarvic {
 namespace {
@@ -54,6 +55,27 @@ TEST(DumpFile, AFileThatCannotBeWrittenNamesFileAndReasonAndLeavesNoHalfFile) {
         EXPECT_GT(std::string(failure.what()).size(), missing.size() + 30) << "no reason given";
     }
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// On a full disk the last write, which the file makes itself as it is committed, is refused: the
+// dump is not taken for written, and the file that was there stays.
+TEST(DumpFile, AFullDiskIsReportedAndTheEarlierFileStays) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    const QString path = disk.file_path("dump.txt");
+    write_dump_file(path, {{"vin", 1}});
+    const std::string earlier = file_bytes(path);
+    disk.fill();
+    try {
+        write_dump_file(path, {{"vin", 2}});
+        ADD_FAILURE() << "a dump on a full disk was taken for written";
+    } catch (const dump_file_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("No space left on device"), std::string::npos)
+            << failure.what();
+    }
+    EXPECT_EQ(file_bytes(path), earlier);
 }
 
 }  // namespace

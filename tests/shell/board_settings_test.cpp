@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include "small_disk.h"
 #endif
 
 namespace tarvic {
@@ -186,6 +187,22 @@ TEST_F(BoardSettings, AFileThatCannotBeWrittenFails) {
     QFile blocker(dir.filePath("saves"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     EXPECT_THROW(write_board_settings(path, {10.0, 10.0}), std::runtime_error);
+}
+
+// On a full disk "Apply Settings" must not be taken for saved: the values would not be there at
+// the next start.
+TEST(BoardSettingsOnAFullDisk, AreReportedAndTheEarlierFileStays) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    const QString path = disk.file_path("last.brd_settings");
+    write_board_settings(path, {20.0, 5.0});
+    disk.fill();
+    EXPECT_THROW(write_board_settings(path, {30.0, 6.0}), std::runtime_error);
+    const auto kept = read_board_settings(path);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->iin_milliohm, 20.0);
 }
 
 }  // namespace
