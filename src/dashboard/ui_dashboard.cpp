@@ -16,6 +16,7 @@
 
 #include "browser/background_worker.h"
 #include "core/console.h"
+#include "core/handover.h"
 #include "dashboard/alert_box.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
@@ -525,9 +526,11 @@ void Ui_Dashboard::handleButton_Clear_SMBAlert() {
                 failure = "unknown failure";
             }
         }
+        handover::posting post;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, failure] {
+                handover::received();
                 if (!self) {
                     return;
                 }

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "core/console.h"
+#include "core/handover.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
 #include "link/serial_port.h"
@@ -307,9 +308,11 @@ void Ui_MainWindow::read_smbalert() {
         } catch (const std::exception&) {
             // The batch's own values already tell the status bar what failed.
         }
+        handover::posting post;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, active] {
+                handover::received();
                 if (!self) {
                     return;
                 }
