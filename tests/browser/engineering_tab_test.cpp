@@ -15,6 +15,7 @@
 #include "shell/gui_application.h"
 #include "shell/register_browser_tab.h"
 #include "sim_chip.h"
+#include "thread_spy.h"
 
 namespace tarvic {
 namespace {
@@ -40,7 +41,7 @@ class vbat_page : public dashboard_page {
     QLabel label_;
 };
 
-struct session_on_board : testing::Test {
+struct session_on_board : ::testing::Test {
     session_on_board() {
         config.paths.saves_dir = home.path();
         config.paths.install_dir = home.path();
@@ -95,9 +96,10 @@ TEST_F(session_on_board,
     EXPECT_EQ((sim.reg(config_bits) >> 5) & 1, 1);
 
     const int while_away = dashboard->updates;
-    QSignalSpy answers(app->worker(), &background_worker::channel_data_ready);
+    testing::thread_spy<channel_data_map> answers(app->worker(),
+                                                  &background_worker::channel_data_ready);
     view.group()->request_read_all();
-    ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
+    ASSERT_TRUE(answers.wait_for(1));
     EXPECT_EQ(dashboard->updates, while_away);
 
     show_tab("Dashboard");

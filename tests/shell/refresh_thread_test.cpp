@@ -8,11 +8,13 @@
 
 #include "link/serial_port.h"
 #include "shell_fixture.h"
+#include "thread_spy.h"
 
 namespace tarvic {
 namespace {
 
 using testing::kind_error;
+using testing::thread_spy;
 
 value fault(const char* kind) {
     return value(std::make_shared<kind_error>(kind));
@@ -59,12 +61,12 @@ TEST(RefreshThread, EachMapBecomesTheStatusTheBarMustShow) {
 
 TEST(RefreshThread, TheArmedListIsRequestedEveryCycleUntilDisarmed) {
     Data_Freshness_Mgr dfm(false, recorded_board());
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.request_read_all({"vin", "vbat"});
-    EXPECT_EQ(requests.count(), 1);  // at once
+    EXPECT_EQ(requests.count(), 1u);  // at once
     dfm.restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.count() >= 3; }, 5000));
-    EXPECT_EQ(requests.at(2).at(0).value<read_list>(), (read_list{"vin", "vbat"}));
+    ASSERT_TRUE(requests.wait_for(3));
+    EXPECT_EQ(std::get<0>(requests.at(2)), (read_list{"vin", "vbat"}));
     dfm.clean_channel_list();
     dfm.close();
 }
@@ -72,24 +74,24 @@ TEST(RefreshThread, TheArmedListIsRequestedEveryCycleUntilDisarmed) {
 TEST(RefreshThread, StopHoldsAndARestartRightAfterAStopIsNeverLost) {
     Data_Freshness_Mgr dfm(false, recorded_board());
     Data_Freshness_Mgr clock(false, recorded_board());  // its cycles show that time passes
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
-    QSignalSpy ticks(&clock, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> ticks(&clock, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.request_read_all({"vin"});
     clock.request_read_all({"vbat"});
     dfm.restart();
     clock.restart();
 
     dfm.stop();
-    const int at_stop = requests.count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 5; }, 5000));
+    const std::size_t at_stop = requests.count();
+    ASSERT_TRUE(ticks.wait_for(5));
     EXPECT_LE(requests.count(), at_stop + 1);  // at most the cycle under way
 
     for (int i = 0; i < 100; ++i) {
         dfm.stop();
         dfm.restart();
     }
-    const int at_restart = requests.count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.count() >= at_restart + 2; }, 5000));
+    const std::size_t at_restart = requests.count();
+    ASSERT_TRUE(requests.wait_for(at_restart + 2));
 }
 
 TEST(RefreshThread, WithoutABoardItScansAndReportsTheBoardItFinds) {
@@ -101,13 +103,13 @@ TEST(RefreshThread, WithoutABoardItScansAndReportsTheBoardItFinds) {
                                            found = true;
                                        }
                                    }});
-    QSignalSpy board(&dfm, &Data_Freshness_Mgr::board_found);
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<> board(&dfm, &Data_Freshness_Mgr::board_found);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.restart();
-    ASSERT_TRUE(!board.isEmpty() || board.wait(5000));
+    ASSERT_TRUE(board.wait_for(1));
     EXPECT_EQ(scans, 3);
-    EXPECT_FALSE(dfm.running());     // the pass is over: the loop stopped
-    EXPECT_EQ(requests.count(), 0);  // without a chip nothing is read
+    EXPECT_FALSE(dfm.running());      // the pass is over: the loop stopped
+    EXPECT_EQ(requests.count(), 0u);  // without a chip nothing is read
 }
 
 TEST(RefreshThread, TheScanPrintsWhatItFoundOnlyWhenThatChanges) {
@@ -134,10 +136,10 @@ TEST(RefreshThread, TheScanPrintsWhatItFoundOnlyWhenThatChanges) {
 
 TEST(RefreshThread, WithAChipAndNoDataItProbesTheBoard) {
     Data_Freshness_Mgr dfm(true, recorded_board());
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.restart();
-    ASSERT_TRUE(!requests.isEmpty() || requests.wait(5000));
-    EXPECT_EQ(requests.at(0).at(0).value<read_list>(), read_list{"chem"});
+    ASSERT_TRUE(requests.wait_for(1));
+    EXPECT_EQ(std::get<0>(requests.at(0)), read_list{"chem"});
 }
 
 }  // namespace
