@@ -4,7 +4,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "link/serial_port.h"
 #include "shell_fixture.h"
@@ -69,6 +71,69 @@ TEST(RefreshThread, TheArmedListIsRequestedEveryCycleUntilDisarmed) {
     EXPECT_EQ(std::get<0>(requests.at(2)), (read_list{"vin", "vbat"}));
     dfm.clean_channel_list();
     dfm.close();
+}
+
+// The GUI thread arms, arms again and disarms while the loop runs: each cycle requests one whole
+// list, the one armed last before it, and nothing once disarmed.
+TEST(RefreshThread, AListChangedWhileTheLoopRunsIsRequestedWholeFromTheNextCycle) {
+    const read_list probe{"chem"};
+    const std::vector<read_list> lists = {
+        {"vin", "vbat"}, {"ibat"}, {"iin", "vin", "vbat", "ibat"}};
+    // What the loop requests, recorded on its thread alone, so that the recording orders nothing
+    // the GUI thread does before what the loop does. No data come back: each cycle ends in a probe.
+    std::mutex mutex;
+    std::vector<read_list> requested;
+    std::atomic<int> probes{0};
+    Data_Freshness_Mgr dfm(true, recorded_board());
+    QObject::connect(&dfm, &Data_Freshness_Mgr::request_read_channel_list,
+                     [&](const read_list& names) {
+                         if (QThread::currentThread() != &dfm) {
+                             return;  // arming requests the list at once, on the GUI thread
+                         }
+                         std::lock_guard lock(mutex);
+                         requested.push_back(names);
+                         probes += names == probe ? 1 : 0;
+                     });
+    const auto recorded = [&] {
+        std::lock_guard lock(mutex);
+        return requested;
+    };
+    // The lists requested between the next two probes.
+    const auto next_whole_cycle = [&] {
+        const std::size_t from = recorded().size();
+        const int seen = probes;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probes >= seen + 2; }, 5000));
+        const auto all = recorded();
+        std::vector<read_list> cycle;
+        int passed = 0;
+        for (std::size_t i = from; i < all.size() && passed < 2; ++i) {
+            if (all[i] == probe) {
+                ++passed;
+            } else if (passed == 1) {
+                cycle.push_back(all[i]);
+            }
+        }
+        return cycle;
+    };
+
+    dfm.restart();
+    for (std::size_t round = 0; round < lists.size(); ++round) {
+        const int seen = probes;
+        for (std::size_t i = round; probes < seen + 2; ++i) {  // changed all through a cycle
+            dfm.request_read_all(lists[i % lists.size()]);
+            if (i % 4 == 3) {
+                dfm.clean_channel_list();
+            }
+        }
+        dfm.request_read_all(lists[round]);
+        EXPECT_EQ(next_whole_cycle(), std::vector<read_list>{lists[round]});
+    }
+    dfm.clean_channel_list();
+    EXPECT_EQ(next_whole_cycle(), std::vector<read_list>{});
+    dfm.close();
+    for (const auto& names : recorded()) {
+        EXPECT_TRUE(names == probe || std::find(lists.begin(), lists.end(), names) != lists.end());
+    }
 }
 
 TEST(RefreshThread, StopHoldsAndARestartRightAfterAStopIsNeverLost) {
