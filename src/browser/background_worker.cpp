@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/console.h"
+#include "core/handover.h"
 #include "engine/tarvic.h"
 #include "link/link_errors.h"
 #include "link/serial_port.h"
@@ -147,6 +148,7 @@ std::size_t background_worker::waiting() const {
 }
 
 void background_worker::read_channel_list(const read_list& names) {
+    handover::received();  // the refresh thread's lists come through Qt's queue
     std::lock_guard lock(mutex_);
     const auto wanted = name_set(names);
     // An equal waiting read answers this one too, unless a write or call waits between them:
@@ -300,6 +302,7 @@ void background_worker::read_and_answer(const worker_request& request) {
             answer[name] = failed;
         }
     }
+    handover::posting post;
     if (request.what == worker_request::kind::dump) {
         emit dump_data_ready({std::move(answer), request.target});
     } else {
@@ -322,7 +325,11 @@ void background_worker::write_in_order(const write_list& writes, bool closing) {
             traffic_.write_raw(name, raw);
         } catch (const std::exception& failure) {
             const std::string text = " of " + name + " failed: " + printed_form(failure);
-            emit write_failed(QString::fromStdString(name), QString::fromStdString("Write" + text));
+            {
+                handover::posting post;
+                emit write_failed(QString::fromStdString(name),
+                                  QString::fromStdString("Write" + text));
+            }
             if (refused_by_board(failure)) {
                 console::print("Write" + text);
                 return;

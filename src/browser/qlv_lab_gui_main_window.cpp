@@ -15,6 +15,7 @@
 #include "browser/logger_switches.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
+#include "core/handover.h"
 #include "engine/tarvic.h"
 
 namespace tarvic {
@@ -123,6 +124,7 @@ void qlv_lab_gui_main_window::set_passive_observer_mode(bool passive) {
 }
 
 void qlv_lab_gui_main_window::receive_channel_data(const channel_data_map& data) {
+    handover::received();  // the worker's answers come through Qt's queue
     for (const auto& [name, v] : data) {
         cached_[name] = v;
     }
@@ -130,6 +132,7 @@ void qlv_lab_gui_main_window::receive_channel_data(const channel_data_map& data)
 }
 
 void qlv_lab_gui_main_window::receive_dump_data(const dump_answer& answer) {
+    handover::received();
     cached_ = answer.data;
     run_reported([&] { write_dump_file(QString::fromStdString(answer.target), cached_); });
 }

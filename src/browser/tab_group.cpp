@@ -112,6 +112,7 @@ void tab_group::active_changed(int index) {
 }
 
 void tab_group::show_write_failure(const QString& name, const QString& message) {
+    handover::received();  // from the worker, through Qt's queue
     for (int i = 0; i < count(); ++i) {
         auto* view = qobject_cast<tab_view*>(widget(i));
         display_item* item = view ? view->group()->find_item(name.toStdString()) : nullptr;

@@ -10,6 +10,7 @@
 
 #include "browser/browser_types.h"
 #include "browser/data_store.h"
+#include "core/handover.h"
 
 namespace tarvic {
 
@@ -36,7 +37,11 @@ class tab_group : public QTabWidget {
 
     void read_channel_list(const read_list& names) { emit request_read_channel_list(names); }
     void write_channel_list(const write_list& pairs) { emit request_write_channel_list(pairs); }
-    void receive_channel_data(const channel_data_map& data) { emit channel_data_ready(data); }
+    // The worker's answers, through Qt's queue.
+    void receive_channel_data(const channel_data_map& data) {
+        handover::received();
+        emit channel_data_ready(data);
+    }
     // A write the board refused: shown in the open write dialogs of that field.
     void show_write_failure(const QString& name, const QString& message);
     // Takes one map from the queue, if there is one, and hands it to every view.

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/console.h"
+#include "core/handover.h"
 #include "shell/custom_widgets.h"
 
 namespace tarvic {
@@ -114,6 +115,7 @@ void Data_Freshness_Mgr::clean_channel_list() {
 }
 
 void Data_Freshness_Mgr::check_board_status(const channel_data_map& data) {
+    handover::received();  // the worker's answers come through Qt's queue
     note_channel_data();
     const status_kind& last = custom_widgets().gl_last_board_status;
     for (const auto& [name, v] : data) {
@@ -164,6 +166,7 @@ void Data_Freshness_Mgr::emit_armed_list() {
         names = dfm_channel_list_;
     }
     if (!names.empty()) {
+        handover::posting post;
         emit request_read_channel_list(names);
     }
 }
@@ -180,11 +183,13 @@ void Data_Freshness_Mgr::probe_or_scan() {
         }
         if (hooks_.board_recorded()) {
             stop();
+            handover::posting post;
             emit board_found();
             return;
         }
     }
     if (has_chip_) {
+        handover::posting post;
         emit request_read_channel_list({"chem"});
     }
 }

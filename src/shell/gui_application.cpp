@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/console.h"
+#include "core/handover.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
 #include "link/serial_port.h"
@@ -85,7 +86,10 @@ void GUI_Application::init_Ui_MainWindow() {
     connect(dfm_.get(), &Data_Freshness_Mgr::request_status_list, window_.data(),
             &Ui_MainWindow::set_msg_StatusBar);
     connect(this, &GUI_Application::start_cycle, dfm_.get(), &Data_Freshness_Mgr::request_read_all);
-    connect(dfm_.get(), &Data_Freshness_Mgr::board_found, this, [this] { end_event_loop(1); });
+    connect(dfm_.get(), &Data_Freshness_Mgr::board_found, this, [this] {
+        handover::received();  // from the refresh thread, through Qt's queue
+        end_event_loop(1);
+    });
     window_->show();
     window_active_tab_ = 0;
     // With a chip the first tab's change starts the refresh (the Dashboard's fields); without
@@ -114,6 +118,7 @@ void GUI_Application::connect_data_threads() {
             &background_worker::write_channel_list);
     connect(worker_, &background_worker::write_failed, window_.data(),
             [window = window_.data()](const QString&, const QString& message) {
+                handover::received();
                 window->show_write_failure(message);
             });
     if (window_->engineeringGuiTabs && window_->engineeringGuiTabs->connect_worker) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/console.h"
+#include "core/handover.h"
 #include "engine/tarvic.h"
 #include "shell/data_log_file.h"
 #include "shell/sample_spool.h"
@@ -67,7 +68,10 @@ void logger_worker::run() {
     } catch (const std::exception& failure) {
         report(QString("Error Saving: ") + failure.what());
     }
-    emit run_ended();
+    {
+        handover::posting post;
+        emit run_ended();
+    }
     // Qt's end of the thread is hidden from thread checkers; this last release of the lock is
     // not, and orders the whole run before whatever follows wait_until_ended.
     std::lock_guard ended(mutex_);
@@ -189,6 +193,7 @@ QString logger_worker::kept(sample_spool& samples) {
 }
 
 void logger_worker::show(const QString& text) {
+    handover::posting post;
     emit update_notification_timer_text(text);
 }
 

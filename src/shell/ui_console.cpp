@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/handover.h"
 #include "shell/log_capture.h"
 
 namespace tarvic {
@@ -28,8 +29,14 @@ struct Ui_Console::mailbox {
         pending += text;
         if (console && !wake_posted) {
             wake_posted = true;
+            handover::posting post;  // from any thread
             QMetaObject::invokeMethod(
-                console, [target = console] { target->take_lines(); }, Qt::QueuedConnection);
+                console,
+                [target = console] {
+                    handover::received();
+                    target->take_lines();
+                },
+                Qt::QueuedConnection);
         }
     }
 };

@@ -19,6 +19,7 @@
 #include "browser/background_worker.h"
 #include "browser/user_file.h"
 #include "core/console.h"
+#include "core/handover.h"
 #include "engine/tarvic.h"
 #include "shell/app_paths.h"
 #include "shell/data_freshness_mgr.h"
@@ -321,6 +322,7 @@ void Ui_Logger::stop_log() {
 // The end of a run that "Stop" already ended may arrive after the next run has started; only
 // the end of the latest run counts.
 void Ui_Logger::run_ended() {
+    handover::received();
     if (++runs_ended_ != runs_started_) {
         return;
     }
@@ -337,6 +339,7 @@ void Ui_Logger::end_of_pass() {
 
 // A text of more lines makes the window taller rather than squeezing the settings above it.
 void Ui_Logger::update_notification_timer_text(const QString& text) {
+    handover::received();  // also from the logger's thread, through Qt's queue
     notification->setText(text);
     const int needed = layout()->totalHeightForWidth(width());
     if (needed > height()) {

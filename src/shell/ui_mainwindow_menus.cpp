@@ -9,6 +9,7 @@
 
 #include "browser/dump_file.h"
 #include "core/console.h"
+#include "core/handover.h"
 #include "engine/tarvic.h"
 #include "shell/data_freshness_mgr.h"
 #include "shell/dialog_menu_item.h"
@@ -119,6 +120,7 @@ void Ui_MainWindow::dump_new_data() {
 }
 
 void Ui_MainWindow::receive_channel_data(const channel_data_map& data) {
+    handover::received();  // the worker's answers come through Qt's queue
     for (const auto& [name, v] : data) {
         dump_cache_.insert_or_assign(name, v);
     }
@@ -126,6 +128,7 @@ void Ui_MainWindow::receive_channel_data(const channel_data_map& data) {
 }
 
 void Ui_MainWindow::receive_dump_data(const dump_answer& answer) {
+    handover::received();
     dump_cache_ = answer.data;
     write_dump(QString::fromStdString(answer.target), dump_cache_);
 }

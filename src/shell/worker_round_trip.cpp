@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "browser/background_worker.h"
+#include "core/handover.h"
 
 namespace tarvic {
 
@@ -20,9 +21,11 @@ void call_on_worker(background_worker& worker, QObject& receiver, std::function<
         }
         // Posted to the application, which outlives every receiver: the receiver itself may be
         // deleted on the GUI thread while the call runs.
+        handover::posting post;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [alive, reply, outcome] {
+                handover::received();
                 if (alive) {
                     reply(outcome);
                 }

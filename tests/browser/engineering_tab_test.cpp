@@ -11,10 +11,12 @@
 #include "browser/display_item_group.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
+#include "core/handover.h"
 #include "shell/custom_widgets.h"
 #include "shell/gui_application.h"
 #include "shell/register_browser_tab.h"
 #include "sim_chip.h"
+#include "thread_spy.h"
 
 namespace tarvic {
 namespace {
@@ -40,7 +42,7 @@ class vbat_page : public dashboard_page {
     QLabel label_;
 };
 
-struct session_on_board : testing::Test {
+struct session_on_board : ::testing::Test {
     session_on_board() {
         config.paths.saves_dir = home.path();
         config.paths.install_dir = home.path();
@@ -63,6 +65,40 @@ struct session_on_board : testing::Test {
     }
     tab_group& browser() {
         return *static_cast<tab_group*>(app->window()->engineeringGuiTabs->widget);
+    }
+    // Runs `step` on the GUI thread between two of the worker's answers and waits for it. Qt
+    // hands an answer to each of its receivers as an event of its own, so at an arbitrary moment
+    // the view may have had an answer that another receiver has not had yet. A step posted from
+    // the worker's own thread comes behind every event of the answers sent before it and ahead
+    // of those of the answers sent after it.
+    void between_answers(const std::function<void()>& step) {
+        bool done = false;
+        app->worker()->background_call([&] {
+            handover::posting post;
+            QMetaObject::invokeMethod(
+                &browser(),
+                [&] {
+                    handover::received();
+                    step();
+                    done = true;
+                },
+                Qt::QueuedConnection);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    }
+    // Keeps the worker answering for a while with maps that name vbat: sixteen reads of
+    // different sets of fields, so that none is merged into another.
+    void read_vbat_many_ways() {
+        const read_list others = {"vin", "ibat", "iin", "chem"};
+        for (unsigned mask = 0; mask < 16; ++mask) {
+            read_list names{"vbat"};
+            for (unsigned k = 0; k < others.size(); ++k) {
+                if (mask & (1u << k)) {
+                    names.push_back(others[k]);
+                }
+            }
+            app->worker()->read_channel_list(names);
+        }
     }
 
     QTemporaryDir home;
@@ -95,9 +131,10 @@ TEST_F(session_on_board,
     EXPECT_EQ((sim.reg(config_bits) >> 5) & 1, 1);
 
     const int while_away = dashboard->updates;
-    QSignalSpy answers(app->worker(), &background_worker::channel_data_ready);
+    testing::thread_spy<channel_data_map> answers(app->worker(),
+                                                  &background_worker::channel_data_ready);
     view.group()->request_read_all();
-    ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
+    ASSERT_TRUE(answers.wait_for(1));
     EXPECT_EQ(dashboard->updates, while_away);
 
     show_tab("Dashboard");
@@ -110,10 +147,6 @@ TEST_F(session_on_board, the_engineering_view_hears_the_worker_once_and_only_whi
     tab_view& view = *browser().active_tab();
     view.selector()->box("usr_status")->setChecked(true);
     display_item& vbat = *view.group()->find_item("vbat");
-    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > 1, 5000);  // Dashboard maps go past the view
-    EXPECT_TRUE(vbat.history().empty());
-
-    show_tab("Engineering");
     const auto received = [&] {
         int count = 0;
         for (const auto& record : vbat.history()) {
@@ -121,16 +154,36 @@ TEST_F(session_on_board, the_engineering_view_hears_the_worker_once_and_only_whi
         }
         return count;
     };
+    bool engineering_shown = false;
     int naming_vbat = 0;  // counted on the GUI thread, after the view had its turn
     QObject::connect(app->worker(), &background_worker::channel_data_ready, &browser(),
-                     [&](const channel_data_map& data) { naming_vbat += data.count("vbat"); });
+                     [&](const channel_data_map& data) {
+                         if (engineering_shown) {
+                             naming_vbat += static_cast<int>(data.count("vbat"));
+                         }
+                     });
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > 1, 5000);  // Dashboard maps go past the view
+    EXPECT_TRUE(vbat.history().empty());
+
+    // Answers are on their way at every change of tab.
+    read_vbat_many_ways();
+    between_answers([&] {
+        show_tab("Engineering");
+        engineering_shown = true;
+    });
+    read_vbat_many_ways();
     view.group()->request_read_all();
     QTRY_VERIFY_WITH_TIMEOUT(naming_vbat > 0, 5000);
+    between_answers([&] {
+        show_tab("Dashboard");
+        engineering_shown = false;
+    });
     EXPECT_EQ(received(), naming_vbat);
 
-    show_tab("Dashboard");
     const int when_left = received();
     const int updates = dashboard->updates;
+    read_vbat_many_ways();
+    between_answers([] {});
     QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > updates + 1, 5000);
     EXPECT_EQ(received(), when_left);
     app.reset();

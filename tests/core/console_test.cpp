@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,69 @@ TEST(Console, ALateListenerStartsWithTheNewestEarlierLinesAndGetsNoLineTwice) {
     EXPECT_EQ(earlier.front(), "line " + std::to_string(extra));
     EXPECT_EQ(earlier.back(), "line " + std::to_string(tc::history_limit + extra - 1));
     EXPECT_EQ(later, std::vector<std::string>{"after"});
+}
+
+// Listeners come while several threads print, past the history limit: each listener has every
+// thread's lines from some line on to the last, in order, each once, whether it found them in
+// the history or was given them.
+TEST(Console, ListenersThatComeWhileThreadsPrintMissNoLineAndGetNoneTwice) {
+    tc::set_copy_to_stderr(false);
+    constexpr int printers = 4;
+    constexpr int lines_each = static_cast<int>(tc::history_limit / printers) + 1000;
+    constexpr int listeners = 5;
+    struct listener_record {
+        std::vector<std::string> earlier;
+        std::mutex mutex;
+        std::vector<std::string> later;
+        int id = 0;
+    };
+    std::vector<listener_record> records(listeners);
+    std::atomic<int> printed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < printers; ++t) {
+        threads.emplace_back([t, &printed] {
+            for (int i = 0; i < lines_each; ++i) {
+                tc::print("crowd " + std::to_string(t) + " " + std::to_string(i));
+                ++printed;
+            }
+        });
+    }
+    for (int l = 0; l < listeners; ++l) {
+        while (printed < l * printers * lines_each / listeners) {
+            std::this_thread::yield();
+        }
+        listener_record& record = records[l];
+        record.id = tc::add_listener_with_history(
+            [&record](const std::string& line) {
+                std::lock_guard lock(record.mutex);
+                record.later.push_back(line);
+            },
+            record.earlier);
+    }
+    for (auto& th : threads)
+        th.join();
+    for (auto& record : records)
+        tc::remove_listener(record.id);
+    tc::set_copy_to_stderr(true);
+
+    for (auto& record : records) {
+        EXPECT_LE(record.earlier.size(), tc::history_limit);
+        std::vector<int> next(printers, -1);  // -1: none of that thread's lines seen yet
+        std::vector<std::string> seen = record.earlier;
+        seen.insert(seen.end(), record.later.begin(), record.later.end());
+        for (const auto& line : seen) {
+            int t = 0;
+            int i = 0;
+            if (std::sscanf(line.c_str(), "crowd %d %d", &t, &i) != 2) {
+                continue;  // printed by an earlier test
+            }
+            if (next[t] >= 0) {
+                ASSERT_EQ(i, next[t]) << "thread " << t;
+            }
+            next[t] = i + 1;
+        }
+        EXPECT_EQ(next, std::vector<int>(printers, lines_each));
+    }
 }
 
 TEST(Console, ALogRecordWithoutTextWritesNothingWhileAnEmptyPrintIsALine) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "link/link_errors.h"
 #include "link/serial_port.h"
 #include "shell_fixture.h"
+#include "thread_spy.h"
 
 namespace tarvic {
 namespace {
@@ -59,13 +59,14 @@ struct fake_chip {
 };
 
 using testing::console_capture;
+using testing::thread_spy;
 
 TEST(BackgroundWorker, PostingWhileStoppedNeverBlocksAndKeepsEveryWriteInOrder) {
     fake_chip chip;
     background_worker worker(chip.traffic());
     worker.stop();
     worker.start();
-    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+    thread_spy<channel_data_map> answers(&worker, &background_worker::channel_data_ready);
 
     worker.read_channel_list({"vin", "vbat"});
     worker.read_channel_list({"vbat", "vin", "vin"});  // the same set: merged
@@ -78,7 +79,7 @@ TEST(BackgroundWorker, PostingWhileStoppedNeverBlocksAndKeepsEveryWriteInOrder) 
     EXPECT_EQ(worker.waiting(), 23u);
 
     worker.restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 3; }, 5000));
+    ASSERT_TRUE(answers.wait_for(3));
     worker.close();
     std::vector<std::string> expected = {"read vin vbat", "read vbat", "write vin_lo_alert_limit=0",
                                          "read vin vbat"};
@@ -93,13 +94,13 @@ TEST(BackgroundWorker, OnlyWaitingReadsAreComparedNotTheOneInProgress) {
     chip.gate.acquire(1000);
     background_worker worker(chip.traffic());
     worker.start();
-    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+    thread_spy<channel_data_map> answers(&worker, &background_worker::channel_data_ready);
     worker.read_channel_list({"vin"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker.waiting() == 0; }, 5000));
     worker.read_channel_list({"vin"});  // equal to the read in progress: still posted
     EXPECT_EQ(worker.waiting(), 1u);
     chip.gate.release(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 2; }, 5000));
+    ASSERT_TRUE(answers.wait_for(2));
 }
 
 TEST(BackgroundWorker, StopTakesEffectAfterTheRequestInProgressAndRestartIsNeverLost) {
@@ -107,20 +108,20 @@ TEST(BackgroundWorker, StopTakesEffectAfterTheRequestInProgressAndRestartIsNever
     chip.gate.acquire(1000);
     background_worker worker(chip.traffic());
     worker.start();
-    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+    thread_spy<channel_data_map> answers(&worker, &background_worker::channel_data_ready);
     worker.read_channel_list({"vin"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker.waiting() == 0; }, 5000));
     worker.stop();
     worker.read_channel_list({"vbat"});
     chip.gate.release(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 1; }, 5000));
+    ASSERT_TRUE(answers.wait_for(1));
     EXPECT_EQ(worker.waiting(), 1u);  // the worker paused after the read in progress
 
     for (int i = 0; i < 200; ++i) {  // a restart right after a stop always takes effect
         worker.stop();
         worker.restart();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 2; }, 5000));
+    ASSERT_TRUE(answers.wait_for(2));
     EXPECT_TRUE(worker.running());
 }
 
@@ -140,11 +141,11 @@ TEST(BackgroundWorker, AFailedReadMapsEveryNameToTheSameError) {
     chip.fail_read = [] { throw receive_timeout("No timely response packet from demoboard"); };
     background_worker worker(chip.traffic());
     worker.start();
-    QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+    thread_spy<channel_data_map> answers(&worker, &background_worker::channel_data_ready);
     worker.read_channel_list({"vin", "vbat", "vin"});
-    ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
+    ASSERT_TRUE(answers.wait_for(1));
     worker.close();  // the answer was made on the worker's thread: it is done with it
-    const auto map = answers.at(0).at(0).value<channel_data_map>();
+    const auto map = std::get<0>(answers.at(0));
     ASSERT_EQ(map.size(), 2u);
     ASSERT_TRUE(map.at("vin").is_error());
     EXPECT_STREQ(map.at("vin").error()->kind(), "receive_timeout");
@@ -156,15 +157,15 @@ TEST(BackgroundWorker, EachDumpAnswerCarriesItsOwnTarget) {
     background_worker worker(chip.traffic());
     worker.stop();
     worker.start();
-    QSignalSpy answers(&worker, &background_worker::dump_data_ready);
+    thread_spy<dump_answer> answers(&worker, &background_worker::dump_data_ready);
     worker.dump_channel_list({{"vin", "VIN_REG"}, "first.txt"});
     worker.read_channel_list({"vin"});
     worker.dump_channel_list({{"vbat"}, "second.txt"});
     worker.restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.count() == 2; }, 5000));
+    ASSERT_TRUE(answers.wait_for(2));
     worker.close();
-    const auto first = answers.at(0).at(0).value<dump_answer>();
-    const auto second = answers.at(1).at(0).value<dump_answer>();
+    const auto first = std::get<0>(answers.at(0));
+    const auto second = std::get<0>(answers.at(1));
     EXPECT_EQ(first.target, "first.txt");
     EXPECT_EQ(first.data, (channel_data_map{{"VIN_REG", 7}, {"vin", 7}}));
     EXPECT_EQ(second.target, "second.txt");
@@ -212,10 +213,10 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         console_capture console;
         background_worker worker(chip.traffic());
         worker.start();
-        QSignalSpy answers(&worker, &background_worker::channel_data_ready);
+        thread_spy<channel_data_map> answers(&worker, &background_worker::channel_data_ready);
         worker.write_channel_list({{"first", 1}, {"second", 2}, {"third", 3}});
         worker.read_channel_list({"vin"});
-        ASSERT_TRUE(!answers.isEmpty() || answers.wait(5000));
+        ASSERT_TRUE(answers.wait_for(1));
         EXPECT_EQ(chip.history(), (std::vector<std::string>{"write first=1", "read vin"}));
         EXPECT_TRUE(console.contains(c.advice)) << console.all();
         EXPECT_EQ(console.contains("Unexpected exception"), c.unexpected) << console.all();
@@ -233,17 +234,17 @@ TEST(BackgroundWorker, EveryReadAndDumpIsAnsweredWhateverTheReadThrows) {
         chip.fail_read = fail;
         background_worker worker(chip.traffic());
         worker.start();
-        QSignalSpy reads(&worker, &background_worker::channel_data_ready);
-        QSignalSpy dumps(&worker, &background_worker::dump_data_ready);
+        thread_spy<channel_data_map> reads(&worker, &background_worker::channel_data_ready);
+        thread_spy<dump_answer> dumps(&worker, &background_worker::dump_data_ready);
         worker.read_channel_list({"vin"});
         worker.dump_channel_list({{"vbat"}, "dump.txt"});
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return reads.count() == 1 && dumps.count() == 1; }, 5000));
         worker.close();  // the answers were made on the worker's thread: it is done with them
-        const auto read = reads.at(0).at(0).value<channel_data_map>();
+        const auto read = std::get<0>(reads.at(0));
         ASSERT_TRUE(read.at("vin").is_error());
         EXPECT_STREQ(read.at("vin").error()->kind(), "error");
-        const auto dump = dumps.at(0).at(0).value<dump_answer>();
+        const auto dump = std::get<0>(dumps.at(0));
         EXPECT_EQ(dump.target, "dump.txt");
         EXPECT_TRUE(dump.data.at("vbat").is_error());
     }
@@ -255,11 +256,11 @@ TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
     console_capture console;
     background_worker worker(chip.traffic());
     worker.start();
-    QSignalSpy failed(&worker, &background_worker::write_failed);
+    thread_spy<QString, QString> failed(&worker, &background_worker::write_failed);
     worker.write_channel_list({{"vin_lo_alert_limit", 3}});
-    ASSERT_TRUE(!failed.isEmpty() || failed.wait(5000));
-    EXPECT_EQ(failed.at(0).at(0).toString(), "vin_lo_alert_limit");
-    EXPECT_EQ(failed.at(0).at(1).toString(),
+    ASSERT_TRUE(failed.wait_for(1));
+    EXPECT_EQ(std::get<0>(failed.at(0)), "vin_lo_alert_limit");
+    EXPECT_EQ(std::get<1>(failed.at(0)),
               "Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')");
 }
 

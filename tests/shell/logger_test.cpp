@@ -34,6 +34,7 @@
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
 #include "small_disk.h"
+#include "thread_spy.h"
 
 namespace tarvic {
 namespace {
@@ -472,7 +473,8 @@ TEST_F(Logger, TheTimestampInThePathIsTheTimeOfSaving) {
 TEST_F(Logger, IntervalModeTakesTheFirstSampleAtOnceAndThenWaitsWithoutSpinning) {
     start();
     choose({"vin"}, 1.0, "paced.csv", 0.4);
-    QSignalSpy texts(&logger->worker_thread(), &logger_worker::update_notification_timer_text);
+    testing::thread_spy<QString> texts(&logger->worker_thread(),
+                                       &logger_worker::update_notification_timer_text);
     ASSERT_TRUE(run_to_end());
     const auto rows = log_rows(home.filePath("paced.csv"));
     ASSERT_GE(rows.size(), 2u);
@@ -483,8 +485,7 @@ TEST_F(Logger, IntervalModeTakesTheFirstSampleAtOnceAndThenWaitsWithoutSpinning)
     }
     EXPECT_EQ(logger_reads, static_cast<int>(rows.size()) - 1);  // no read between samples
     int countdowns = 0;
-    for (const auto& args : texts) {
-        const QString text = args[0].toString();
+    for (const auto& [text] : texts.all()) {
         if (text.startsWith("Ripping data...   [Time Remaining: ")) {
             ++countdowns;
             EXPECT_FALSE(text.contains('-')) << text.toStdString();

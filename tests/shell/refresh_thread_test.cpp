@@ -4,15 +4,19 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "link/serial_port.h"
 #include "shell_fixture.h"
+#include "thread_spy.h"
 
 namespace tarvic {
 namespace {
 
 using testing::kind_error;
+using testing::thread_spy;
 
 value fault(const char* kind) {
     return value(std::make_shared<kind_error>(kind));
@@ -59,37 +63,100 @@ TEST(RefreshThread, EachMapBecomesTheStatusTheBarMustShow) {
 
 TEST(RefreshThread, TheArmedListIsRequestedEveryCycleUntilDisarmed) {
     Data_Freshness_Mgr dfm(false, recorded_board());
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.request_read_all({"vin", "vbat"});
-    EXPECT_EQ(requests.count(), 1);  // at once
+    EXPECT_EQ(requests.count(), 1u);  // at once
     dfm.restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.count() >= 3; }, 5000));
-    EXPECT_EQ(requests.at(2).at(0).value<read_list>(), (read_list{"vin", "vbat"}));
+    ASSERT_TRUE(requests.wait_for(3));
+    EXPECT_EQ(std::get<0>(requests.at(2)), (read_list{"vin", "vbat"}));
     dfm.clean_channel_list();
     dfm.close();
+}
+
+// The GUI thread arms, arms again and disarms while the loop runs: each cycle requests one whole
+// list, the one armed last before it, and nothing once disarmed.
+TEST(RefreshThread, AListChangedWhileTheLoopRunsIsRequestedWholeFromTheNextCycle) {
+    const read_list probe{"chem"};
+    const std::vector<read_list> lists = {
+        {"vin", "vbat"}, {"ibat"}, {"iin", "vin", "vbat", "ibat"}};
+    // What the loop requests, recorded on its thread alone, so that the recording orders nothing
+    // the GUI thread does before what the loop does. No data come back: each cycle ends in a probe.
+    std::mutex mutex;
+    std::vector<read_list> requested;
+    std::atomic<int> probes{0};
+    Data_Freshness_Mgr dfm(true, recorded_board());
+    QObject::connect(&dfm, &Data_Freshness_Mgr::request_read_channel_list,
+                     [&](const read_list& names) {
+                         if (QThread::currentThread() != &dfm) {
+                             return;  // arming requests the list at once, on the GUI thread
+                         }
+                         std::lock_guard lock(mutex);
+                         requested.push_back(names);
+                         probes += names == probe ? 1 : 0;
+                     });
+    const auto recorded = [&] {
+        std::lock_guard lock(mutex);
+        return requested;
+    };
+    // The lists requested between the next two probes.
+    const auto next_whole_cycle = [&] {
+        const std::size_t from = recorded().size();
+        const int seen = probes;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probes >= seen + 2; }, 5000));
+        const auto all = recorded();
+        std::vector<read_list> cycle;
+        int passed = 0;
+        for (std::size_t i = from; i < all.size() && passed < 2; ++i) {
+            if (all[i] == probe) {
+                ++passed;
+            } else if (passed == 1) {
+                cycle.push_back(all[i]);
+            }
+        }
+        return cycle;
+    };
+
+    dfm.restart();
+    for (std::size_t round = 0; round < lists.size(); ++round) {
+        const int seen = probes;
+        for (std::size_t i = round; probes < seen + 2; ++i) {  // changed all through a cycle
+            dfm.request_read_all(lists[i % lists.size()]);
+            if (i % 4 == 3) {
+                dfm.clean_channel_list();
+            }
+        }
+        dfm.request_read_all(lists[round]);
+        EXPECT_EQ(next_whole_cycle(), std::vector<read_list>{lists[round]});
+    }
+    dfm.clean_channel_list();
+    EXPECT_EQ(next_whole_cycle(), std::vector<read_list>{});
+    dfm.close();
+    for (const auto& names : recorded()) {
+        EXPECT_TRUE(names == probe || std::find(lists.begin(), lists.end(), names) != lists.end());
+    }
 }
 
 TEST(RefreshThread, StopHoldsAndARestartRightAfterAStopIsNeverLost) {
     Data_Freshness_Mgr dfm(false, recorded_board());
     Data_Freshness_Mgr clock(false, recorded_board());  // its cycles show that time passes
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
-    QSignalSpy ticks(&clock, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> ticks(&clock, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.request_read_all({"vin"});
     clock.request_read_all({"vbat"});
     dfm.restart();
     clock.restart();
 
     dfm.stop();
-    const int at_stop = requests.count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 5; }, 5000));
+    const std::size_t at_stop = requests.count();
+    ASSERT_TRUE(ticks.wait_for(5));
     EXPECT_LE(requests.count(), at_stop + 1);  // at most the cycle under way
 
     for (int i = 0; i < 100; ++i) {
         dfm.stop();
         dfm.restart();
     }
-    const int at_restart = requests.count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.count() >= at_restart + 2; }, 5000));
+    const std::size_t at_restart = requests.count();
+    ASSERT_TRUE(requests.wait_for(at_restart + 2));
 }
 
 TEST(RefreshThread, WithoutABoardItScansAndReportsTheBoardItFinds) {
@@ -101,13 +168,13 @@ TEST(RefreshThread, WithoutABoardItScansAndReportsTheBoardItFinds) {
                                            found = true;
                                        }
                                    }});
-    QSignalSpy board(&dfm, &Data_Freshness_Mgr::board_found);
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<> board(&dfm, &Data_Freshness_Mgr::board_found);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.restart();
-    ASSERT_TRUE(!board.isEmpty() || board.wait(5000));
+    ASSERT_TRUE(board.wait_for(1));
     EXPECT_EQ(scans, 3);
-    EXPECT_FALSE(dfm.running());     // the pass is over: the loop stopped
-    EXPECT_EQ(requests.count(), 0);  // without a chip nothing is read
+    EXPECT_FALSE(dfm.running());      // the pass is over: the loop stopped
+    EXPECT_EQ(requests.count(), 0u);  // without a chip nothing is read
 }
 
 TEST(RefreshThread, TheScanPrintsWhatItFoundOnlyWhenThatChanges) {
@@ -134,10 +201,10 @@ TEST(RefreshThread, TheScanPrintsWhatItFoundOnlyWhenThatChanges) {
 
 TEST(RefreshThread, WithAChipAndNoDataItProbesTheBoard) {
     Data_Freshness_Mgr dfm(true, recorded_board());
-    QSignalSpy requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
+    thread_spy<read_list> requests(&dfm, &Data_Freshness_Mgr::request_read_channel_list);
     dfm.restart();
-    ASSERT_TRUE(!requests.isEmpty() || requests.wait(5000));
-    EXPECT_EQ(requests.at(0).at(0).value<read_list>(), read_list{"chem"});
+    ASSERT_TRUE(requests.wait_for(1));
+    EXPECT_EQ(std::get<0>(requests.at(0)), read_list{"chem"});
 }
 
 }  // namespace
