@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -175,9 +176,24 @@ void BM_ResidentMemoryDuringALongRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentMemoryDuringALongRun)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Every thread of the process on the core it starts on: the two sides then meet the same core,
+// where a free choice of cores on a shared machine gives one of them a busier or slower one for a
+// whole phase (here, medians of 86 % to 98 % unpinned and of 95 % to 97.4 % pinned).
+void stay_on_one_core() {
+    const int core = sched_getcpu();
+    if (core < 0) {
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    stay_on_one_core();
     QCoreApplication app(argc, argv);  // the SQLite driver and the threads' event dispatch
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
