@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <memory>
 
 #include "dashboard/scale_meter.h"
+#include "dashboard/scene_renderer.h"
 #include "shell/custom_widgets.h"
 
 namespace tarvic {
@@ -85,6 +87,21 @@ TEST_P(MeterScene, LoadsDrawsAndMovesWithoutAWarning) {
 INSTANTIATE_TEST_SUITE_P(Scenes, MeterScene,
                          testing::Values("./qml/scalecontrol/scalecontrol.qml",
                                          "./qml/dialcontrol/dialcontrol.qml"));
+
+// The scenes are drawn in software unless QT_QUICK_BACKEND names a renderer, which Qt then takes
+// (a backend chosen in code would outrank it).
+TEST(SceneRenderer, IsSoftwareUnlessTheEnvironmentNamesOne) {
+    const struct {
+        const char* asked;
+        const char* chosen;
+    } cases[] = {{"", "software"}, {"rhi", ""}, {"software", ""}};
+    for (const auto& c : cases) {
+        QQuickWindow::setSceneGraphBackend(QString());
+        choose_scene_renderer(c.asked);
+        EXPECT_EQ(QQuickWindow::sceneGraphBackend(), c.chosen) << c.asked;
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);  // as the test program set it
+}
 
 }  // namespace
 }  // namespace tarvic
