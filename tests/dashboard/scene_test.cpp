@@ -4,6 +4,8 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGTexture>
+#include <QSGTextureProvider>
 #include <QTest>
 #include <memory>
 
@@ -82,6 +84,34 @@ TEST_P(MeterScene, LoadsDrawsAndMovesWithoutAWarning) {
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(captured.isEmpty()) << captured.join("\n").toStdString();
+}
+
+// The software renderer makes a texture of every image a scene shows; each must go with the
+// meter, or every pass of the start-up loop leaves its Dashboard's images behind.
+TEST_P(MeterScene, FreesTheTexturesOfItsImagesWhenItGoes) {
+    auto meter = std::make_unique<Scale_Meter>(scene_options(GetParam()));
+    meter->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(meter.get()));
+    std::vector<QSGTextureProvider*> providers;
+    for (QQuickItem* item : meter->rootObject()->findChildren<QQuickItem*>()) {
+        if (item->isTextureProvider()) {
+            providers.push_back(item->textureProvider());
+            item->update();
+        }
+    }
+    meter->grabFramebuffer();  // draws the scene, which hands each image's texture to its provider
+    std::vector<QPointer<QSGTexture>> textures;
+    for (QSGTextureProvider* provider : providers) {
+        if (provider->texture()) {
+            textures.emplace_back(provider->texture());
+        }
+    }
+    ASSERT_FALSE(textures.empty());
+
+    meter.reset();
+    for (const auto& texture : textures) {
+        EXPECT_TRUE(texture.isNull());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, MeterScene,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -199,6 +201,17 @@ TEST_F(StartupLoop, TheEndOfThePassIsAnnouncedBeforeItsReleaseRuns) {
     ASSERT_NE(announced, std::string::npos);
     ASSERT_NE(written, std::string::npos);
     EXPECT_LT(announced, written);
+}
+
+TEST_F(StartupLoop, TheEndOfThePassEmptiesThePixmapCacheOfItsWidgets) {
+    run([&](int, GUI_Application& app) {
+        QPixmap painted(8, 8);
+        painted.fill(Qt::red);
+        QPixmapCache::insert("painted during the pass", painted);
+        app.window()->close();
+    });
+    QPixmap found;
+    EXPECT_FALSE(QPixmapCache::find("painted during the pass", &found));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ Item {
     Image {
         id: shadow
         source: "needle_shadow.png"
+        cache: false  // as every image of the scenes (MeterScene.qml)
         height: dial.reach * 84 / 69
         width: sourceSize.width
         x: dial.pivotX - width / 2 + 2
@@ -32,6 +33,7 @@ Item {
     Image {
         id: needle
         source: "needle.png"
+        cache: false
         height: dial.reach * 84 / 69
         width: sourceSize.width
         x: dial.pivotX - width / 2

@@ -16,6 +16,7 @@ Item {
     Image {
         id: needle
         source: "needle.png"
+        cache: false  // as every image of the scenes (MeterScene.qml)
         // The drawing's pivot lies 134 of its 148 pixels down; it is stretched to the reach.
         height: dial.reach * 148 / 134
         width: sourceSize.width
