@@ -299,7 +299,10 @@ void Ui_MainWindow::read_smbalert() {
     smbalert_pending_ = true;
     const Tarvic* chip = chip_;
     QPointer<Ui_MainWindow> self(this);
-    worker->background_call([chip, self] {
+    worker->background_call([chip, self, wanted = smbalert_wanted_] {
+        if (!*wanted) {
+            return;
+        }
         std::optional<bool> active;
         try {
             const value line = chip->SMBALERT();
@@ -414,6 +417,7 @@ void Ui_MainWindow::close_pages() {
 
 void Ui_MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
+    *smbalert_wanted_ = false;
     if (released_) {
         return;
     }
