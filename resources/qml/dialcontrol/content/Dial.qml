@@ -1,4 +1,5 @@
 import QtQuick
+import "../../common"
 
 // The round dial's needle with its shadow: it turns about the pivot and eases to each new angle.
 Item {
@@ -11,7 +12,10 @@ Item {
     property real angle: 0
     anchors.fill: parent
 
-    Behavior on angle { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    NeedleEase on angle {
+        reach: dial.reach
+        currentAngle: dial.angle
+    }
 
     // The drawings' pivot lies 69 of their 84 pixels down; both are stretched to the reach.
     Image {

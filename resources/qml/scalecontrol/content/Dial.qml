@@ -1,4 +1,5 @@
 import QtQuick
+import "../../common"
 
 // The scale meter's needle: it turns about the pivot and eases to each new angle.
 Item {
@@ -11,7 +12,10 @@ Item {
     property real angle: 0
     anchors.fill: parent
 
-    Behavior on angle { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    NeedleEase on angle {
+        reach: dial.reach
+        currentAngle: dial.angle
+    }
 
     Image {
         id: needle
