@@ -58,6 +58,9 @@ int Tarvic_demo::run() {
     int status = 1;
     while (status != 0 && !stop_requested_) {
         status = run_pass();
+        if (status != 0 && !stop_requested_) {
+            return_freed_memory();  // the last pass leaves that to the end of the process
+        }
         QThread::msleep(static_cast<unsigned long>(config_.pass_pause.count()));
     }
     return 0;
@@ -96,7 +99,6 @@ int Tarvic_demo::run_pass() {
     app.reset();  // the end of the pass: what the worker still writes is printed after this line
     chip.reset();
     release_link();
-    return_freed_memory();
     return status;
 }
 
