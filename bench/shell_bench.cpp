@@ -8,6 +8,8 @@
 // again, and so is the longest time the GUI thread stays away from its event loop, while the
 // board answers and while it has stopped answering. Continuous read of every category of the
 // Engineering tab is measured with the board present and with it unplugged.
+// Resident memory is followed over many passes of the start-up loop, each ended by the board
+// coming back as another edition.
 
 #include <benchmark/benchmark.h>
 
@@ -15,15 +17,18 @@
 #include <QQuickWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <unistd.h>
 
 #include "browser/display_item_group.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
+#include "dashboard/jeita.h"
 #include "dashboard/ui_dashboard.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
@@ -261,6 +266,70 @@ BENCHMARK(BM_ContinuousReadCpu)
     ->Args({1, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The process's resident memory in MiB (Linux).
+double resident_mib() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    const double pages = fields.value(1).toDouble();
+    return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Resident memory over passes of the start-up loop with the real pages (Dashboard, JEITA,
+// Engineering), each pass ended the way a user ends it by plugging in a board of another
+// edition: once the pass has drawn its first batch, the board is unplugged and comes back as the
+// other edition, and the main window ends the pass. The argument is the number of passes; the
+// memory after the tenth pass is compared with the memory after the last.
+void BM_ResidentMemoryOverPasses(benchmark::State& state) {
+    const int passes = static_cast<int>(state.range(0));
+    std::vector<double> after_pass;
+    for (auto _ : state) {
+        testing::reset_process_state();
+        QTemporaryDir home;
+        sim::simulated_board board;
+        sim::in_process_port_system ports{board};
+        Ui_Dashboard* page = nullptr;
+        page_factories pages;
+        pages.dashboard = [&page](Ui_MainWindow& window, const Tarvic& chip,
+                                  background_worker* worker) -> dashboard_page* {
+            page = Ui_Dashboard::getInstance(&window, &chip, worker);
+            return page;
+        };
+        pages.jeita = jeita_tab;
+        pages.engineering = register_browser_tab;
+        const std::string editions[] = {"KP0", "YR0"};
+        Tarvic_demo(testing::loop_on(home.path(), ports, pages, [&](GUI_Application& app) {
+            if (!QTest::qWaitFor([&] { return page && page->label_value("chem") != "Unknown"; },
+                                 10000)) {
+                state.SkipWithError("no batch drawn");
+                app.window()->close();
+                return;
+            }
+            after_pass.push_back(resident_mib());
+            if (static_cast<int>(after_pass.size()) >= passes) {
+                app.window()->close();
+                return;
+            }
+            page = nullptr;
+            board.unplug();
+            board.replug(editions[after_pass.size() % 2]);
+        })).run();
+        testing::reset_process_state();
+    }
+    if (after_pass.size() >= 10) {
+        const double tenth = after_pass[9];
+        const double last = after_pass.back();
+        state.counters["rss_mib_after_pass_10"] = tenth;
+        state.counters["rss_mib_after_last_pass"] = last;
+        state.counters["growth_percent"] = 100.0 * (last - tenth) / tenth;
+        state.counters["kib_per_pass"] =
+            1024.0 * (last - tenth) / static_cast<double>(after_pass.size() - 10);
+    }
+}
+BENCHMARK(BM_ResidentMemoryOverPasses)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_StartToFirstBatch(benchmark::State& state) {
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "dashboard/demo/demo_scale_graph.h"
 #include "dashboard/demo/demo_scale_meter.h"
 #include "dashboard/demo/demo_scale_thermometer.h"
+#include "dashboard/scene_renderer.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarvic::choose_scene_renderer(qEnvironmentVariable("QT_QUICK_BACKEND"));
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString window = args.value(0);

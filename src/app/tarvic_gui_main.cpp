@@ -7,6 +7,7 @@
 #include "app/stop_signals.h"
 #include "core/console.h"
 #include "dashboard/jeita.h"
+#include "dashboard/scene_renderer.h"
 #include "dashboard/ui_dashboard.h"
 #include "link/serial_library.h"
 #include "link/serial_port.h"
@@ -19,6 +20,7 @@
 int main(int argc, char* argv[]) {
     // Everything written to standard error, Qt's messages among it, reaches the console too.
     const tarvic::log_capture capture;
+    tarvic::choose_scene_renderer(qEnvironmentVariable("QT_QUICK_BACKEND"));
     QApplication qt(argc, argv);
     // Qt adopts the desktop's locale; numbers in texts, files and point tables always use a point.
     std::setlocale(LC_NUMERIC, "C");

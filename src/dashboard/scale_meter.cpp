@@ -1,9 +1,13 @@
 #include "dashboard/scale_meter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTransform>
 #include <charconv>
 #include <cmath>
@@ -32,6 +36,17 @@ QUrl scene_url(const QString& qmlfile) {
     return path.startsWith(":/") ? QUrl("qrc" + path) : QUrl::fromLocalFile(path);
 }
 
+// One engine for every meter of the process, owned by the application object: a meter with an
+// engine of its own would start a loader thread and compile the scenes again for itself, and take
+// all of that down again at the end of every pass of the start-up loop.
+QQmlEngine* scene_engine() {
+    static QPointer<QQmlEngine> engine;
+    if (!engine) {
+        engine = new QQmlEngine(QCoreApplication::instance());
+    }
+    return engine;
+}
+
 QString error_texts(const QList<QQmlError>& errors) {
     QStringList texts;
     for (const QQmlError& error : errors) {
@@ -43,7 +58,7 @@ QString error_texts(const QList<QQmlError>& errors) {
 }  // namespace
 
 Scale_Meter::Scale_Meter(const meter_options& o, QWidget* parent)
-    : QQuickWidget(parent),
+    : QQuickWidget(scene_engine(), parent),
       min_(o.min),
       max_(o.max),
       numPoints_(o.numPoints),
@@ -88,6 +103,17 @@ Scale_Meter::Scale_Meter(const meter_options& o, QWidget* parent)
                                      .toStdString());
     }
     drawMeter();
+}
+
+// Qt's software renderer frees the textures it made of a scene's images, and the scene's nodes,
+// only while it syncs the scene, and the view leaves out that last sync when it goes: each pass of
+// the start-up loop would leave its meters' images behind. So the scene goes first (its images are
+// loaded uncached, so they go with it) and one more sync frees what it leaves.
+Scale_Meter::~Scale_Meter() {
+    if (quickWindow()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        setSource(QUrl());
+        grabFramebuffer();
+    }
 }
 
 // Moving the widget into another window can make the view build its scene anew (with OpenGL,

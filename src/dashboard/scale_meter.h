@@ -43,6 +43,7 @@ class Scale_Meter : public QQuickWidget {
     Q_OBJECT
   public:
     explicit Scale_Meter(const meter_options& options, QWidget* parent = nullptr);
+    ~Scale_Meter() override;
 
     // Make a flag from an image file (called once each, after construction; a meter has only
     // the flags that were made). The flag starts off and hidden.

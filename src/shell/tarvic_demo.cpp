@@ -2,6 +2,10 @@
 
 #include <QThread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "browser/chip_on_link.h"
 #include "core/console.h"
 #include "engine/tarvic.h"
@@ -30,6 +34,16 @@ void attach_link(Tarvic& chip, const std::shared_ptr<SMBus_Tramlet_interface>& l
     chip.set_SMBALERT([link] { return value(link->read_smbalert() ? 1 : 0); });
 }
 
+// Hands back to the system the memory that the end of the pass freed. A pass frees large buffers
+// (the window's backing store, images), and the C library keeps freed memory that no longer lies
+// at the end of its heap for later use: over many passes resident memory would grow in steps of
+// such holes.
+void return_freed_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 Tarvic_demo::Tarvic_demo(startup_config config) : config_(std::move(config)) {
@@ -44,6 +58,9 @@ int Tarvic_demo::run() {
     int status = 1;
     while (status != 0 && !stop_requested_) {
         status = run_pass();
+        if (status != 0 && !stop_requested_) {
+            return_freed_memory();  // the last pass leaves that to the end of the process
+        }
         QThread::msleep(static_cast<unsigned long>(config_.pass_pause.count()));
     }
     return 0;

@@ -324,10 +324,12 @@ void Ui_MainWindow::read_smbalert() {
     smbalert_pending_ = true;
     const Tarvic* chip = chip_;
     call_on_worker(
-        *worker, *this, [chip] { return chip->SMBALERT(); },
+        *worker, *this,
+        [chip, wanted = smbalert_wanted_] { return *wanted ? chip->SMBALERT() : value(); },
         [this](const call_outcome& line) {
             smbalert_pending_ = false;
-            if (line.succeeded() && Dashboard) {
+            // Absent when the window closed before the worker came to the read.
+            if (line.succeeded() && !line.result.is_absent() && Dashboard) {
                 Dashboard->handle_active_SMBAlert(line.result.is_number() &&
                                                   line.result.as_real() != 0);
             }
@@ -425,6 +427,7 @@ void Ui_MainWindow::close_pages() {
 
 void Ui_MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
+    *smbalert_wanted_ = false;
     if (released_) {
         return;
     }

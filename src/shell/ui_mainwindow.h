@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -180,6 +181,10 @@ class Ui_MainWindow : public QMainWindow {
     std::set<std::string> reported_failures_;
     int drawn_cell_count_ = 0;
     bool smbalert_pending_ = false;
+    // Cleared when the window closes: an alert-line read that still waits for the worker then
+    // leaves the board alone, so that the end of the pass does not wait on a board that does not
+    // answer for a state that nobody will show.
+    std::shared_ptr<std::atomic<bool>> smbalert_wanted_ = std::make_shared<std::atomic<bool>>(true);
     bool ending_ = false;
     bool released_ = false;
     // Set when the user closes the window: its pages are gone, so no batch is drawn any more.

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGTexture>
+#include <QSGTextureProvider>
 #include <QTest>
 #include <memory>
 #include <string>
 
 #include "dashboard/scale_meter.h"
+#include "dashboard/scene_renderer.h"
 #include "shell/custom_widgets.h"
 
 namespace tarvic {
@@ -83,6 +87,34 @@ TEST_P(MeterScene, LoadsDrawsAndMovesWithoutAWarning) {
     EXPECT_TRUE(captured.isEmpty()) << captured.join("\n").toStdString();
 }
 
+// The software renderer makes a texture of every image a scene shows; each must go with the
+// meter, or every pass of the start-up loop leaves its Dashboard's images behind.
+TEST_P(MeterScene, FreesTheTexturesOfItsImagesWhenItGoes) {
+    auto meter = std::make_unique<Scale_Meter>(scene_options(GetParam()));
+    meter->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(meter.get()));
+    std::vector<QSGTextureProvider*> providers;
+    for (QQuickItem* item : meter->rootObject()->findChildren<QQuickItem*>()) {
+        if (item->isTextureProvider()) {
+            providers.push_back(item->textureProvider());
+            item->update();
+        }
+    }
+    meter->grabFramebuffer();  // draws the scene, which hands each image's texture to its provider
+    std::vector<QPointer<QSGTexture>> textures;
+    for (QSGTextureProvider* provider : providers) {
+        if (provider->texture()) {
+            textures.emplace_back(provider->texture());
+        }
+    }
+    ASSERT_FALSE(textures.empty());
+
+    meter.reset();
+    for (const auto& texture : textures) {
+        EXPECT_TRUE(texture.isNull());
+    }
+}
+
 // Each scene's test is named after its file, without folder and extension.
 INSTANTIATE_TEST_SUITE_P(Scenes, MeterScene,
                          testing::Values("./qml/scalecontrol/scalecontrol.qml",
@@ -92,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeterScene,
                              const std::string file = path.substr(path.rfind('/') + 1);
                              return file.substr(0, file.find('.'));
                          });
+
+// The scenes are drawn in software unless QT_QUICK_BACKEND names a renderer, which Qt then takes
+// (a backend chosen in code would outrank it).
+TEST(SceneRenderer, IsSoftwareUnlessTheEnvironmentNamesOne) {
+    const struct {
+        const char* asked;
+        const char* chosen;
+    } cases[] = {{"", "software"}, {"rhi", ""}, {"software", ""}};
+    for (const auto& c : cases) {
+        QQuickWindow::setSceneGraphBackend(QString());
+        choose_scene_renderer(c.asked);
+        EXPECT_EQ(QQuickWindow::sceneGraphBackend(), c.chosen) << c.asked;
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);  // as the test program set it
+}
 
 }  // namespace
 }  // namespace tarvic

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
+#include "sim/smbus_module.h"
 
 namespace tarvic {
 namespace {
@@ -196,6 +199,36 @@ TEST_F(StartupLoop, TheEndOfThePassIsAnnouncedBeforeItsReleaseRuns) {
     ASSERT_NE(announced, std::string::npos);
     ASSERT_NE(written, std::string::npos);
     EXPECT_LT(announced, written);
+}
+
+// Writes still go to the board at the end of the pass; an alert-line read whose answer nobody
+// would see any more does not, so closing never waits on it for a board that does not answer.
+TEST_F(StartupLoop, AnAlertLineReadLeftWaitingWhenTheWindowClosesIsNotMade) {
+    run([&](int, GUI_Application& app) {
+        app.worker()->stop();  // what is posted from here on waits for the end of the pass
+        board.clear_transactions();
+        app.window()->draw_channel_data({{"vin", value(1000)}});  // asks for the alert line
+        app.worker()->write_channel_list({{"vin_lo_alert_limit", 5}});
+        app.window()->close();
+    });
+    int alert_line_reads = 0;
+    for (const auto& exchange : board.transactions()) {
+        alert_line_reads +=
+            !exchange.request.empty() && exchange.request[0] == sim::smbus::smbalert;
+    }
+    EXPECT_EQ(alert_line_reads, 0);
+    EXPECT_TRUE(console.contains("Write vin_lo_alert_limit to 5\n"));
+}
+
+TEST_F(StartupLoop, TheEndOfThePassEmptiesThePixmapCacheOfItsWidgets) {
+    run([&](int, GUI_Application& app) {
+        QPixmap painted(8, 8);
+        painted.fill(Qt::red);
+        QPixmapCache::insert("painted during the pass", painted);
+        app.window()->close();
+    });
+    QPixmap found;
+    EXPECT_FALSE(QPixmapCache::find("painted during the pass", &found));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@ import QtQuick
 // ticks, label, unit) and moves the needle. The meter computes every position and angle; a
 // scene adds its own face, needle and overlay around the same centre, which lies 2 pixels up and
 // left of the middle of the scene. Angles are degrees clockwise from straight up.
+// Every image of the scenes is loaded uncached: a cached image outlives its scene, and so does
+// the texture that Qt's software renderer made of it for the meter's view, which the view can
+// then no longer free when it goes.
 Item {
     id: scene
 
@@ -75,6 +78,7 @@ Item {
             // The number's tick, along the number's angle, a little inside the marks' circle.
             Image {
                 source: scene.markerSource
+                cache: false
                 visible: scene.markRadius > 0
                 x: scene.centreX + (scene.markRadius - 2) * Math.sin(parent.angle * Math.PI / 180) - width / 2
                 y: scene.centreY - (scene.markRadius - 2) * Math.cos(parent.angle * Math.PI / 180) - height / 2
@@ -99,6 +103,7 @@ Item {
             property real cx: 0
             property real cy: 0
             source: scene.halfMarkerSource
+            cache: false
             x: cx - width / 2
             y: cy - height / 2
         }

@@ -15,6 +15,7 @@ MeterScene {
 
     Image {
         source: "content/background.png"
+        cache: false  // as every image of the scenes (MeterScene.qml)
         z: -2
         width: scene.faceSize
         height: scene.faceSize
@@ -50,6 +51,7 @@ MeterScene {
     }
     Image {
         source: "content/overlay.png"
+        cache: false
         z: 2
         width: scene.faceSize
         height: scene.faceSize

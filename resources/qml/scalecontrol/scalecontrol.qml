@@ -13,6 +13,7 @@ MeterScene {
 
     Image {
         source: "content/background.png"
+        cache: false  // as every image of the scenes (MeterScene.qml)
         z: -2
     }
     Bar {
@@ -50,6 +51,7 @@ MeterScene {
     }
     Image {
         source: "content/overlay.png"
+        cache: false
         z: 2
         x: scene.centreX - width / 2
         y: scene.centreY - height / 2

@@ -1,4 +1,5 @@
 import QtQuick
+import "../../common"
 
 // The round dial's needle with its shadow: it turns about the pivot and eases to each new angle.
 Item {
@@ -11,12 +12,16 @@ Item {
     property real angle: 0
     anchors.fill: parent
 
-    Behavior on angle { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    NeedleEase on angle {
+        reach: dial.reach
+        currentAngle: dial.angle
+    }
 
     // The drawings' pivot lies 69 of their 84 pixels down; both are stretched to the reach.
     Image {
         id: shadow
         source: "needle_shadow.png"
+        cache: false  // as every image of the scenes (MeterScene.qml)
         height: dial.reach * 84 / 69
         width: sourceSize.width
         x: dial.pivotX - width / 2 + 2
@@ -32,6 +37,7 @@ Item {
     Image {
         id: needle
         source: "needle.png"
+        cache: false
         height: dial.reach * 84 / 69
         width: sourceSize.width
         x: dial.pivotX - width / 2

@@ -1,4 +1,5 @@
 import QtQuick
+import "../../common"
 
 // The scale meter's needle: it turns about the pivot and eases to each new angle.
 Item {
@@ -11,11 +12,15 @@ Item {
     property real angle: 0
     anchors.fill: parent
 
-    Behavior on angle { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    NeedleEase on angle {
+        reach: dial.reach
+        currentAngle: dial.angle
+    }
 
     Image {
         id: needle
         source: "needle.png"
+        cache: false  // as every image of the scenes (MeterScene.qml)
         // The drawing's pivot lies 134 of its 148 pixels down; it is stretched to the reach.
         height: dial.reach * 148 / 134
         width: sourceSize.width
