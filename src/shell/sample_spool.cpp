@@ -2,10 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
+
+#include "browser/user_file.h"
 
 namespace tarvic {
 
@@ -42,6 +47,34 @@ void put(std::string& out, const value& v) {
         put_text(out, v.text());
     } else {
         put_text(out, to_text(v));
+    }
+}
+
+// Copies the file at `from` to `to`, whole or not at all.
+bool copy_whole(const QString& from, const QString& to) {
+    QFile source(from);
+    QSaveFile copy(to);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    for (QByteArray block; !(block = source.read(1 << 16)).isEmpty();) {
+        if (copy.write(block) != block.size()) {
+            return false;  // the unfinished copy goes with `copy`
+        }
+    }
+    return source.error() == QFileDevice::NoError && commit_whole(copy);
+}
+
+// Moves the closed `file` to `target`: a rename within one file system; across file systems a
+// copy, and the original is removed only once the copy holds every byte. QFile::rename copies
+// too, but it can take a full disk's refusal for success, which would lose the samples.
+void move_whole(QFile& file, const QString& target) {
+    std::error_code failure;
+    std::filesystem::rename(file.fileName().toStdU16String(), target.toStdU16String(), failure);
+    if (!failure) {
+        file.setFileName(target);
+    } else if (copy_whole(file.fileName(), target) && file.remove()) {
+        file.setFileName(target);
     }
 }
 
@@ -226,7 +259,7 @@ QString sample_spool::keep(const QString& folder) {
     file_->close();
     const QString moved = QDir(folder).filePath(QFileInfo(file_->fileName()).fileName());
     if (!QFileInfo::exists(moved)) {
-        file_->rename(moved);  // on failure the file stays where it is
+        move_whole(*file_, moved);  // on failure the file stays where it is
     }
     return file_->fileName();
 }

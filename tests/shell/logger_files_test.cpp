@@ -13,6 +13,7 @@
 #include "shell/logger_settings.h"
 #include "shell/sample_spool.h"
 #include "shell_fixture.h"
+#include "small_disk.h"
 
 namespace tarvic {
 namespace {
@@ -279,6 +280,32 @@ TEST(SampleSpool, AKeptSpoolMovesIntoTheFolderWhenItCanAndOutlivesTheSpool) {
         EXPECT_EQ(spool.samples_not_on_disk(), 6u);
     }
     EXPECT_TRUE(QFileInfo::exists(name));
+}
+
+// Across file systems the spool is copied: a folder on a full disk keeps no part of it, and the
+// spool stays where it was, whole, however small it is.
+TEST(SampleSpool, AKeptSpoolThatAFullFolderCannotTakeStaysWholeWhereItWas) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    disk.fill();
+    QTemporaryDir dir;
+    for (const int count : {1, 4}) {
+        SCOPED_TRACE(count);
+        QString kept;
+        {
+            sample_spool spool(2, dir.path());
+            for (int n = 1; n <= count; ++n) {
+                spool.append(0.5 * n, sample(n));
+            }
+            kept = spool.keep(disk.path());
+        }
+        EXPECT_EQ(QFileInfo(kept).absolutePath().toStdString(),
+                  QFileInfo(dir.path()).absoluteFilePath().toStdString());
+        EXPECT_GT(QFileInfo(kept).size(), count * 10000);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files).join(' ').toStdString(), "filler");
+    }
 }
 
 }  // namespace
