@@ -1,7 +1,7 @@
 // The data logger against the simulated board (in process, through the real link): samples per
 // second at full speed for 40 fields as a share of a bare loop of the same formatted list reads
-// (the median of five alternations), and the resident memory while a long run at full speed
-// goes on.
+// (the median of five alternations), the resident memory while a long run at full speed goes
+// on, and how fast a run's spool reads back when the run is saved.
 //
 // Run by hand: build/bench/logger_bench
 
@@ -26,6 +26,7 @@
 #include "link/smbus_tramlet_interface.h"
 #include "maps/variants.h"
 #include "shell/logger_worker.h"
+#include "shell/sample_spool.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
 
@@ -175,6 +176,25 @@ void BM_ResidentMemoryDuringALongRun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResidentMemoryDuringALongRun)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Reading back the spool of a long run at full speed, as the save at its end does: the argument
+// is the number of samples, each of the 40 fields a number.
+void BM_SpoolReadBack(benchmark::State& state) {
+    QTemporaryDir dir;
+    sample_spool spool(field_count, dir.path());
+    const std::vector<value> values(field_count, value(3.25));
+    for (std::int64_t n = 0; n < state.range(0); ++n) {
+        spool.append(0.001 * static_cast<double>(n), values);
+    }
+    spool.flush();
+    for (auto _ : state) {
+        std::size_t seen = 0;
+        spool.for_each([&](std::size_t, double, const std::vector<value>&) { ++seen; });
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SpoolReadBack)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // Every thread of the process on the core it starts on: the two sides then meet the same core,
 // where a free choice of cores on a shared machine gives one of them a busier or slower one for a

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "browser/user_file.h"
@@ -136,6 +137,26 @@ double decode(const char* bytes, std::size_t size, std::vector<value>& values) {
     return elapsed;
 }
 
+// The whole records at the start of `bytes`, up to sample number `last`; returns how many bytes
+// they take. A record whose contents are shorter than its fields throws damaged_record.
+std::size_t visit_records(std::string_view bytes, std::size_t last,
+                          const sample_spool::visitor& visit, std::vector<value>& values,
+                          std::size_t& number) {
+    std::size_t at = 0;
+    record_length length = 0;
+    while (number < last && bytes.size() - at >= sizeof length) {
+        std::memcpy(&length, bytes.data() + at, sizeof length);
+        if (bytes.size() - at - sizeof length < length) {
+            break;
+        }
+        at += sizeof length;
+        const double elapsed = decode(bytes.data() + at, length, values);
+        at += length;
+        visit(++number, elapsed, values);
+    }
+    return at;
+}
+
 // A new, empty file of a name of its own in the folder.
 QString new_spool_file(const QString& folder) {
     QTemporaryFile made(QDir(folder).filePath("tarvic_log_samples_XXXXXX"));
@@ -210,40 +231,32 @@ void sample_spool::flush() {
 
 void sample_spool::for_each(const visitor& visit) {
     std::vector<value> values(field_count_);
-    std::string bytes;
-    read_disk_part(visit, values, bytes);
-    std::size_t number = count_on_disk_;
-    for (std::size_t at = 0; at < buffer_.size();) {
-        record_length length = 0;
-        std::memcpy(&length, buffer_.data() + at, sizeof length);
-        at += sizeof length;
-        const double elapsed = decode(buffer_.data() + at, length, values);
-        at += length;
-        visit(++number, elapsed, values);
-    }
+    std::size_t number = 0;
+    read_disk_part(visit, values, number);
+    visit_records(buffer_, count_, visit, values, number);
 }
 
+// The file is read in large blocks: one read for many samples, not two for each.
 void sample_spool::read_disk_part(const visitor& visit, std::vector<value>& values,
-                                  std::string& bytes) {
+                                  std::size_t& number) {
     if (!file_->seek(0)) {
         fail("read back");
     }
-    for (std::size_t number = 1; number <= count_on_disk_; ++number) {
-        record_length length = 0;
-        if (file_->read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length) {
-            fail("read back");
+    constexpr qint64 block = 1 << 20;
+    std::string bytes;
+    while (number < count_on_disk_) {
+        const std::size_t held = bytes.size();
+        bytes.resize(held + block);
+        const qint64 n = file_->read(bytes.data() + held, block);
+        if (n <= 0) {
+            fail("read back");  // the file ends before its last sample
         }
-        bytes.resize(length);
-        if (file_->read(bytes.data(), length) != length) {
-            fail("read back");
-        }
-        double elapsed = 0;
+        bytes.resize(held + static_cast<std::size_t>(n));
         try {
-            elapsed = decode(bytes.data(), bytes.size(), values);
+            bytes.erase(0, visit_records(bytes, count_on_disk_, visit, values, number));
         } catch (const damaged_record&) {
             fail("read back");
         }
-        visit(number, elapsed, values);
     }
 }
 

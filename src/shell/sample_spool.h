@@ -66,7 +66,7 @@ class sample_spool {
     std::size_t samples_not_on_disk() const { return count_ - count_on_disk_; }
 
   private:
-    void read_disk_part(const visitor& visit, std::vector<value>& values, std::string& bytes);
+    void read_disk_part(const visitor& visit, std::vector<value>& values, std::size_t& number);
     [[noreturn]] void fail(const QString& what) const;
 
     std::size_t field_count_;

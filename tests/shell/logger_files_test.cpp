@@ -236,6 +236,28 @@ TEST(SampleSpool, SamplesOnDiskAndStillWaitingReadBackTogether) {
     expect_samples(spool, 9);
 }
 
+// The file is read back in blocks of a megabyte, so samples straddle the blocks' ends; a file
+// cut short of its last sample cannot be read back, and says so.
+TEST(SampleSpool, ALongSpoolReadsBackWholeAndOneCutShortIsRefused) {
+    QTemporaryDir dir;
+    sample_spool spool(2, dir.path());
+    for (int n = 1; n <= 250; ++n) {
+        spool.append(0.5 * n, sample(n));
+    }
+    spool.flush();
+    EXPECT_GT(QFileInfo(spool.file_name()).size(), 2 * 1024 * 1024);
+    expect_samples(spool, 250);
+
+    ASSERT_TRUE(QFile::resize(spool.file_name(), QFileInfo(spool.file_name()).size() - 100));
+    try {
+        spool.for_each([](std::size_t, double, const std::vector<value>&) {});
+        ADD_FAILURE() << "a spool cut short was read back";
+    } catch (const sample_spool_error& failure) {
+        EXPECT_TRUE(std::string(failure.what()).starts_with("Cannot read back "))
+            << failure.what();
+    }
+}
+
 TEST(SampleSpool, AWriteTheDiskRefusesLosesNoSampleAndNamesTheCause) {
     QTemporaryDir dir;
     const QString name = dir.filePath("spool");
