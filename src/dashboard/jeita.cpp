@@ -366,16 +366,9 @@ void Ui_JEITA::bind_entry(region_strip& strip, jeita_entry& e) {
 // The widest text the entry may have to show: its field's whole range as the entry writes it
 // (whole degrees; volts for the strip's cell count and amperes with 3 decimals).
 QString Ui_JEITA::widest_text(const region_strip& strip, const jeita_entry& e) const {
-    if (!chip_->module().has_entry(e.field)) {
-        return {};
-    }
-    const auto range = field_formatter(*chip_, e.field).shown_range();
-    if (!range) {
-        return {};
-    }
-    const double factor = e.kind == entry_kind::voltage ? std::max(strip.cell_count, 1) : 1;
+    const double per_pack = e.kind == entry_kind::voltage ? std::max(strip.cell_count, 1) : 1;
     const int decimals = e.kind == entry_kind::temperature ? 0 : 3;
-    return widest_number(e.edit->font(), range->first * factor, range->second * factor, decimals);
+    return widest_field_text(*chip_, e.field, e.edit->font(), decimals, per_pack);
 }
 
 // The chip's value in the unit shown; the text follows unless the user is editing it. A value

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/tarvic.h"
+#include "shell/field_formatter.h"
+
 namespace tarvic {
 
 namespace {
@@ -71,6 +74,16 @@ QString widest_number(const QFont& font, double low, double high, int decimals) 
         text += "." + QString(decimals, widest);
     }
     return text;
+}
+
+QString widest_field_text(const Tarvic& chip, const std::string& field, const QFont& font,
+                          int decimals, double scale) {
+    if (!chip.module().has_entry(field)) {
+        return {};
+    }
+    const auto range = field_formatter(chip, field).shown_range();
+    return range ? widest_number(font, range->first * scale, range->second * scale, decimals)
+                 : QString();
 }
 
 }  // namespace tarvic

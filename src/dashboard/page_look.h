@@ -6,10 +6,13 @@
 
 #include <QFont>
 #include <QString>
+#include <string>
 
 class QLineEdit;
 
 namespace tarvic {
+
+class Tarvic;
 
 // A named font of the pages, at a point size, bold or not.
 QFont page_font(const QString& family, int point_size, bool bold = false);
@@ -41,5 +44,10 @@ void widen_to_fit(QLineEdit& entry, const QString& text);
 // in the font given: a minus sign where `low` is below zero, as many whole digits as the larger
 // end has, every digit the font's widest one.
 QString widest_number(const QFont& font, double low, double high, int decimals);
+// The widest text an entry of the chip's `field` may have to show in `font`: the field's whole
+// range, times `scale`, with `decimals` digits after the point. Empty for a field the chip's map
+// lacks or that shows no number.
+QString widest_field_text(const Tarvic& chip, const std::string& field, const QFont& font,
+                          int decimals, double scale = 1);
 
 }  // namespace tarvic

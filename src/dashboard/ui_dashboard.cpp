@@ -20,7 +20,6 @@
 #include "dashboard/scale_thermometer.h"
 #include "engine/tarvic.h"
 #include "shell/custom_widgets.h"
-#include "shell/field_formatter.h"
 #include "shell/ui_mainwindow.h"
 #include "shell/widget_factories.h"
 #include "shell/worker_round_trip.h"
@@ -119,15 +118,6 @@ void Ui_Dashboard::join(QWidget& widget, const std::vector<std::string>& fields)
     active_wgt_list_.push_back(&widget);
 }
 
-QString Ui_Dashboard::widest_limit(const std::string& field, int decimals,
-                                   const QFont& font) const {
-    if (!chip_->module().has_entry(field)) {
-        return {};
-    }
-    const auto range = field_formatter(*chip_, field).shown_range();
-    return range ? widest_number(font, range->first, range->second, decimals) : QString();
-}
-
 QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
                                          QLabel* value_label) {
     std::vector<std::string> fields = {cell.field};
@@ -177,10 +167,12 @@ QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
         // The meters show a limit with up to two decimals, the thermometers in whole degrees.
         if (auto* meter = qobject_cast<Scale_Meter*>(&gauge)) {
             (placed.high ? meter->alerts_HI : meter->alerts_LO) = box;
-            box->make_room_for_limit(widest_limit(f.limit, 2, box->label_limit_text->font()));
+            box->make_room_for_limit(
+                widest_field_text(*chip_, f.limit, box->label_limit_text->font(), 2));
         } else if (auto* thermometer = qobject_cast<Scale_Thermometer*>(&gauge)) {
             (placed.high ? thermometer->alerts_HI : thermometer->alerts_LO) = box;
-            box->make_room_for_limit(widest_limit(f.limit, 0, box->label_limit_text->font()));
+            box->make_room_for_limit(
+                widest_field_text(*chip_, f.limit, box->label_limit_text->font(), 0));
         }
     }
     return group;

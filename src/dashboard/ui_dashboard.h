@@ -132,9 +132,6 @@ class Ui_Dashboard : public dashboard_page {
     Scale_Thermometer* draw_thermometer(const gauge_cell& cell, QGridLayout& grid, int column,
                                         QLabel*& value_label);
     void join(QWidget& widget, const std::vector<std::string>& fields);
-    // The widest text the limit entry of `field` may have to show in `font`: the field's whole
-    // range with the gauge's decimals (empty for a field the chip's map does not have).
-    QString widest_limit(const std::string& field, int decimals, const QFont& font) const;
     void draw_timer(QGridLayout& grid, int row, bool second);
 
     void attach_meter(Scale_Meter& meter, const std::string& field,
