@@ -129,4 +129,22 @@ void set_real_stderr(std::FILE* stream) {
     s.real_stderr = stream;
 }
 
+namespace {
+
+thread_local int output_scopes = 0;
+
+}  // namespace
+
+output_scope::output_scope() {
+    ++output_scopes;
+}
+
+output_scope::~output_scope() {
+    --output_scopes;
+}
+
+bool output_in_progress() {
+    return output_scopes > 0;
+}
+
 }  // namespace tarvic::console

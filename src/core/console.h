@@ -47,6 +47,20 @@ void write_to_stderr(std::string_view bytes);
 // listeners and kept for late ones, but not copied, since it stands on standard error already.
 void show_captured(std::string_view text);
 
+// While one lives, this thread is handing console lines on: to the console window, or from the
+// captured standard error to the listeners. A Qt message raised meanwhile goes to the real
+// standard error only (log_capture), so that a console that fails cannot feed itself.
+class output_scope {
+  public:
+    output_scope();
+    ~output_scope();
+    output_scope(const output_scope&) = delete;
+    output_scope& operator=(const output_scope&) = delete;
+};
+
+// Whether this thread is inside an output_scope.
+bool output_in_progress();
+
 // The real standard error: the process's `stderr` unless stderr_capture, whose pipe stands in
 // descriptor 2, gives the stream that it kept of the real one (null: `stderr` again).
 void set_real_stderr(std::FILE* stream);

@@ -227,6 +227,7 @@ struct stderr_capture::state {
     // The line stands on the real standard error already: a console that fails loses only its
     // own copy, and nothing of it comes back here.
     static void show(std::string_view line) {
+        const console::output_scope handing_on;
         try {
             console::show_captured(line);
         } catch (...) {

@@ -9,17 +9,15 @@ namespace tarvic {
 
 namespace {
 
-// This thread is showing console lines: a message raised then is not shown again, or a failing
-// console would report its own failure for ever. (Qt itself drops a message that the handler
-// raises.)
-thread_local int showing_lines = 0;
-
 // Qt's own text of the message, as its default handler writes it; the sink copies it to the real
-// standard error with a line end.
+// standard error with a line end. A message raised while this thread hands console lines on is
+// not shown again, or a failing console would report its own failure for ever. (A message that
+// this handler itself raises Qt writes to standard error, which brings it back as a captured
+// line, handed on inside an output scope.)
 void to_console(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     try {
         const std::string text = qFormatLogMessage(type, context, message).toStdString();
-        if (showing_lines > 0) {
+        if (console::output_in_progress()) {
             console::write_to_stderr(text + '\n');
         } else {
             console::print(text);
@@ -35,14 +33,6 @@ log_capture::log_capture() : earlier_(qInstallMessageHandler(to_console)) {}
 
 log_capture::~log_capture() {
     qInstallMessageHandler(earlier_);
-}
-
-console_output_scope::console_output_scope() {
-    ++showing_lines;
-}
-
-console_output_scope::~console_output_scope() {
-    --showing_lines;
 }
 
 }  // namespace tarvic

@@ -23,14 +23,4 @@ class log_capture {
     QtMessageHandler earlier_;
 };
 
-// While one lives, this thread is showing console lines: a Qt message that this work raises goes
-// to the real standard error only, so that a console that fails cannot feed itself.
-class console_output_scope {
-  public:
-    console_output_scope();
-    ~console_output_scope();
-    console_output_scope(const console_output_scope&) = delete;
-    console_output_scope& operator=(const console_output_scope&) = delete;
-};
-
 }  // namespace tarvic

@@ -11,7 +11,6 @@
 
 #include "core/console.h"
 #include "core/handover.h"
-#include "shell/log_capture.h"
 
 namespace tarvic {
 
@@ -96,7 +95,7 @@ void Ui_Console::test() {
 }
 
 void Ui_Console::take_lines() {
-    const console_output_scope showing;
+    const console::output_scope showing;
     QString text;
     {
         std::lock_guard lock(mailbox_->mutex);

@@ -41,19 +41,38 @@ TEST(LogCapture, AQtWarningAndWritesToStandardErrorAppearInTheConsoleAndReachItU
     EXPECT_EQ(real.count("a raw write\nthrough stdio\n"), 1u) << real.text();
 }
 
-// Each line makes the console raise a warning of its own, which is never shown again.
+// How many whole lines of the text are `line`.
+std::size_t lines_equal(const std::string& text, const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        count += text.compare(start, end - start, line) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// Each line makes the console raise a warning of its own. The one raised inside Qt's message
+// handler Qt writes to standard error itself, and it comes back through the pipe as a captured
+// line; the warning that this line raises in turn goes to the real standard error only.
 TEST(LogCapture, AConsoleThatFailsOnEveryLineDoesNotFeedItself) {
     real_stderr real;
-    log_capture capture;
     std::atomic<int> calls{0};
-    const int id = console::add_listener([&](const std::string& line) {
-        ++calls;
-        qWarning("the console failed on %s", line.c_str());
-    });
-    qWarning("first");
+    int id = 0;
+    {
+        log_capture capture;
+        id = console::add_listener([&](const std::string& line) {
+            ++calls;
+            qWarning("the console failed on %s", line.c_str());
+        });
+        qWarning("first");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 2; }, deadline_ms));
+    }  // hands on whatever is still in the pipe
     console::remove_listener(id);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(real.count("first\n"), 1u) << real.text();
+    EXPECT_EQ(calls, 2);
+    const std::string text = real.text();
+    EXPECT_EQ(lines_equal(text, "first"), 1u) << text;
+    EXPECT_EQ(lines_equal(text, "the console failed on first"), 1u) << text;
+    EXPECT_EQ(lines_equal(text, "the console failed on the console failed on first"), 1u) << text;
 }
 
 TEST(LogCapture, AQtMessageRaisedWhileTheConsoleShowsLinesGoesToStandardErrorOnly) {
@@ -61,7 +80,7 @@ TEST(LogCapture, AQtMessageRaisedWhileTheConsoleShowsLinesGoesToStandardErrorOnl
     console_capture console;
     log_capture capture;
     {
-        const console_output_scope showing;
+        const console::output_scope showing;
         qWarning("raised while showing");
     }
     qWarning("raised afterwards");
