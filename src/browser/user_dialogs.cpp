@@ -9,24 +9,44 @@ namespace tarvic {
 
 namespace {
 
-// Qt's save dialog. The default suffix follows the chosen filter, so that the dialog itself adds
-// the extension, and asks about overwriting the file that will really be written.
+// Every extension that the filters name, each with its dot: ".csv" and ".sqlite" for
+// "CSV (*.csv);;SQLite Table (*.sqlite)"; none for "All files (*.*)".
+QStringList named_extensions(const QString& filters) {
+    static const QRegularExpression pattern(R"(\*(\.[^*?\[\]\s()]+)(?=[\s)]))");
+    QStringList extensions;
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(filters);
+    while (matches.hasNext()) {
+        extensions << matches.next().captured(1);
+    }
+    return extensions;
+}
+
+bool replace_confirmed(QWidget* parent, const QString& title, const QString& file) {
+    const QString text =
+        QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName());
+    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Qt's save dialog. Its own default suffix would turn "run." into "run..csv" and leave
+// "run_4.2V" without one, so the name is made here, and the question about replacing a file is
+// asked about the file that will really be written; "No" returns to the dialog.
 user_dialogs::save_answer ask_with_save_dialog(QWidget* parent, const QString& title,
                                                const QString& suggested, const QString& filters,
                                                user_dialogs::overwrite question) {
     QFileDialog dialog(parent, title, suggested, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite,
-                     question == user_dialogs::overwrite::no_question);
-    const auto follow_filter = [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter_extension(filter).mid(1));
-    };
-    follow_filter(dialog.selectedNameFilter());
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow_filter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString chosen = dialog.selectedNameFilter();
+        const QString file = saved_file_name(dialog.selectedFiles().front(), chosen, filters);
+        if (question == user_dialogs::overwrite::no_question || !QFileInfo::exists(file) ||
+            replace_confirmed(parent, title, file)) {
+            return {file, chosen};
+        }
+        dialog.selectFile(file);
     }
-    return {dialog.selectedFiles().front(), dialog.selectedNameFilter()};
+    return {};
 }
 
 }  // namespace
@@ -37,15 +57,27 @@ QString filter_extension(const QString& filter) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+QString saved_file_name(const QString& typed, const QString& chosen, const QString& filters) {
+    if (typed.isEmpty()) {
+        return {};
+    }
+    const qsizetype name_start = typed.lastIndexOf('/') + 1;
+    QString file = typed;
+    while (file.size() > name_start + 1 && file.endsWith('.')) {
+        file.chop(1);
+    }
+    const qsizetype dot = file.lastIndexOf('.');
+    if (dot >= name_start && named_extensions(filters).contains(file.mid(dot))) {
+        return file;
+    }
+    return file + filter_extension(chosen.isEmpty() ? filters.section(";;", 0, 0) : chosen);
+}
+
 QString user_dialogs::save_file_name(QWidget* parent, const QString& title,
                                      const QString& suggested, const QString& filters,
                                      overwrite question) const {
     const save_answer answer = choose_save_file(parent, title, suggested, filters, question);
-    if (answer.file.isEmpty() || !QFileInfo(answer.file).suffix().isEmpty()) {
-        return answer.file;
-    }
-    const QString chosen = answer.filter.isEmpty() ? filters.section(";;", 0, 0) : answer.filter;
-    return answer.file + filter_extension(chosen);
+    return saved_file_name(answer.file, answer.filter, filters);
 }
 
 QString user_dialogs::open_file_name(QWidget* parent, const QString& title, const QString& folder,

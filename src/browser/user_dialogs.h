@@ -32,10 +32,9 @@ struct user_dialogs {
         choose_open_file;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> show_warning;
 
-    // The file to save to, from a dialog that starts at `suggested`; empty when cancelled. A name
-    // without an extension takes the chosen filter's ("mine" with "Logger Settings File
-    // (*.log_settings)" is "mine.log_settings"), so that the dialog that opens the file again
-    // lists it; a name with an extension keeps it.
+    // The file to save to, from a dialog that starts at `suggested`; empty when cancelled; named
+    // as saved_file_name() names the answer, so that the dialog that opens the file again lists
+    // it.
     QString save_file_name(QWidget* parent, const QString& title, const QString& suggested,
                            const QString& filters, overwrite question = overwrite::ask) const;
     // The file chosen in an open dialog that starts in `folder`; empty when cancelled.
@@ -52,5 +51,13 @@ struct user_dialogs {
 // The extension that a name filter gives its files, with its dot: ".txt" for "Text Files
 // (*.txt)"; empty for a filter that names no single extension, such as "All files (*.*)".
 QString filter_extension(const QString& filter);
+
+// The file that a save dialog's answer stands for. Trailing dots of the name go ("run." is
+// "run"); the name keeps its own extension when one of `filters` names it ("run2.csv" with
+// "CSV (*.csv);;SQLite Table (*.sqlite)", whichever is chosen), and otherwise takes the chosen
+// filter's, the first when `chosen` is empty: "run_4.2V" is "run_4.2V.csv", as "2V" is no
+// extension that the dialog offers. A filter without a single extension ("All files (*.*)")
+// adds none. The same name comes back unchanged.
+QString saved_file_name(const QString& typed, const QString& chosen, const QString& filters);
 
 }  // namespace tarvic

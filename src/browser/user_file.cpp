@@ -44,9 +44,28 @@ QByteArray read_user_file(const QString& path, qint64 largest) {
     return content;
 }
 
+namespace {
+
+// Writes what waits; on false errorString() holds the system's reason. A write that a full disk
+// cut short has none of its own ("Unknown error"); the next try, which writes nothing, has it.
+bool flush_with_reason(QFileDevice& file) {
+    if (file.flush()) {
+        return true;
+    }
+    file.flush();
+    return false;
+}
+
+}  // namespace
+
+QString write_failure_reason(QFileDevice& file) {
+    flush_with_reason(file);
+    return file.errorString();
+}
+
 bool commit_whole(QSaveFile& file) {
     // Without a commit the save file drops its temporary file when it is destroyed.
-    return file.flush() && file.commit();
+    return flush_with_reason(file) && file.commit();
 }
 
 }  // namespace tarvic

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
 class QSaveFile;
 
 #include "core/error.h"
@@ -32,7 +33,12 @@ QByteArray read_user_file(const QString& path, qint64 largest);
 // Ends the writing of `file`: true when every byte reached the disk and the file took the place of
 // the one that was there. QSaveFile::commit() alone lets a failure of its own last (buffered) write
 // pass unseen, and a full disk would leave an empty or short file in place of the earlier one;
-// on false the earlier file stays and `file.errorString()` says why.
+// on false the earlier file stays and `file.errorString()` gives the system's reason.
 bool commit_whole(QSaveFile& file);
+
+// Why a write to `file` failed, in the system's words. A buffered write that a full disk cut short
+// has no reason of its own ("Unknown error"); writing what still waits gives the system's ("No
+// space left on device"), so that is tried first.
+QString write_failure_reason(QFileDevice& file);
 
 }  // namespace tarvic

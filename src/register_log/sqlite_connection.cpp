@@ -14,6 +14,18 @@ QString next_connection_name() {
     return QStringLiteral("tarvic_sqlite_%1").arg(++counter);
 }
 
+// A statement as a failure names it: its first word ("INSERT", "CREATE", "COMMIT"). The whole
+// statement may run to kilobytes (one placeholder or column per field) and tells the user nothing.
+QString statement_kind(const QString& sql) {
+    return sql.trimmed().section(' ', 0, 0).toUpper();
+}
+
+// SQLite's own words ("database or disk is full"); Qt's words for what it was doing ("Unable to
+// fetch row") only when SQLite gave none.
+QString reason_of(const QSqlError& failure) {
+    return failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
+}
+
 }  // namespace
 
 QVariant bound_value(const value& v, const std::string& column) {
@@ -37,7 +49,7 @@ sqlite_connection::sqlite_connection(const QString& file)
     db_ = QSqlDatabase::addDatabase("QSQLITE", name_);
     db_.setDatabaseName(file);
     if (!db_.open()) {
-        const QString reason = db_.lastError().text();
+        const QString reason = reason_of(db_.lastError());
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
         fail("open", reason);
@@ -68,7 +80,7 @@ QSqlQuery sqlite_connection::prepare(const QString& sql) {
     check_thread();
     QSqlQuery query(db_);
     if (!query.prepare(sql)) {
-        fail(sql, query.lastError().text());
+        fail(statement_kind(sql), reason_of(query.lastError()));
     }
     return query;
 }
@@ -79,7 +91,7 @@ void sqlite_connection::run(QSqlQuery& prepared, const std::vector<QVariant>& va
         prepared.bindValue(i, values[static_cast<std::size_t>(i)]);
     }
     if (!prepared.exec()) {
-        fail(prepared.lastQuery(), prepared.lastError().text());
+        fail(statement_kind(prepared.lastQuery()), reason_of(prepared.lastError()));
     }
 }
 

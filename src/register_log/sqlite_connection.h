@@ -42,7 +42,8 @@ class sqlite_connection {
     QString quoted(const QString& name) const;
 
     // Prepares the statement and runs it with the values bound in order; sqlite_error naming the
-    // file, the statement and SQLite's reason when either fails. Only on the opening thread.
+    // file, the statement's first word and SQLite's reason when either fails ("SQLite database
+    // run.sqlite: INSERT failed: database or disk is full"). Only on the opening thread.
     QSqlQuery run(const QString& sql, const std::vector<QVariant>& values = {});
     // Runs a statement prepared by prepare() with new values bound in order.
     void run(QSqlQuery& prepared, const std::vector<QVariant>& values);

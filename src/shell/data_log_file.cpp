@@ -34,7 +34,7 @@ void write_csv(const QString& path, const std::vector<std::string>& names, sampl
     }
     auto put = [&](const QStringList& fields) {
         if (file.write(csv_line(fields).toUtf8()) < 0) {
-            fail(file.errorString());
+            fail(write_failure_reason(file));
         }
     };
     put(header);
@@ -97,21 +97,51 @@ void fill_sqlite(sqlite_connection& db, const std::vector<std::string>& names,
     }
 }
 
+// The files of a database: the file itself, its rollback journal, and the write-ahead log with
+// its index, which SQLite makes beside it while it writes.
+std::vector<QString> database_files(const QString& path) {
+    return {path, path + "-journal", path + "-wal", path + "-shm"};
+}
+
+// A save that fails in a database that was there before may leave its journal holding the pages
+// it changed; SQLite puts them back the next time it reads the database. False when it cannot:
+// the journal is then all that can restore the database, and stays.
+bool earlier_database_restored(const QString& path) {
+    try {
+        sqlite_connection db(path);
+        db.columns("Data");
+        return true;
+    } catch (const sqlite_error&) {
+        return false;
+    }
+}
+
 void write_sqlite(const QString& path, const std::vector<std::string>& names,
                   sample_spool& samples) {
-    const bool existed = QFileInfo::exists(path);
+    const bool earlier = QFileInfo::exists(path);
+    std::vector<QString> made;
+    for (const QString& file : database_files(path)) {
+        if (!QFileInfo::exists(file)) {
+            made.push_back(file);
+        }
+    }
+    // Only the files that the failed save made go, never one that was there before.
+    const auto remove_made = [&] {
+        if (earlier && !earlier_database_restored(path)) {
+            return;
+        }
+        for (const QString& file : made) {
+            QFile::remove(file);
+        }
+    };
     try {
         sqlite_connection db(path);
         fill_sqlite(db, names, samples);
     } catch (const sqlite_error& failure) {
-        if (!existed) {
-            QFile::remove(path);
-        }
+        remove_made();
         throw data_log_error(failure.what());
     } catch (...) {
-        if (!existed) {
-            QFile::remove(path);
-        }
+        remove_made();
         throw;
     }
 }

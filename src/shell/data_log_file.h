@@ -31,6 +31,10 @@ class data_log_error : public std::runtime_error {
 // "csv" or "sqlite"; nothing for any other, capitals included.
 std::optional<data_log_form> data_log_form_of(const QString& path);
 
+// The refusal of a path of no form, naming the forms there are.
+inline constexpr const char* unsupported_file_type =
+    "Error Saving: unsupported file type; the file name must end in \".csv\" or \".sqlite\"";
+
 // The local time as year-month-day-hours-minutes-seconds-microseconds joined by hyphens
 // (2026-12-14-19-05-03-042117); without the last part when the microseconds are exactly 0.
 QString log_timestamp(std::chrono::system_clock::time_point time);

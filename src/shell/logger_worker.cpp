@@ -163,7 +163,7 @@ void logger_worker::save(sample_spool& samples, const std::string& read_failure)
     const QString path = with_timestamp(run_.path, std::chrono::system_clock::now());
     const auto form = data_log_form_of(path);
     if (!form) {
-        report("Error Saving: unsupported file type" + kept(samples));
+        report(unsupported_file_type + kept(samples));
         return;
     }
     QStringList refusals;

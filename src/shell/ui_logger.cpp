@@ -30,7 +30,6 @@ namespace tarvic {
 namespace {
 
 constexpr const char* row_style = "QGroupBox { border: 0px solid gray}";
-constexpr const char* unsupported_type = "Error Saving: unsupported file type";
 // A settings file is a few hundred bytes, a few kilobytes with every field selected; a larger
 // file in its place is not read.
 constexpr qint64 largest_settings_file = 1024 * 1024;
@@ -267,7 +266,7 @@ void Ui_Logger::toggle_log() {
 QString Ui_Logger::refusal(const QString& path) const {
     const auto form = data_log_form_of(path);
     if (!form) {
-        return unsupported_type;
+        return unsupported_file_type;
     }
     const auto obstacle = data_log_obstacle(with_timestamp(path, std::chrono::system_clock::now()));
     return obstacle ? QString::fromStdString(*obstacle) : QString();

@@ -78,5 +78,32 @@ TEST(DumpFile, AFullDiskIsReportedAndTheEarlierFileStays) {
     EXPECT_EQ(file_bytes(path), earlier);
 }
 
+// A disk that fills part-way through the dump cuts the file's last write short, which gives no
+// reason of its own: the message still names the disk's.
+TEST(DumpFile, ADiskThatFillsPartWayIsReportedWithItsReason) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    QFile filler(disk.file_path("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(60 * 1024, 'x'));
+    filler.close();
+    channel_data_map data;
+    for (int n = 0; n < 500; ++n) {
+        data["field_" + std::to_string(n)] = value(n);  // about 10 KB
+    }
+    const QString path = disk.file_path("dump.txt");
+    try {
+        write_dump_file(path, data);
+        ADD_FAILURE() << "a dump on a full disk was taken for written";
+    } catch (const dump_file_error& failure) {
+        EXPECT_EQ(
+            std::string(failure.what()),
+            "Could not write the dump file " + path.toStdString() + ": No space left on device");
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 }  // namespace
 }  // namespace tarvic

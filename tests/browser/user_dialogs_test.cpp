@@ -1,11 +1,12 @@
-// The one layer through which the windows ask for files: a name typed without an extension takes
-// the chosen filter's, so that the dialog that opens the file again lists it.
+// The one layer through which the windows ask for files: a name typed without an extension the
+// dialog offers takes the chosen filter's, so that the dialog that opens the file again lists it.
 
 #include "browser/user_dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace tarvic {
 namespace {
@@ -53,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "run2.sqlite"},
         typed_name{"own extension", "run2.csv", output_filters, "SQLite Table (*.sqlite)",
                    "run2.csv"},
-        typed_name{"other extension", "/h/notes.log", dump_filters, "", "/h/notes.log"},
+        typed_name{"other extension", "/h/notes.log", dump_filters, "", "/h/notes.log.txt"},
+        typed_name{"other extension and all files", "/h/notes.log", dump_filters, "All files (*.*)",
+                   "/h/notes.log"},
+        typed_name{"extension of another filter", "layout.xml", config_filters, "", "layout.xml"},
         typed_name{"dump", "/h/new_data_dump_03-07-18_142501", dump_filters, "",
                    "/h/new_data_dump_03-07-18_142501.txt"},
         typed_name{"all files", "/h/dump", dump_filters, "All files (*.*)", "/h/dump"},
@@ -64,6 +68,51 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// Each answer with each filter of three dialogs (the logger's output, a dump, the logger's
+// settings), through the function that every save dialog's answer passes; a name that comes out
+// passes again unchanged, as the standard dialog has already named it once.
+TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialogOffersItsOwn) {
+    struct filter_choice {
+        QString filters;
+        QString chosen;
+    };
+    const std::array<filter_choice, 5> choices = {{{output_filters, "CSV (*.csv)"},
+                                                   {output_filters, "SQLite Table (*.sqlite)"},
+                                                   {dump_filters, "Text Files (*.txt)"},
+                                                   {dump_filters, "All files (*.*)"},
+                                                   {logger_settings_filter, ""}}};
+    struct answer_row {
+        QString typed;
+        std::array<QString, 5> saved;  // in the order of the choices
+    };
+    const std::vector<answer_row> rows = {
+        {"run.", {"run.csv", "run.sqlite", "run.txt", "run", "run.log_settings"}},
+        {"run_4.2V",
+         {"run_4.2V.csv", "run_4.2V.sqlite", "run_4.2V.txt", "run_4.2V", "run_4.2V.log_settings"}},
+        {"cfg_v1.2",
+         {"cfg_v1.2.csv", "cfg_v1.2.sqlite", "cfg_v1.2.txt", "cfg_v1.2", "cfg_v1.2.log_settings"}},
+        {"mine", {"mine.csv", "mine.sqlite", "mine.txt", "mine", "mine.log_settings"}},
+        {"mine.csv", {"mine.csv", "mine.csv", "mine.csv.txt", "mine.csv", "mine.csv.log_settings"}},
+        {"/d/v1.2/run...",
+         {"/d/v1.2/run.csv", "/d/v1.2/run.sqlite", "/d/v1.2/run.txt", "/d/v1.2/run",
+          "/d/v1.2/run.log_settings"}},
+    };
+    for (const answer_row& row : rows) {
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            const filter_choice& choice = choices[i];
+            SCOPED_TRACE(QString("\"%1\" with \"%2\"").arg(row.typed, choice.chosen).toStdString());
+            user_dialogs dialogs;
+            dialogs.choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&,
+                                           user_dialogs::overwrite) {
+                return user_dialogs::save_answer{row.typed, choice.chosen};
+            };
+            const QString saved = dialogs.save_file_name(nullptr, "Save", "", choice.filters);
+            EXPECT_EQ(saved.toStdString(), row.saved[i].toStdString());
+            EXPECT_EQ(saved_file_name(saved, choice.chosen, choice.filters), saved);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace tarvic

@@ -40,8 +40,16 @@ TEST(SqliteConnection, FailuresNameTheFile) {
     } catch (const sqlite_error& e) {
         EXPECT_NE(std::string(e.what()).find(file.toStdString()), std::string::npos) << e.what();
     }
-    sqlite_connection conn(dir.filePath("ok.sqlite"));
-    EXPECT_THROW(conn.run("SELECT * FROM nothing_here"), sqlite_error);
+    const QString ok = dir.filePath("ok.sqlite");
+    sqlite_connection conn(ok);
+    // The statement by its first word, not whole: a statement may run to kilobytes.
+    try {
+        conn.run("SELECT * FROM nothing_here");
+        FAIL() << "ran";
+    } catch (const sqlite_error& e) {
+        EXPECT_EQ(std::string(e.what()), "SQLite database " + ok.toStdString() +
+                                             ": SELECT failed: no such table: nothing_here");
+    }
 }
 
 TEST(SqliteConnection, ValuesAreBoundByKind) {

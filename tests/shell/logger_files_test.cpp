@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <ctime>
 
 #include "core/error.h"
+#include "register_log/sqlite_connection.h"
 #include "shell/csv_row.h"
 #include "shell/data_log_file.h"
 #include "shell/logger_settings.h"
@@ -163,6 +165,63 @@ TEST(DataLogFile, SamplesGoToTheChosenFileThenBesideItThenToTheDefaultFolder) {
                                           dir.filePath("gone/run_unsaved.csv"),
                                           other.filePath("run_unsaved.csv")};
     EXPECT_EQ(log_destinations(dir.filePath("gone/run.csv"), other.path()), missing);
+}
+
+// A disk that fills part-way through a save: the message names the file and the disk's own
+// reason, and no file that the failed save made stays behind; a database that was there before
+// stays, as it was.
+TEST(DataLogFile, ASaveThatFillsTheDiskNamesTheCauseAndLeavesNoFileOfItsOwn) {
+    testing::small_disk disk(64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk can be mounted here";
+    }
+    QTemporaryDir dir;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 164; ++n) {  // as many as a map has: rows that outgrow SQLite's cache
+        names.push_back("field_" + std::to_string(n));
+    }
+    sample_spool samples(names.size(), dir.path());
+    for (int n = 1; n <= 2000; ++n) {
+        samples.append(0.001 * n, std::vector<value>(names.size(), value(3.14159 * n)));
+    }
+    const QString earlier = disk.file_path("earlier.sqlite");
+    {
+        sqlite_connection db(earlier);
+        db.run("CREATE TABLE \"Other\" (x TEXT)");
+        db.run("INSERT INTO \"Other\" VALUES ('kept')");
+        // Room that the save fills in place before the file has to grow
+        db.run("CREATE TABLE \"Dropped\" (x TEXT)");
+        db.run("INSERT INTO \"Dropped\" VALUES (?)", {QString(24000, 'x')});
+        db.run("DROP TABLE \"Dropped\"");
+    }
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"run.csv", "Cannot write %1: No space left on device"},
+        {"run.sqlite", "SQLite database %1: INSERT failed: database or disk is full"},
+        {"earlier.sqlite", "SQLite database %1: INSERT failed: database or disk is full"},
+    };
+    const auto files = [&disk] {
+        return QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    };
+    const std::string before = files();
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = disk.file_path(name);
+        try {
+            write_data_log(path, *data_log_form_of(path), names, samples);
+            ADD_FAILURE() << "saved whole on a full disk";
+        } catch (const data_log_error& failure) {
+            EXPECT_EQ(failure.what(), message.arg(path).toStdString());
+        }
+        EXPECT_EQ(files(), before);
+    }
+    sqlite_connection db(earlier);
+    QSqlQuery kept = db.run("SELECT x FROM \"Other\"");
+    ASSERT_TRUE(kept.next());
+    EXPECT_EQ(kept.value(0).toString(), "kept");
+    EXPECT_TRUE(db.columns("Data").empty());
+    QSqlQuery check = db.run("PRAGMA integrity_check");
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.value(0).toString().toStdString(), "ok");
 }
 
 TEST(SampleSpool, SamplesReadBackInOrderAsOftenAsAsked) {

@@ -321,10 +321,10 @@ TEST_F(Logger, ANameTypedWithoutAnExtensionTakesTheChosenFiltersSoStartAcceptsIt
     window.change_button->click();
     EXPECT_EQ(window.output_path->text(), home.filePath("run4.sqlite"));
     choose({"vin"}, 0, "run5");
-    answers = {home.filePath("run5")};
+    answers = {home.filePath("run_4.2V")};
     window.change_button->click();
     ASSERT_TRUE(run_to_end());
-    EXPECT_EQ(notification(), "Saved to " + home.filePath("run5.csv"));
+    EXPECT_EQ(notification(), "Saved to " + home.filePath("run_4.2V.csv"));
 }
 
 // --- Settings files ---
@@ -496,12 +496,15 @@ TEST_F(Logger, IntervalModeTakesTheFirstSampleAtOnceAndThenWaitsWithoutSpinning)
     EXPECT_TRUE(threads_running());
 }
 
-TEST_F(Logger, UnsupportedExtensionsAreRefusedWhenStartIsPressed) {
+TEST_F(Logger, UnsupportedExtensionsAreRefusedWhenStartIsPressedNamingTheFormsThereAre) {
     start();
-    for (const QString file : {"run.txt", "run", "run.CSV", "run.SQLITE"}) {
+    for (const QString file : {"run.txt", "run", "run.CSV", "run.SQLITE", "run_4.2V"}) {
         choose({"vin"}, 0.2, file);
         logger->start_button->click();
-        EXPECT_EQ(notification(), "Error Saving: unsupported file type") << file.toStdString();
+        EXPECT_EQ(notification(),
+                  "Error Saving: unsupported file type; the file name must end in "
+                  "\".csv\" or \".sqlite\"")
+            << file.toStdString();
         EXPECT_FALSE(logger->logging());
         EXPECT_FALSE(logger->run_in_progress());
         EXPECT_TRUE(threads_running());
