@@ -17,6 +17,7 @@ void elided_label::set_full_text(const QString& text) {
 }
 
 int elided_label::whole_text_width() const {
+    ensurePolished();
     const QFontMetrics metrics = fontMetrics();
     const int around = sizeHint().width() - metrics.horizontalAdvance(text());
     return around + metrics.horizontalAdvance(full_text_);
@@ -28,6 +29,7 @@ void elided_label::resizeEvent(QResizeEvent* event) {
 }
 
 void elided_label::elide() {
+    ensurePolished();  // a style sheet's font (bold) is the one drawn
     const int room = contentsRect().width() - 2 * margin();
     setText(fontMetrics().elidedText(full_text_, Qt::ElideRight, room));
 }

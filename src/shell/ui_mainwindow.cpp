@@ -439,10 +439,12 @@ void Ui_MainWindow::show_write_failure(const QString& message) {
     write_failure_timer_->start();
 }
 
-// The box takes the width of its whole text, but at most half the window's, so that the board's
-// status stays in view beside it; a longer text is elided and whole in the box's tooltip.
+// The box takes the width of its whole text, but at most two fifths of the window's, so that the
+// board's status stays in view beside it; a longer text is elided and whole in the box's tooltip.
+// The status text is wider than any window: the status bar gives it what the box leaves only
+// while the box takes at most half of the bar, size grip and spacing left out.
 void Ui_MainWindow::fit_write_failure() {
-    write_failure_->setFixedWidth(std::min(write_failure_->whole_text_width(), width() / 2));
+    write_failure_->setFixedWidth(std::min(write_failure_->whole_text_width(), width() * 2 / 5));
 }
 
 void Ui_MainWindow::release() {

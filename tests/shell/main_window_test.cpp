@@ -194,18 +194,20 @@ TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
     EXPECT_EQ(box->toolTip(), unconfirmed);
     for (const int wide : {900, 1400, 1940}) {  // re-elided whenever the window's width changes
         window.resize(wide, window.height());
-        QTRY_COMPARE_WITH_TIMEOUT(box->width(), std::min(box->whole_text_width(), wide / 2), 5000);
+        const int room = wide * 2 / 5;
+        QTRY_COMPARE_WITH_TIMEOUT(box->width(), std::min(box->whole_text_width(), room), 5000);
         const QString shown = box->text();
-        const bool whole = box->whole_text_width() <= wide / 2;
+        const bool whole = box->whole_text_width() <= room;
         EXPECT_EQ(shown == unconfirmed, whole) << wide;
         if (!whole) {
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
             EXPECT_TRUE(unconfirmed.startsWith(shown.chopped(1))) << shown.toStdString();
         }
         EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->contentsRect().width());
-        EXPECT_LE(box->geometry().right(), window.statusBar()->width()) << wide;
+        // The board's status follows the box, in view.
         EXPECT_TRUE(window.statusBar_label->isVisible());
-        EXPECT_GE(window.statusBar_label->width(), wide / 3) << wide;  // the board's status
+        QTRY_VERIFY_WITH_TIMEOUT(
+            box->geometry().right() < window.statusBar_label->geometry().left(), 5000);
     }
 }
 
