@@ -34,8 +34,7 @@ void Ui_MainWindow::load_file(const QString& path) {
         engineeringGuiTabs->load(*group);
         // Loading made the group's last tab current and connected it; the register browser
         // reads only while the Engineering tab is shown.
-        if (current_page() != Engineering &&
-            engineeringGuiTabs->disconnect_active_view) {
+        if (current_page() != Engineering && engineeringGuiTabs->disconnect_active_view) {
             engineeringGuiTabs->disconnect_active_view();
         }
     }

@@ -65,9 +65,9 @@ void Ui_Settings::save() {
     // The fields show the values in use again, never a refused one as if it were; the message
     // keeps what was typed.
     load_values();
-    const std::string message = *refused + " Typed and not applied: " +
-                                real_text(typed.iin_milliohm) + " and " +
-                                real_text(typed.ibat_milliohm) + " milliohms.";
+    const std::string message = *refused +
+                                " Typed and not applied: " + real_text(typed.iin_milliohm) +
+                                " and " + real_text(typed.ibat_milliohm) + " milliohms.";
     console::print(message);
     dialogs_.warn(this, "Board Settings", QString::fromStdString(message));
 }
