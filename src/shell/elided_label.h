@@ -14,7 +14,6 @@ class elided_label : public QLabel {
     explicit elided_label(QWidget* parent = nullptr);
 
     void set_full_text(const QString& text);
-    const QString& full_text() const { return full_text_; }
     // The width that shows the whole text, its frame and padding included.
     int whole_text_width() const;
 

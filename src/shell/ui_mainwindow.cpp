@@ -58,6 +58,7 @@ QScrollArea* scrolling(QWidget* page) {
     auto* area = new QScrollArea;
     area->setObjectName(page->objectName() + "_scroll");
     area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);  // no tab stop of its own: it follows the focused widget
     area->setWidgetResizable(true);
     area->setWidget(page);
     // The page's background stays the tab's, as without the scroll area.
@@ -441,8 +442,9 @@ void Ui_MainWindow::show_write_failure(const QString& message) {
 
 // The box takes the width of its whole text, but at most two fifths of the window's, so that the
 // board's status stays in view beside it; a longer text is elided and whole in the box's tooltip.
-// The status text is wider than any window: the status bar gives it what the box leaves only
-// while the box takes at most half of the bar, size grip and spacing left out.
+// The status text has a fixed width larger than any window, so the bar squeezes both; the box
+// keeps its own width only while it takes at most half the bar's room (size grip and spacing
+// aside), and two fifths of the window stays below that.
 void Ui_MainWindow::fit_write_failure() {
     write_failure_->setFixedWidth(std::min(write_failure_->whole_text_width(), width() * 2 / 5));
 }
