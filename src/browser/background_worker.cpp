@@ -1,6 +1,7 @@
 #include "browser/background_worker.h"
 
 #include <set>
+#include <string_view>
 
 #include "core/console.h"
 #include "core/handover.h"
@@ -43,6 +44,23 @@ std::string printed_form(const std::exception& failure) {
 // failed write it is, not as an unexpected failure of the worker.
 bool refused_by_board(const std::exception& failure) {
     return dynamic_cast<const SMBus_Exception*>(&failure) || dynamic_cast<const timeout*>(&failure);
+}
+
+// A write whose request went out and whose answer never came back (a narrower field's read before
+// the write fails with receive_timeout instead, and then nothing was written).
+bool unanswered_write(const std::exception& failure) {
+    const auto* known = dynamic_cast<const error*>(&failure);
+    return known && std::string_view(known->kind()) == "timeout";
+}
+
+// A failed write as the user reads it, after "Write" or "Traceback: write".
+std::string write_failure_text(const std::string& name, const std::exception& failure) {
+    if (unanswered_write(failure)) {
+        return " of " + name +
+               " unconfirmed: the board did not answer in time, so the chip may hold the new "
+               "value; the next read shows which.";
+    }
+    return " of " + name + " failed: " + printed_form(failure);
 }
 
 void log_info(const std::string& text) {
@@ -324,7 +342,7 @@ void background_worker::write_in_order(const write_list& writes, bool closing) {
         try {
             traffic_.write_raw(name, raw);
         } catch (const std::exception& failure) {
-            const std::string text = " of " + name + " failed: " + printed_form(failure);
+            const std::string text = write_failure_text(name, failure);
             {
                 handover::posting post;
                 emit write_failed(QString::fromStdString(name),

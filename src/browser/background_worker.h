@@ -95,7 +95,8 @@ class background_worker : public QThread {
   signals:
     void channel_data_ready(const tarvic::channel_data_map& data);
     void dump_data_ready(const tarvic::dump_answer& answer);
-    // A write of the field failed; `message` says what went wrong, for the user.
+    // A write of the field failed or went unanswered; `message` says what went wrong, for the
+    // user (for a write the board did not answer: that the chip may hold the new value).
     void write_failed(const QString& name, const QString& message);
 
   protected:

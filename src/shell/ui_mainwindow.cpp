@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "browser/logger_switches.h"
 #include "core/console.h"
@@ -16,7 +19,9 @@
 #include "link/evb7315_connect.h"
 #include "link/serial_port.h"
 #include "shell/custom_widgets.h"
+#include "shell/elided_label.h"
 #include "shell/gui_application.h"
+#include "shell/window_fit.h"
 #include "shell/worker_round_trip.h"
 
 namespace tarvic {
@@ -24,6 +29,8 @@ namespace tarvic {
 namespace {
 
 constexpr QSize max_size(1940, 1140);
+constexpr QSize central_minimum(1080, 820);
+constexpr QSize tab_widget_minimum(1040, 760);
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -45,6 +52,21 @@ std::string assembly_letter(const std::string& edition) {
     return found == letters.end() ? std::string("?") : found->second;
 }
 
+// A page in its tab: it keeps its own minimum and scrolls where the window is smaller (a small
+// screen); where the window has room, the page fills the tab as if nothing were around it.
+QScrollArea* scrolling(QWidget* page) {
+    auto* area = new QScrollArea;
+    area->setObjectName(page->objectName() + "_scroll");
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);  // no tab stop of its own: it follows the focused widget
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    // The page's background stays the tab's, as without the scroll area.
+    area->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    return area;
+}
+
 struct status_look {
     QString bar_style;
     QString text;
@@ -62,6 +84,7 @@ Ui_MainWindow::Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const pag
         build_tabs(pages);
     }
     centralWidget()->layout()->addWidget(tabWidget_A);
+    fit_to_screen(screen()->availableGeometry());
     if (!chip_) {
         set_msg_StatusBar("no_serial_object");
     }
@@ -77,9 +100,7 @@ Ui_MainWindow::~Ui_MainWindow() = default;
 
 void Ui_MainWindow::build_frame() {
     setObjectName("MainWindow");
-    resize(1080, 840);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumSize(1080, 860);
     setMaximumSize(max_size);
     setBaseSize(0, 0);
     setWindowTitle("Tarvic GUI - Orvane Inc.");
@@ -88,7 +109,6 @@ void Ui_MainWindow::build_frame() {
 
     auto* central = new QWidget(this);
     central->setObjectName("centralwidget");
-    central->setMinimumSize(1080, 820);
     central->setMaximumSize(max_size);
     central->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* grid = new QGridLayout(central);
@@ -97,7 +117,6 @@ void Ui_MainWindow::build_frame() {
 
     tabWidget_A = new QTabWidget(central);
     tabWidget_A->setObjectName("tabWidget_A");
-    tabWidget_A->setMinimumSize(1040, 760);
     tabWidget_A->setMaximumSize(max_size);
     tabWidget_A->setTabShape(QTabWidget::Rounded);
     tabWidget_A->setElideMode(Qt::ElideMiddle);
@@ -113,12 +132,28 @@ void Ui_MainWindow::build_frame() {
     build_write_failure_box();
 }
 
+void Ui_MainWindow::fit_to_screen(const QRect& available) {
+    const window_fit fit = main_window_fit(available.size(), usual_window_frame);
+    setMinimumSize(fit.minimum);
+    centralWidget()->setMinimumSize(fit.pages_scroll ? QSize(0, 0) : central_minimum);
+    tabWidget_A->setMinimumSize(fit.pages_scroll ? QSize(0, 0) : tab_widget_minimum);
+    resize(fit.initial);
+}
+
+QWidget* Ui_MainWindow::page_at(int index) const {
+    auto* area = qobject_cast<QScrollArea*>(tabWidget_A->widget(index));
+    return area ? area->widget() : nullptr;
+}
+
+QWidget* Ui_MainWindow::current_page() const {
+    return page_at(tabWidget_A->currentIndex());
+}
+
 // Dark red on pale yellow inside a dark red border: its own background keeps it readable and
 // apart from the board's status on every colour of the bar (green, orange, red, none).
 void Ui_MainWindow::build_write_failure_box() {
-    write_failure_ = new QLabel(this);
+    write_failure_ = new elided_label(this);
     write_failure_->setObjectName("statusBar_write_failure");
-    write_failure_->setTextFormat(Qt::PlainText);  // typed texts are never markup
     write_failure_->setStyleSheet(
         "QLabel { color: #800000; background-color: #FFFFC0; border: 1px solid #800000; "
         "padding: 0px 4px; font-weight: bold; }");
@@ -133,14 +168,14 @@ void Ui_MainWindow::build_write_failure_box() {
 void Ui_MainWindow::build_tabs(const page_factories& pages) {
     if (pages.dashboard) {
         Dashboard = pages.dashboard(*this, *chip_, app_.worker());
-        tabWidget_A->addTab(Dashboard, "Dashboard");
+        tabWidget_A->addTab(scrolling(Dashboard), "Dashboard");
     }
     if (board_recorded() && family_letter() != 'Y' && jeita_factory_) {
         JEITA = jeita_factory_(*this, *chip_);
-        tabWidget_A->addTab(JEITA, "JEITA");
+        tabWidget_A->addTab(scrolling(JEITA), "JEITA");
     }
     if (pages.engineering) {
-        Engineering = new QWidget(tabWidget_A);
+        Engineering = new QWidget;
         Engineering->setObjectName("Engineering");
         Engineering->setMinimumSize(1040, 760);
         Engineering->setMaximumSize(max_size);
@@ -149,13 +184,13 @@ void Ui_MainWindow::build_tabs(const page_factories& pages) {
         grid->setObjectName("gridLayout_Engineering");
         engineeringGuiTabs = pages.engineering(*chip_);
         grid->addWidget(engineeringGuiTabs->widget);
-        tabWidget_A->addTab(Engineering, "Engineering");
+        tabWidget_A->addTab(scrolling(Engineering), "Engineering");
     }
 }
 
 std::map<std::string, QWidget*> Ui_MainWindow::get_active_widget_list() const {
     std::map<std::string, QWidget*> merged;
-    const auto* page = qobject_cast<const display_page*>(tabWidget_A->currentWidget());
+    const auto* page = qobject_cast<const display_page*>(current_page());
     if (!page) {
         return merged;
     }
@@ -248,7 +283,7 @@ void Ui_MainWindow::draw_channel_data(const channel_data_map& data) {
     }
     // The Dashboard's and JEITA's widgets repaint themselves when what they show changes; asking
     // the whole page to repaint five times a second would redraw every gauge for nothing.
-    QWidget* current = tabWidget_A->currentWidget();
+    QWidget* current = current_page();
     if (current && !qobject_cast<display_page*>(current)) {
         current->update();
     }
@@ -289,7 +324,7 @@ void Ui_MainWindow::draw_jeita() {
     try {
         if (!JEITA && jeita_factory_ && chip_) {
             JEITA = jeita_factory_(*this, *chip_);
-            tabWidget_A->insertTab(1, JEITA, "JEITA");
+            tabWidget_A->insertTab(1, scrolling(JEITA), "JEITA");
         }
         if (!JEITA) {
             return;
@@ -299,7 +334,7 @@ void Ui_MainWindow::draw_jeita() {
             drawn_cell_count_ = cells;
             JEITA->draw_00();
             JEITA->draw_10();
-            if (tabWidget_A->currentWidget() == JEITA) {
+            if (current_page() == JEITA) {
                 // The widget map still names the earlier strip: take the new one's at once, so
                 // that its entries are read, fed and offered to the write path.
                 app_.active_changed_CGui(tabWidget_A->currentIndex());
@@ -399,9 +434,19 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
 }
 
 void Ui_MainWindow::show_write_failure(const QString& message) {
-    write_failure_->setText(message);
+    write_failure_->set_full_text(message);
+    fit_write_failure();
     write_failure_->show();
     write_failure_timer_->start();
+}
+
+// The box takes the width of its whole text, but at most two fifths of the window's, so that the
+// board's status stays in view beside it; a longer text is elided and whole in the box's tooltip.
+// The status text has a fixed width larger than any window, so the bar squeezes both; the box
+// keeps its own width only while it takes at most half the bar's room (size grip and spacing
+// aside), and two fifths of the window stays below that.
+void Ui_MainWindow::fit_write_failure() {
+    write_failure_->setFixedWidth(std::min(write_failure_->whole_text_width(), width() * 2 / 5));
 }
 
 void Ui_MainWindow::release() {
@@ -444,6 +489,7 @@ void Ui_MainWindow::showEvent(QShowEvent* event) {
 
 void Ui_MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    fit_write_failure();
     emit resize_main_window();
 }
 

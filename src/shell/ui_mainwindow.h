@@ -29,6 +29,7 @@ class QTimer;
 
 namespace tarvic {
 
+class elided_label;
 class GUI_Application;
 class Ui_Console;
 class Ui_Guide;
@@ -59,6 +60,12 @@ class Ui_MainWindow : public QMainWindow {
     std::map<std::string, QWidget*> lst_wdgt_objs_dict;
     QLabel* statusBar_label = nullptr;
 
+    // Sizes the window for a screen whose available area is `available`: the window's fixed sizes
+    // where they fit, else the room there is, with scrolling pages (done when it is built).
+    void fit_to_screen(const QRect& available);
+    // The page shown in tab `index` (each sits in a scroll area of its own); null without one.
+    QWidget* page_at(int index) const;
+    QWidget* current_page() const;
     // The merged subObjectDict maps of the current tab's widgets (a later widget wins).
     std::map<std::string, QWidget*> get_active_widget_list() const;
     // The field's formatter, built once per pass and reused; null for a name that is no entry.
@@ -130,8 +137,9 @@ class Ui_MainWindow : public QMainWindow {
     void draw_channel_data(const tarvic::channel_data_map& data);
     void set_msg_StatusBar(const tarvic::status_kind& kind);
     // A write that failed, shown on the status line for write_failure_shown, in a warning box of
-    // its own before the board's status, which stays in view; the console has it from whoever
-    // reports it. Every page's failed write is shown here.
+    // its own before the board's status, which stays in view: a message longer than the box ends
+    // with an ellipsis and is whole in the box's tooltip; the console has it from whoever reports
+    // it. Every page's failed write is shown here.
     void show_write_failure(const QString& message);
     // The worker's answers: every map feeds the dump cache; a dump answer replaces it and is
     // written to the file it was asked for.
@@ -157,6 +165,7 @@ class Ui_MainWindow : public QMainWindow {
   private:
     void build_frame();
     void build_write_failure_box();
+    void fit_write_failure();
     void build_tabs(const page_factories& pages);
     bool edition_changed();
     void end_for_new_edition();
@@ -190,7 +199,7 @@ class Ui_MainWindow : public QMainWindow {
     // Set when the user closes the window: its pages are gone, so no batch is drawn any more.
     bool pages_closed_ = false;
     // The failed write in view, hidden again by its timer.
-    QLabel* write_failure_ = nullptr;
+    elided_label* write_failure_ = nullptr;
     QTimer* write_failure_timer_ = nullptr;
 
     dialog_menu_item* console_item_ = nullptr;

@@ -34,8 +34,7 @@ void Ui_MainWindow::load_file(const QString& path) {
         engineeringGuiTabs->load(*group);
         // Loading made the group's last tab current and connected it; the register browser
         // reads only while the Engineering tab is shown.
-        if (tabWidget_A->currentWidget() != Engineering &&
-            engineeringGuiTabs->disconnect_active_view) {
+        if (current_page() != Engineering && engineeringGuiTabs->disconnect_active_view) {
             engineeringGuiTabs->disconnect_active_view();
         }
     }
@@ -162,7 +161,7 @@ void Ui_MainWindow::sync_chip_object(const Tarvic* chip) {
 }
 
 QWidget* Ui_MainWindow::get_info_active_Tab_CGui() const {
-    return tabWidget_A->currentWidget();
+    return current_page();
 }
 
 std::vector<QWidget*> Ui_MainWindow::layout_widgets(const QLayout& layout) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/console.h"
+#include "engine/value.h"
 #include "shell/custom_widgets.h"
 
 namespace tarvic {
@@ -16,9 +17,9 @@ Ui_Settings::Ui_Settings(apply_function apply, const user_dialogs& dialogs, QWid
     : shell_dialog(parent), apply_(std::move(apply)), dialogs_(dialogs) {
     setWindowTitle("Board Settings");
     new QVBoxLayout(this);
-    iin_sense_resistor = add_resistor_row();
+    iin_sense_resistor = add_resistor_row("Input-current sense resistor (RSNSI)");
     iin_sense_resistor->setObjectName("iin_sense_resistor");
-    ibat_sense_resistor = add_resistor_row();
+    ibat_sense_resistor = add_resistor_row("Battery-current sense resistor (RSNSB)");
     ibat_sense_resistor->setObjectName("ibat_sense_resistor");
     apply_button = new QPushButton("Apply Settings", this);
     layout()->addWidget(apply_button);
@@ -27,7 +28,9 @@ Ui_Settings::Ui_Settings(apply_function apply, const user_dialogs& dialogs, QWid
 }
 
 // One borderless row: the value without step buttons, 0 to 9999 with one decimal, and its unit.
-QDoubleSpinBox* Ui_Settings::add_resistor_row() {
+// The rows carry no caption: the field and its unit tell which resistor they are in their
+// tooltip, and the field in its accessible name.
+QDoubleSpinBox* Ui_Settings::add_resistor_row(const QString& resistor) {
     auto* row = new QGroupBox(this);
     row->setStyleSheet("QGroupBox { border: 0px solid gray}");
     auto* line = new QHBoxLayout(row);
@@ -36,8 +39,13 @@ QDoubleSpinBox* Ui_Settings::add_resistor_row() {
     field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     field->setDecimals(1);
     field->setRange(0, largest_resistor);
+    field->setAccessibleName(resistor);
+    const QString tooltip = resistor + ", in milliohms";
+    field->setToolTip(tooltip);
     line->addWidget(field);
-    line->addWidget(new QLabel(QString("m") + QChar(0x03A9), row));
+    auto* unit = new QLabel(QString("m") + QChar(0x03A9), row);
+    unit->setToolTip(tooltip);
+    line->addWidget(unit);
     layout()->addWidget(row);
     return field;
 }
@@ -49,13 +57,19 @@ void Ui_Settings::load_values() {
 }
 
 void Ui_Settings::save() {
-    const auto refused = apply_({iin_sense_resistor->value(), ibat_sense_resistor->value()});
+    const sense_resistors typed{iin_sense_resistor->value(), ibat_sense_resistor->value()};
+    const auto refused = apply_(typed);
     if (!refused) {
         return;
     }
-    // The fields keep what the user typed, to be corrected.
-    console::print(*refused);
-    dialogs_.warn(this, "Board Settings", QString::fromStdString(*refused));
+    // The fields show the values in use again, never a refused one as if it were; the message
+    // keeps what was typed.
+    load_values();
+    const std::string message = *refused +
+                                " Typed and not applied: " + real_text(typed.iin_milliohm) +
+                                " and " + real_text(typed.ibat_milliohm) + " milliohms.";
+    console::print(message);
+    dialogs_.warn(this, "Board Settings", QString::fromStdString(message));
 }
 
 }  // namespace tarvic

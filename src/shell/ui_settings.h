@@ -27,7 +27,8 @@ class Ui_Settings : public shell_dialog {
 
     // Shows the process-wide values in both fields.
     void load_values();
-    // "Apply Settings": applies both fields, or tells the user why nothing was applied.
+    // "Apply Settings": applies both fields, or shows the values in use again and tells the user
+    // why what was typed was not applied.
     void save();
 
     QDoubleSpinBox* iin_sense_resistor = nullptr;
@@ -35,7 +36,7 @@ class Ui_Settings : public shell_dialog {
     QPushButton* apply_button = nullptr;
 
   private:
-    QDoubleSpinBox* add_resistor_row();
+    QDoubleSpinBox* add_resistor_row(const QString& resistor);
 
     apply_function apply_;
     const user_dialogs& dialogs_;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -27,6 +29,7 @@
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"
+#include "shell/window_fit.h"
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
@@ -195,7 +198,7 @@ TEST(DashboardRules, TimerTextsNeverWrapBelowZero) {
 TEST_F(DashboardPage, IsBuiltOnceAndRefusesToBuildWithoutAChip) {
     Ui_Dashboard& page = start();
     EXPECT_EQ(app->window()->tabWidget_A->tabText(0), "Dashboard");
-    EXPECT_EQ(app->window()->tabWidget_A->widget(0), &page);
+    EXPECT_EQ(app->window()->page_at(0), &page);
     EXPECT_EQ(Ui_Dashboard::getInstance(nullptr, nullptr, nullptr), &page);
     app.reset();  // the page goes with its window
     try {
@@ -204,6 +207,46 @@ TEST_F(DashboardPage, IsBuiltOnceAndRefusesToBuildWithoutAChip) {
     } catch (const std::invalid_argument& failure) {
         EXPECT_STREQ(failure.what(), "Ui_Dashboard - Channel Group is required....!");
     }
+}
+
+// On a laptop screen the window fits the screen and the page scrolls: every widget of it, down to
+// the state labels, the SMBALERT corner and the timers, can be brought into view. On a screen
+// with room the window keeps its own sizes and nothing scrolls.
+TEST_F(DashboardPage, OnALaptopScreenEveryWidgetCanBeScrolledIntoView) {
+    Ui_Dashboard& page = start();
+    Ui_MainWindow& window = *app->window();
+    auto* area = qobject_cast<QScrollArea*>(window.tabWidget_A->widget(0));
+    ASSERT_NE(area, nullptr);
+    QWidget* view = area->viewport();
+    for (const QSize screen : {QSize(1366, 768), QSize(1280, 720)}) {
+        window.fit_to_screen(QRect(QPoint(0, 0), screen));
+        const QSize room = screen.shrunkBy(usual_window_frame);
+        QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, room.height()), deadline_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(view->height() < page.minimumHeight(), deadline_ms);
+        EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        int reached = 0;
+        for (QWidget* widget : page.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->size().isEmpty() ||
+                widget->height() > view->height()) {
+                continue;
+            }
+            area->ensureWidgetVisible(widget, 0, 0);
+            const QRect shown(widget->mapTo(view, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(view->rect().contains(shown))
+                << widget->objectName().toStdString() << " on " << screen.width() << " x "
+                << screen.height();
+            ++reached;
+        }
+        EXPECT_GT(reached, 50);
+        area->ensureWidgetVisible(page.lcd_D_CT_HM, 0, 0);
+        EXPECT_TRUE(page.lcd_D_CT_HM->visibleRegion().boundingRect() == page.lcd_D_CT_HM->rect());
+    }
+    window.fit_to_screen(QRect(0, 0, 1920, 1080));
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, 860), deadline_ms);
+    EXPECT_EQ(window.minimumSize(), QSize(1080, 860));
+    QTRY_COMPARE_WITH_TIMEOUT(area->verticalScrollBar()->maximum(), 0, deadline_ms);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(page.size(), view->size());
 }
 
 TEST_F(DashboardPage, ReadsFiftyOneFieldsWithTimersAndFortySevenWithout) {

@@ -196,6 +196,8 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         {[] { throw PEC_error("PEC error"); }, "Write of second failed: PEC_error('PEC error')"},
         {[] { throw receive_timeout("No timely response packet from demoboard"); },
          "Write of second failed: receive_timeout('No timely response packet from demoboard')"},
+        {[] { throw timeout("No timely response packet from demoboard"); },
+         "Write of second unconfirmed: the board did not answer in time"},
         {[] { throw link_value_error("value too big for its field"); },
          "Unexpected exception in background_worker.run():\n  link_value_error('value too big "
          "for its field')",
@@ -250,18 +252,33 @@ TEST(BackgroundWorker, EveryReadAndDumpIsAnsweredWhateverTheReadThrows) {
     }
 }
 
+// A write whose answer never came may have reached the chip; a refusal, or a read before the
+// write that was not answered, left the chip as it was.
 TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
-    fake_chip chip;
-    chip.fail_write = [](const std::string&) { throw i2c_error("i2c NACK or error"); };
-    console_capture console;
-    background_worker worker(chip.traffic());
-    worker.start();
-    thread_spy<QString, QString> failed(&worker, &background_worker::write_failed);
-    worker.write_channel_list({{"vin_lo_alert_limit", 3}});
-    ASSERT_TRUE(failed.wait_for(1));
-    EXPECT_EQ(std::get<0>(failed.at(0)), "vin_lo_alert_limit");
-    EXPECT_EQ(std::get<1>(failed.at(0)),
-              "Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')");
+    const std::vector<std::pair<std::function<void()>, QString>> cases = {
+        {[] { throw i2c_error("i2c NACK or error"); },
+         "Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')"},
+        {[] { throw timeout("No timely response packet from demoboard"); },
+         "Write of vin_lo_alert_limit unconfirmed: the board did not answer in time, so the chip "
+         "may hold the new value; the next read shows which."},
+        {[] { throw receive_timeout("No timely response packet from demoboard"); },
+         "Write of vin_lo_alert_limit failed: receive_timeout('No timely response packet from "
+         "demoboard')"},
+    };
+    for (const auto& [raise, message] : cases) {
+        fake_chip chip;
+        chip.fail_write = [&](const std::string&) { raise(); };
+        console_capture console;
+        background_worker worker(chip.traffic());
+        worker.start();
+        thread_spy<QString, QString> failed(&worker, &background_worker::write_failed);
+        worker.write_channel_list({{"vin_lo_alert_limit", 3}});
+        ASSERT_TRUE(failed.wait_for(1));
+        worker.close();  // done with the console it prints to
+        EXPECT_EQ(std::get<0>(failed.at(0)), "vin_lo_alert_limit");
+        EXPECT_EQ(std::get<1>(failed.at(0)), message);
+        EXPECT_TRUE(console.contains(message.toStdString() + "\n")) << console.all();
+    }
 }
 
 TEST(BackgroundWorker, CloseGivesUpOnWaitingWritesAfterItsBoundAndNamesThem) {

@@ -19,7 +19,9 @@
 #include "link/link_errors.h"
 #include "maps/variants.h"
 #include "shell/board_settings.h"
+#include "shell/elided_label.h"
 #include "shell/gui_application.h"
+#include "shell/window_fit.h"
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
@@ -44,6 +46,9 @@ class MainWindow : public ::testing::Test {
             [this](int, int, std::uint16_t) {
                 if (refusing_writes) {
                     throw i2c_error("i2c NACK or error");
+                }
+                if (unanswered_writes) {
+                    throw timeout("No timely response packet from demoboard");
                 }
             },
             false,
@@ -88,6 +93,7 @@ class MainWindow : public ::testing::Test {
     std::atomic<QThread*> smbalert_thread{nullptr};
     std::atomic<bool> timing_out{false};
     std::atomic<bool> refusing_writes{false};
+    std::atomic<bool> unanswered_writes{false};
     testing::test_dashboard* dashboard = nullptr;
     std::unique_ptr<GUI_Application> app;
     console_capture console;
@@ -147,6 +153,7 @@ TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesG
 // background is its own on every colour of the bar.
 TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheStatus) {
     Ui_MainWindow& window = start();
+    window.fit_to_screen(QRect(0, 0, 1920, 1080));  // room for the whole message
     window.show();
     refusing_writes = true;
     emit window.request_write_channel_list({{"en_vin_lo_alert", 1}});
@@ -168,6 +175,86 @@ TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheSta
 
     window.write_channel_list("vin", "two volts");  // a typed value no conversion takes
     EXPECT_TRUE(box->text().startsWith("Cannot write \"two volts\" to vin"));
+}
+
+// A write the board did not answer may have reached the chip: the status line says so, cut to its
+// box with an ellipsis and whole in its tooltip, and the console has it whole.
+TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
+    Ui_MainWindow& window = start();
+    window.show();
+    unanswered_writes = true;
+    emit window.request_write_channel_list({{"en_vin_lo_alert", 1}});
+    const QString unconfirmed =
+        "Write of en_vin_lo_alert unconfirmed: the board did not answer in time, so the chip may "
+        "hold the new value; the next read shows which.";
+    auto* box = window.findChild<elided_label*>("statusBar_write_failure");
+    ASSERT_NE(box, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
+    EXPECT_TRUE(console.contains(unconfirmed.toStdString() + "\n")) << console.all();
+    EXPECT_EQ(box->toolTip(), unconfirmed);
+    for (const int wide : {900, 1400, 1940}) {  // re-elided whenever the window's width changes
+        window.resize(wide, window.height());
+        const int room = wide * 2 / 5;
+        QTRY_COMPARE_WITH_TIMEOUT(box->width(), std::min(box->whole_text_width(), room), 5000);
+        const QString shown = box->text();
+        const bool whole = box->whole_text_width() <= room;
+        EXPECT_EQ(shown == unconfirmed, whole) << wide;
+        if (!whole) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(unconfirmed.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->contentsRect().width());
+        // The board's status follows the box, in view.
+        EXPECT_TRUE(window.statusBar_label->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            box->geometry().right() < window.statusBar_label->geometry().left(), 5000);
+    }
+}
+
+// The window keeps its own sizes where the screen has room for them; on a smaller screen it takes
+// the room there is and its pages scroll.
+TEST(MainWindowFit, TheWindowFitsTheScreenItOpensOn) {
+    struct case_t {
+        QSize available;
+        QSize minimum;
+        QSize initial;
+        bool pages_scroll;
+    };
+    const QMargins frame = usual_window_frame;  // 4, 32, 4, 4
+    const std::vector<case_t> cases = {
+        {{1920, 1080}, {1080, 860}, {1080, 840}, false},
+        {{1088, 896}, {1080, 860}, {1080, 840}, false},  // just room
+        {{1088, 895}, {1080, 859}, {1080, 840}, true},
+        {{1366, 768}, {1080, 732}, {1080, 732}, true},
+        {{1280, 720}, {1080, 684}, {1080, 684}, true},
+        {{1024, 600}, {1016, 564}, {1016, 564}, true},
+        {{0, 0}, {0, 0}, {0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        const window_fit fit = main_window_fit(c.available, frame);
+        EXPECT_EQ(fit.minimum, c.minimum) << c.available.width() << " x " << c.available.height();
+        EXPECT_EQ(fit.initial, c.initial) << c.available.width() << " x " << c.available.height();
+        EXPECT_EQ(fit.pages_scroll, c.pages_scroll) << c.available.width();
+    }
+}
+
+TEST_F(MainWindow, OnASmallScreenTheWindowFitsItAndOnALargeOneKeepsItsOwnSizes) {
+    Ui_MainWindow& window = start();
+    auto* central = window.centralWidget();
+    window.fit_to_screen(QRect(0, 0, 1366, 768));
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, 732), 5000);
+    EXPECT_EQ(window.minimumSize(), QSize(1080, 732));
+    EXPECT_EQ(central->minimumSize(), QSize(0, 0));
+    EXPECT_EQ(window.tabWidget_A->minimumSize(), QSize(0, 0));
+    window.fit_to_screen(QRect(0, 0, 1920, 1080));
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, 860), 5000);
+    EXPECT_EQ(window.minimumSize(), QSize(1080, 860));
+    EXPECT_EQ(central->minimumSize(), QSize(1080, 820));
+    EXPECT_EQ(window.tabWidget_A->minimumSize(), QSize(1040, 760));
+    // Each page sits in a scroll area of its own, and is found through it.
+    EXPECT_EQ(window.page_at(0), window.Dashboard);
+    EXPECT_EQ(window.current_page(), window.Dashboard);
+    EXPECT_EQ(window.page_at(1), nullptr);
 }
 
 TEST_F(MainWindow, BoardTextsInTheStatusBarAreNeverMarkup) {

@@ -400,6 +400,23 @@ TEST_F(Menus, TheBoardSettingsFieldsHoldZeroTo9999WithOneDecimal) {
     EXPECT_EQ(field->buttonSymbols(), QAbstractSpinBox::NoButtons);
 }
 
+// The rows carry no caption: each field and its unit tell which resistor they are.
+TEST_F(Menus, EachBoardSettingsFieldTellsWhichResistorItIs) {
+    Ui_MainWindow& window = start();
+    Ui_Settings& settings = *window.config_dialog;
+    const std::vector<std::pair<QDoubleSpinBox*, QString>> cases = {
+        {settings.iin_sense_resistor, "Input-current sense resistor (RSNSI)"},
+        {settings.ibat_sense_resistor, "Battery-current sense resistor (RSNSB)"},
+    };
+    for (const auto& [field, resistor] : cases) {
+        EXPECT_EQ(field->accessibleName(), resistor);
+        EXPECT_EQ(field->toolTip(), resistor + ", in milliohms");
+        const auto units = field->parentWidget()->findChildren<QLabel*>();
+        ASSERT_EQ(units.size(), 1);
+        EXPECT_EQ(units[0]->toolTip(), field->toolTip());
+    }
+}
+
 TEST_F(Menus, ApplySettingsSavesTheValuesAndGivesThemToTheChip) {
     Ui_MainWindow& window = start();
     Ui_Settings& settings = *window.config_dialog;
@@ -424,10 +441,11 @@ TEST_F(Menus, ApplySettingsThatCannotTakeEffectChangesNothing) {
         double iin;
         bool file_blocked;
         QString said;
+        QString typed;
     };
     const std::vector<case_t> cases = {
-        {"zero resistance", 0.0, false, "more than 0 milliohms"},
-        {"unwritable file", 20.0, true, paths().board_settings_file()},
+        {"zero resistance", 0.0, false, "more than 0 milliohms", "0.0 and 5.0 milliohms"},
+        {"unwritable file", 20.0, true, paths().board_settings_file(), "20.0 and 5.0 milliohms"},
     };
     for (const auto& c : cases) {
         warnings.clear();
@@ -446,12 +464,17 @@ TEST_F(Menus, ApplySettingsThatCannotTakeEffectChangesNothing) {
         ASSERT_EQ(warnings.size(), 1u) << c.what;
         EXPECT_TRUE(warnings[0].contains(c.said)) << warnings[0].toStdString();
         EXPECT_TRUE(warnings[0].contains("stay at 10.0 and 10.0 milliohms")) << c.what;
+        EXPECT_TRUE(warnings[0].endsWith("Typed and not applied: " + c.typed + "."))
+            << warnings[0].toStdString();
+        EXPECT_TRUE(console.contains(warnings[0].toStdString())) << c.what;
         EXPECT_EQ(chip->get_constant("RSNSI"), value(0.01)) << c.what;
         EXPECT_EQ(chip->get_constant("RSNSB"), value(0.01)) << c.what;
         EXPECT_EQ(custom_widgets().iin_sense_resistor_val, 10.0) << c.what;
         EXPECT_EQ(custom_widgets().ibat_sense_resistor_val, 10.0) << c.what;
         EXPECT_FALSE(QFile::exists(paths().board_settings_file())) << c.what;
-        EXPECT_EQ(settings.iin_sense_resistor->value(), c.iin);  // what was typed stays
+        // The fields show the values in use, never the refused ones.
+        EXPECT_EQ(settings.iin_sense_resistor->value(), 10.0) << c.what;
+        EXPECT_EQ(settings.ibat_sense_resistor->value(), 10.0) << c.what;
         blocker.remove();
     }
 }

@@ -1,0 +1,29 @@
+#pragma once
+// A one-line label for texts that may be longer than the room it has: it shows as much of its
+// text as its width allows, ending with an ellipsis where it cuts, and the whole text in its
+// tooltip. It elides again whenever its width changes.
+
+#include <QLabel>
+#include <QString>
+
+namespace tarvic {
+
+class elided_label : public QLabel {
+    Q_OBJECT
+  public:
+    explicit elided_label(QWidget* parent = nullptr);
+
+    void set_full_text(const QString& text);
+    // The width that shows the whole text, its frame and padding included.
+    int whole_text_width() const;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void elide();
+
+    QString full_text_;
+};
+
+}  // namespace tarvic
