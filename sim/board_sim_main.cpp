@@ -103,8 +103,8 @@ class control_lines {
 // One command of the control channel; a bad one is reported and changes nothing.
 void apply_command(const std::string& line, simulated_board& board, pty_board_server& server) {
     std::istringstream words(line);
-    std::string command, argument;
-    words >> command >> argument;
+    std::string command, argument, word;
+    words >> command >> argument >> word;
     auto report = [&line](const std::string& what) {
         tarvic::console::print("tarvic-board-sim: " + what + ": " + line);
     };
@@ -129,6 +129,12 @@ void apply_command(const std::string& line, simulated_board& board, pty_board_se
             print_path(server.replug(std::nullopt));
         else
             print_path(server.replug(argument));
+    } else if (command == "thermistor" && (argument == "open" || argument == "connected")) {
+        board.set_thermistor_open(argument == "open");
+    } else if (command == "write") {
+        auto written = parse_register_write(argument, word);
+        if (!written || !board.write_register(written->first, written->second))
+            return report("bad register write");
     } else if (!command.empty()) {
         return report("unknown command");
     }

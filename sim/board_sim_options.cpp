@@ -98,6 +98,16 @@ std::optional<fault_rule> parse_fault(const std::string& text) {
     return rule;
 }
 
+std::optional<std::pair<std::uint8_t, std::uint16_t>> parse_register_write(
+    const std::string& code, const std::string& word) {
+    auto c = parse_integer(code, 16);
+    const bool hex_word = word.starts_with("0x") || word.starts_with("0X");
+    auto w = parse_integer(word, hex_word ? 16 : 10);
+    if (!c || *c < 0 || *c > 0xFF || !w || *w < 0 || *w > 0xFFFF)
+        return std::nullopt;
+    return std::pair{static_cast<std::uint8_t>(*c), static_cast<std::uint16_t>(*w)};
+}
+
 namespace {
 
 bool valid_edition(const std::string& code) {
@@ -230,7 +240,11 @@ std::string board_sim_usage() {
            "  --control               take commands from standard input, one a line:\n"
            "                          \"fault KIND[:CODE][,TIMES][@PERCENT]\", \"clear\" (every\n"
            "                          fault and stall), \"stall on\", \"stall off\", \"unplug\",\n"
-           "                          \"replug [EDITION]\" (prints the new terminal's path)\n"
+           "                          \"replug [EDITION]\" (prints the new terminal's path),\n"
+           "                          \"thermistor open\" (the NTC reads the open-thermistor\n"
+           "                          code), \"thermistor connected\", \"write CODE WORD\"\n"
+           "                          (writes a chip register as the host would: CODE in hex,\n"
+           "                          WORD in decimal or 0x hex)\n"
            "  --help                  show this text\n"
            "\n"
            "Example: tarvic-board-sim --edition WQ1 --link /tmp/evb7315 --fault nack:0x3A,3\n"

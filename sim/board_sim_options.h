@@ -2,8 +2,10 @@
 // Command-line options of the tarvic-board-sim program.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,5 +40,10 @@ std::string board_sim_usage();
 
 // One --fault value: KIND[:CODE][,TIMES][@PERCENT]; nothing when it is malformed.
 std::optional<fault_rule> parse_fault(const std::string& text);
+
+// The control command "write CODE WORD": the command code in hex ("0x1E" or "1E") and the
+// 16-bit word in decimal or in hex with "0x"; nothing when either is malformed or too large.
+std::optional<std::pair<std::uint8_t, std::uint16_t>> parse_register_write(const std::string& code,
+                                                                           const std::string& word);
 
 }  // namespace tarvic::sim

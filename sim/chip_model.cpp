@@ -180,6 +180,12 @@ std::optional<std::uint8_t> chip_model::alert_response() {
     return address;
 }
 
+void chip_model::set_thermistor_open(bool open) {
+    advance();
+    thermistor_open_ = open;
+    step(0);
+}
+
 void chip_model::apply_write(std::uint8_t code, std::uint16_t value) {
     switch (table_[code].access) {
         case register_access::writable:
@@ -213,7 +219,8 @@ void chip_model::step(double seconds) {
     battery_.temperature = 25.0 + 1.5 * wave(elapsed_, 600) +
                            4.0 * std::abs(ibat_) * params(edition_.family).resistance;
     // The thermistor is an input of the charger: JEITA region, pause and open-thermistor fault.
-    regs_[thermistor_voltage] = counts(thermistor_counts(battery_.temperature));
+    regs_[thermistor_voltage] = thermistor_open_ ? static_cast<std::uint16_t>(open_thermistor)
+                                                 : counts(thermistor_counts(battery_.temperature));
     run_charger(seconds);
     publish_telemetry();
     raise_alerts();
@@ -294,7 +301,7 @@ void chip_model::run_charger(double seconds) {
         if (!k_or_w)
             set_bit(config_bits, 0, false);  // a suspension cancels the equalize request
         start_cycle();
-    } else if (signed_word(regs_[thermistor_voltage]) > open_thermistor) {
+    } else if (signed_word(regs_[thermistor_voltage]) >= open_thermistor) {
         state_ = bat_missing_fault;
     } else if (k_or_w && (jeita_region() == 1 || jeita_region() == 7)) {
         state_ = ntc_pause;

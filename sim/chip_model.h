@@ -34,6 +34,10 @@ class chip_model {
     // the line), nothing when no device answers.
     std::optional<std::uint8_t> alert_response();
 
+    // An open (or missing) thermistor: the NTC reading holds the open-thermistor code and the
+    // charger stops with bat_missing_fault until the thermistor is connected again.
+    void set_thermistor_open(bool open);
+
   private:
     struct battery {
         double soc = 0.35;  // state of charge, 0 to 1
@@ -83,6 +87,7 @@ class chip_model {
     std::uint16_t status_ = 0;  // one-hot charge status
     double elapsed_ = 0;        // seconds since power-up
     bool bsr_done_ = false;
+    bool thermistor_open_ = false;
     bool line_ = false;
 };
 

@@ -426,4 +426,9 @@ bool simulated_board::smbalert_active() {
     return impl_->chip->smbalert_active();
 }
 
+void simulated_board::set_thermistor_open(bool open) {
+    std::lock_guard lk(impl_->mu);
+    impl_->chip->set_thermistor_open(open);
+}
+
 }  // namespace tarvic::sim

@@ -116,6 +116,10 @@ class simulated_board {
     bool write_register(std::uint8_t code, std::uint16_t value);
     bool smbalert_active();
 
+    // --- the board's surroundings ---
+    // Opens or connects the battery's thermistor (chip_model::set_thermistor_open).
+    void set_thermistor_open(bool open);
+
   private:
     struct impl;
     std::unique_ptr<impl> impl_;

@@ -20,7 +20,7 @@ std::optional<int> battery_voltage_factor(char family, int cell_count) {
 }
 
 int whole_degrees(double celsius) {
-    return static_cast<int>(std::trunc(celsius));
+    return static_cast<int>(std::lround(celsius));
 }
 
 QString label_value_text(const value& v) {
@@ -49,27 +49,43 @@ QString days_text(long minutes) {
     return two_digits(minutes / 1440);
 }
 
+std::string alert_field_of_box(const std::string& gauge, bool high) {
+    const bool reading_falls_as_value_rises = gauge == "thermistor_voltage";
+    return gauge + (high != reading_falls_as_value_rises ? "_hi_alert" : "_lo_alert");
+}
+
 field_role role_of(const std::string& gauge, const std::string& field) {
-    static const std::pair<const char*, field_role> roles[] = {
-        {"_lo_alert", field_role::lo_alert},
-        {"_hi_alert", field_role::hi_alert},
-        {"_lo_alert_limit", field_role::lo_limit},
-        {"_hi_alert_limit", field_role::hi_limit},
-    };
     if (field == gauge) {
         return field_role::value;
     }
-    for (const auto& [suffix, role] : roles) {
-        if (field == gauge + suffix) {
-            return role;
+    for (const bool high : {false, true}) {
+        const std::string alert = alert_field_of_box(gauge, high);
+        if (field == alert) {
+            return high ? field_role::hi_alert : field_role::lo_alert;
         }
-        if (field == "en_" + gauge + suffix) {
-            return role == field_role::lo_alert   ? field_role::lo_enable
-                   : role == field_role::hi_alert ? field_role::hi_enable
-                                                  : field_role::other;
+        if (field == "en_" + alert) {
+            return high ? field_role::hi_enable : field_role::lo_enable;
+        }
+        if (field == alert + "_limit") {
+            return high ? field_role::hi_limit : field_role::lo_limit;
         }
     }
     return field_role::other;
+}
+
+std::string flag_rule_name(const std::string& gauge, field_role role, const std::string& field) {
+    switch (role) {
+        case field_role::lo_enable:
+            return "en_" + gauge + "_lo_alert";
+        case field_role::hi_enable:
+            return "en_" + gauge + "_hi_alert";
+        case field_role::lo_limit:
+            return gauge + "_lo_alert_limit";
+        case field_role::hi_limit:
+            return gauge + "_hi_alert_limit";
+        default:
+            return field;
+    }
 }
 
 std::optional<timer_vocabulary> timer_vocabulary_for(const std::string& edition) {
@@ -77,18 +93,37 @@ std::optional<timer_vocabulary> timer_vocabulary_for(const std::string& edition)
         return std::nullopt;
     }
     if (edition.front() == 'Y') {
-        return timer_vocabulary{
-            "Absorb Timer",   "tabsorbtimer",      "max_absorb_time",       "Equalize Timer",
-            "tequalizetimer", "max_equalize_time", {"Hrs", "Mins", "Secs"}, true};
+        return timer_vocabulary{"Absorb Timer",
+                                "tabsorbtimer",
+                                "max_absorb_time",
+                                "Equalize Timer",
+                                "tequalizetimer",
+                                "max_equalize_time",
+                                {"Hrs", "Mins", "Secs"},
+                                true,
+                                'Y'};
     }
     return timer_vocabulary{
         "CV Timer",     "tcvtimer",        "max_cv_time",           "Charge Timer",
-        "tchargetimer", "max_charge_time", {"Days", "Hrs", "Mins"}, false};
+        "tchargetimer", "max_charge_time", {"Days", "Hrs", "Mins"}, false,
+        edition.front()};
 }
 
-bool second_timer_counts(bool lead_acid, const QString& charger_state) {
-    if (lead_acid) {
+bool first_timer_counts(const timer_vocabulary& timers, const QString& charger_state,
+                        const QString& charge_status) {
+    if (timers.lead_acid) {
+        return charger_state == "absorb_charge";
+    }
+    return charge_status == "constant_voltage";
+}
+
+bool second_timer_counts(const timer_vocabulary& timers, const QString& charger_state) {
+    if (timers.lead_acid) {
         return charger_state == "equalize_charge";
+    }
+    if (timers.family == 'W') {
+        return charger_state == "battery_detection" || charger_state == "cc_cv_charge" ||
+               charger_state == "absorb_charge";
     }
     return charger_state == "precharge" || charger_state == "cc_cv_charge";
 }

@@ -16,8 +16,13 @@ namespace tarvic {
 // (family letter Y), whole numbers. Nothing when the reading stays as it is (no cells counted).
 std::optional<int> battery_voltage_factor(char family, int cell_count);
 
-// A temperature in whole degrees: the fraction is dropped toward zero (-5.7 gives -5).
+// A temperature in whole degrees, the nearest one (halves away from zero): a limit the chip holds
+// as 99.995 shows as the 100 that was typed, and -5.7 as -6.
 int whole_degrees(double celsius);
+
+// The preset name that the map gives the thermistor reading of an open (or missing) thermistor:
+// that reading is no temperature.
+inline const std::string open_thermistor_preset = "open_thermistor";
 
 // A state label's value: a preset name unchanged, a number in decimal.
 QString label_value_text(const value& v);
@@ -30,6 +35,12 @@ QString hms_text(long seconds);
 // Minutes as "HH:MM" of the day and the whole days as two digits.
 QString hm_text(long minutes);
 QString days_text(long minutes);
+
+// The chip's alert field behind a gauge's HI or LO box. A box is named for the side of the value
+// it guards; a thermistor's reading falls as its temperature rises, so the chip's lower limit on
+// the NTC reading guards the hot side and belongs to the NTC's HI box, its upper limit to the LO
+// box.
+std::string alert_field_of_box(const std::string& gauge, bool high);
 
 // What a field is to the gauge whose value field is `gauge`: its value, the alert, enable or
 // limit field of its LO or HI box, or none of these.
@@ -44,6 +55,9 @@ enum class field_role {
     other
 };
 field_role role_of(const std::string& gauge, const std::string& field);
+// The name under which the gauge's own flag rule knows a field of one of its boxes: the flags are
+// named for their side (the HI box's flag is the high flag), whichever chip field the box shows.
+std::string flag_rule_name(const std::string& gauge, field_role role, const std::string& field);
 
 // The two timers of one family of boards, with their captions and fields.
 struct timer_vocabulary {
@@ -57,15 +71,22 @@ struct timer_vocabulary {
     // Lead-acid boards count the second timer in seconds; the others count it in minutes and
     // show the whole days beside hours and minutes.
     bool lead_acid = false;
+    char family = '\0';  // the edition's family letter
 };
 
 // The vocabulary for an edition code: lead-acid (Y) or the others; nothing without a code.
 std::optional<timer_vocabulary> timer_vocabulary_for(const std::string& edition);
 
-// Whether the second timer runs in this charger state: the total charge timer of Li-ion and
-// LiFePO4 boards in precharge and the CC/CV charge; the equalize timer of lead-acid boards only
-// while it equalizes.
-bool second_timer_counts(bool lead_acid, const QString& charger_state);
+// Whether the first timer runs: the CV timer while the charge status is constant voltage; the
+// absorb timer of lead-acid boards in the absorb phase, whatever loop governs there (after it,
+// in the float phase, the chip holds its count).
+bool first_timer_counts(const timer_vocabulary& timers, const QString& charger_state,
+                        const QString& charge_status);
+// Whether the second timer runs in this charger state. The total charge timer counts from the
+// start of a charge cycle: in precharge and the CC/CV charge on Li-ion boards, and on LiFePO4
+// boards in battery detection, the CC/CV charge and the absorb phase. The equalize timer of
+// lead-acid boards runs only while it equalizes.
+bool second_timer_counts(const timer_vocabulary& timers, const QString& charger_state);
 
 // The status texts of the timers.
 inline const QString timer_running_text = " Time Remaining... ";

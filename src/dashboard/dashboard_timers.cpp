@@ -6,9 +6,11 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dashboard/page_look.h"
 #include "dashboard/ui_dashboard.h"
+#include "engine/tarvic.h"
 #include "shell/custom_widgets.h"
 #include "shell/widget_factories.h"
 
@@ -54,6 +56,16 @@ long count_of(const value& v) {
     return static_cast<long>(v.as_real());
 }
 
+// Whether the map gives a timer's maximum of 0 a preset (such as cvtimer_disabled): there 0 turns
+// the timer off, where elsewhere it leaves the timer no time.
+bool names_a_maximum_of_zero(const Tarvic& chip, const std::string& maximum) {
+    if (!chip.module().has_entry(maximum)) {
+        return false;
+    }
+    const auto entry = chip.entry(maximum);
+    return std::ranges::any_of(entry->presets, [](const preset& p) { return p.value == 0; });
+}
+
 }  // namespace
 
 void Ui_Dashboard::draw_22_reset() {
@@ -61,6 +73,8 @@ void Ui_Dashboard::draw_22_reset() {
     if (board_recorded()) {
         timers = timer_vocabulary_for(board_edition());
     }
+    first_timer_off_at_zero_ = timers && names_a_maximum_of_zero(*chip_, timers->first_maximum);
+    first_maximum_received_ = false;
     for (QWidget* made : std::initializer_list<QWidget*>{
              label_D_CV, label_D_CV_TM, lcd_D_CV_HMS, label_D_CV_HR, label_D_CV_MN, label_D_CV_SC,
              label_D_CT, label_D_CT_TM, lcd_D_CT_DY, lcd_D_CT_HM, label_D_CT_DY, label_D_CT_HR,
@@ -163,11 +177,18 @@ void Ui_Dashboard::show_timer_status(QLabel& status, const QString& text, bool r
                            : page_font("Copperplate Gothic Bold", 11));
 }
 
-void Ui_Dashboard::show_first_timer_status(const QString& charge_status) {
-    if (!label_D_CV_TM) {
+// A maximum of 0 that the map names turns the timer off; before any maximum has arrived the
+// status follows the charger alone.
+void Ui_Dashboard::show_first_timer_status() {
+    if (!label_D_CV_TM || !timers) {
         return;
     }
-    const bool running = charge_status == "constant_voltage";
+    if (first_maximum_received_ && max_cv == 0 && first_timer_off_at_zero_) {
+        show_timer_status(*label_D_CV_TM, timer_disabled_text, false);
+        return;
+    }
+    const bool running =
+        first_timer_counts(*timers, label_value("charger_state"), label_value("charge_status"));
     show_timer_status(*label_D_CV_TM, running ? timer_running_text : timer_idle_text, running);
 }
 
@@ -182,6 +203,8 @@ void Ui_Dashboard::attach_first_timer() {
             show_on(lcd_D_CV_HMS, hms_text(remaining_count(max_cv, count_of(v))));
         } else if (name == words.first_maximum) {
             max_cv = count_of(v);
+            first_maximum_received_ = true;
+            show_first_timer_status();
         }
     };
     binding.update_ToolTip = [this, words](const std::string& name, const QString& text) {
@@ -205,8 +228,7 @@ void Ui_Dashboard::attach_second_timer() {
             if (max_charge == 0) {
                 show_timer_status(*label_D_CT_TM, timer_disabled_text, false);
             } else {
-                const bool running =
-                    second_timer_counts(words.lead_acid, label_value("charger_state"));
+                const bool running = second_timer_counts(words, label_value("charger_state"));
                 show_timer_status(*label_D_CT_TM, running ? timer_running_text : timer_idle_text,
                                   running);
             }

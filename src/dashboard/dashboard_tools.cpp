@@ -56,6 +56,19 @@ void box_tooltip(alert_box* box, field_role role, const QString& text) {
     }
 }
 
+// A thermometer's value label: the temperature in whole degrees, under the label's own tooltip.
+void show_temperature(QLabel& value_label, int celsius, const QString& own_tooltip) {
+    value_label.setText(QString::number(celsius) + QString::fromUtf8("\u00B0C"));
+    value_label.setToolTip(own_tooltip);
+}
+
+// An open or missing thermistor reads a code that is no temperature: the label says so, and the
+// column and the temperature the JEITA chart marks stay where they were.
+void show_open_thermistor(QLabel& value_label) {
+    value_label.setText("OPEN");
+    value_label.setToolTip("The thermistor is open or missing: its reading is no temperature");
+}
+
 // What a gauge's alert box does with its own fields; false for any other field.
 template <typename Gauge>
 bool show_box_field(Gauge& gauge, field_role role, const value& v) {
@@ -92,8 +105,8 @@ void attach_gauge_tooltips(Gauge& gauge, const std::string& field) {
         if (!shows(gauge, name)) {
             return;
         }
-        gauge.update_ToolTip_internal(name, text);
         const field_role role = role_of(field, name);
+        gauge.update_ToolTip_internal(flag_rule_name(field, role, name), text);
         box_tooltip(is_low(role) ? gauge.alerts_LO.data() : gauge.alerts_HI.data(), role, text);
     };
 }
@@ -123,19 +136,24 @@ void Ui_Dashboard::draw_Tools() {
     }
 }
 
+// The factor that turns a battery-voltage value per cell (per 6 V block) into the whole
+// battery's: 1 while no cells are counted or no edition code is recorded to tell how to scale.
+double Ui_Dashboard::battery_voltage_scale() const {
+    const int cells = custom_widgets().gl_cell_count;
+    const std::string edition = board_edition();
+    if (cells <= 0 || edition.empty()) {
+        return 1;
+    }
+    return battery_voltage_factor(edition.front(), cells).value_or(1);
+}
+
 // The reading of the battery voltage for the whole battery; unscaled while no cells are counted
 // and, with a message, when no edition code is recorded to tell how to scale.
 double Ui_Dashboard::scaled_battery_voltage(double v) const {
-    const int cells = custom_widgets().gl_cell_count;
-    if (cells <= 0) {
-        return v;
-    }
-    const std::string edition = board_edition();
-    if (edition.empty()) {
+    if (custom_widgets().gl_cell_count > 0 && board_edition().empty()) {
         console::print("Cannot scale the battery voltage: no edition code is recorded");
-        return v;
     }
-    return v * battery_voltage_factor(edition.front(), cells).value_or(1);
+    return v * battery_voltage_scale();
 }
 
 void Ui_Dashboard::attach_meter(Scale_Meter& meter, const std::string& field,
@@ -149,6 +167,11 @@ void Ui_Dashboard::attach_meter(Scale_Meter& meter, const std::string& field,
         if (name == notification) {
             meter.update_Message_Notification(v.as_real());
             return;
+        }
+        if (field == "vbat") {
+            // The needle shows the whole battery, so its limit flags stand for the whole
+            // battery too; the limit entries keep the chip's values per cell.
+            meter.set_threshold_factor(battery_voltage_scale());
         }
         const field_role role = role_of(field, name);
         if (show_box_field(meter, role, v)) {
@@ -182,8 +205,13 @@ void Ui_Dashboard::attach_meter(Scale_Meter& meter, const std::string& field,
 void Ui_Dashboard::attach_thermometer(Scale_Thermometer& thermometer, const std::string& field,
                                       QLabel& value_label) {
     auto& binding = add_method(thermometer);
-    binding.update_Message = [&thermometer, &value_label, field](const std::string& name,
-                                                                 const value& v) {
+    binding.update_Message = [&thermometer, &value_label, field,
+                              own_tooltip = value_label.toolTip()](const std::string& name,
+                                                                   const value& v) {
+        if (name == field && v.is_text() && v.text() == open_thermistor_preset) {
+            show_open_thermistor(value_label);
+            return;
+        }
         if (!shows_number(thermometer, name, v)) {
             return;
         }
@@ -195,7 +223,7 @@ void Ui_Dashboard::attach_thermometer(Scale_Thermometer& thermometer, const std:
             case field_role::value: {
                 const int t = whole_degrees(v.as_real());
                 thermometer.set_value(t);
-                value_label.setText(QString::number(t) + QString::fromUtf8("\u00B0C"));
+                show_temperature(value_label, t, own_tooltip);
                 if (field == "thermistor_voltage") {
                     custom_widgets().gl_thermistor_voltage = t;
                 }
@@ -226,8 +254,8 @@ void Ui_Dashboard::attach_label(QLabel& label, const std::string& field) {
         const QString text = label_value_text(v);
         label_values_[field] = text;
         label.setText("  " + text);
-        if (field == "charge_status") {
-            show_first_timer_status(text);
+        if (field == "charge_status" || field == "charger_state") {
+            show_first_timer_status();
         }
     };
     binding.update_ToolTip = [&label, field](const std::string& name, const QString& text) {

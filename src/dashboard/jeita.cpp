@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/console.h"
+#include "dashboard/dashboard_rules.h"
 #include "dashboard/page_look.h"
 #include "engine/tarvic.h"
 #include "shell/custom_widgets.h"
@@ -94,7 +95,8 @@ void store_page_field(const std::string& name, const value& v) {
             state.gl_cell_count = 0;
         }
     } else if (name == "thermistor_voltage" && v.is_number()) {
-        state.gl_thermistor_voltage = static_cast<int>(std::trunc(v.as_real()));
+        // An open thermistor's reading comes as its preset name: the marker stays where it was.
+        state.gl_thermistor_voltage = whole_degrees(v.as_real());
     }
 }
 

@@ -245,10 +245,14 @@ Scale_Meter::flag* Scale_Meter::flag_of(QLabel* label) {
         ("Unknown Object ! - QLabel(\"" + label->objectName() + "\")").toStdString());
 }
 
+double Scale_Meter::on_scale(const flag& f) const {
+    return f.kind == flag_kind::notification ? f.value : f.value * threshold_factor_;
+}
+
 void Scale_Meter::drawFlag(QLabel* label) {
     flag& f = *flag_of(label);
     const double angle =
-        std::clamp((f.value - min_) / (max_ - min_) * 2 * half_spread_ - half_spread_,
+        std::clamp((on_scale(f) - min_) / (max_ - min_) * 2 * half_spread_ - half_spread_,
                    -half_spread_, half_spread_);
 
     double radius = 0;
@@ -281,12 +285,12 @@ void Scale_Meter::apply_flag_rule(flag& f) {
     if (f.label == nullptr) {
         return;  // the owner made no such flag
     }
-    if (f.drawn == std::pair{f.on, f.value}) {
+    const double place = on_scale(f);
+    if (f.drawn == std::pair{f.on, place}) {
         return;  // every batch repeats the settings; only a change moves the flag
     }
-    f.drawn = std::pair{f.on, f.value};
-    const bool inside =
-        round_to(min_, 3) - 0.001 < f.value && f.value < round_to(max_, 3) + 0.001;
+    f.drawn = std::pair{f.on, place};
+    const bool inside = round_to(min_, 3) - 0.001 < place && place < round_to(max_, 3) + 0.001;
     f.label->setVisible(f.on && inside);
     if (f.on) {
         drawFlag(f.label);
@@ -314,6 +318,15 @@ void Scale_Meter::update_Message_Threshold_H(double val) {
     high_.value = round_to(val, 2);
     apply_flag_rule(high_);
     show_threshold(alerts_HI, high_.value);
+}
+
+void Scale_Meter::set_threshold_factor(double factor) {
+    if (factor == threshold_factor_) {
+        return;
+    }
+    threshold_factor_ = factor;
+    apply_flag_rule(low_);
+    apply_flag_rule(high_);
 }
 
 void Scale_Meter::display_Notification(bool on) {

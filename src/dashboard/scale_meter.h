@@ -60,6 +60,10 @@ class Scale_Meter : public QQuickWidget {
     void update_Message_Notification(double val);
     void update_Message_Threshold_L(double val);
     void update_Message_Threshold_H(double val);
+    // The factor by which the threshold flags stand on the scale, for a needle that shows a
+    // multiple of what the limits hold (a whole battery against limits per cell); 1 at first.
+    // The limit entries keep the thresholds as they are.
+    void set_threshold_factor(double factor);
     // Turn a flag on or off and apply the flag rule with its stored value.
     void display_Notification(bool on);
     void display_Threshold_L(bool on);
@@ -83,6 +87,9 @@ class Scale_Meter : public QQuickWidget {
     double notification_value() const { return notification_.value; }
     double threshold_low_value() const { return low_.value; }
     double threshold_high_value() const { return high_.value; }
+    // Where a threshold flag stands on the scale: its value times the threshold factor.
+    double threshold_low_on_scale() const { return on_scale(low_); }
+    double threshold_high_on_scale() const { return on_scale(high_); }
 
     // The text a threshold shows in a limit entry: the shortest decimal form with at least one
     // digit after the point (35.0, 4.25).
@@ -99,7 +106,7 @@ class Scale_Meter : public QQuickWidget {
         QImage source{};
         bool on = false;
         double value = 0;
-        std::optional<std::pair<bool, double>> drawn{};  // on and value as last drawn
+        std::optional<std::pair<bool, double>> drawn{};  // on and place on the scale as last drawn
     };
 
     void drawMeter();
@@ -107,6 +114,7 @@ class Scale_Meter : public QQuickWidget {
     void make_flag(flag& f, const QString& image, QSize size);
     flag* flag_of(QLabel* label);
     void apply_flag_rule(flag& f);
+    double on_scale(const flag& f) const;
     void show_threshold(const QPointer<alert_box>& box, double threshold);
 
     double value_ = 0;
@@ -124,6 +132,7 @@ class Scale_Meter : public QQuickWidget {
     int width_;
     int height_;
     double half_spread_ = 0;
+    double threshold_factor_ = 1;
     QObject* drawn_scene_ = nullptr;  // the scene object the scale was drawn on
 
     flag notification_{flag_kind::notification};

@@ -37,6 +37,12 @@ double whole(double v) {
     return std::trunc(v) + 0.0;
 }
 
+// The nearest whole number, halves away from zero (never a negative zero): a limit the chip holds
+// as 99.995 degrees is the 100 that was typed.
+double nearest_whole(double v) {
+    return std::round(v) + 0.0;
+}
+
 QColor paler(const QColor& colour) {
     return QColor::fromHsv(colour.hsvHue(), std::max(0, colour.hsvSaturation() - 200),
                            colour.value());
@@ -132,12 +138,12 @@ void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box)
 }
 
 void Scale_Thermometer::update_Message_Threshold_L(double val) {
-    low_.threshold = whole(val);
+    low_.threshold = nearest_whole(val);
     apply_threshold(low_, alerts_LO);
 }
 
 void Scale_Thermometer::update_Message_Threshold_H(double val) {
-    high_.threshold = whole(val);
+    high_.threshold = nearest_whole(val);
     apply_threshold(high_, alerts_HI);
 }
 

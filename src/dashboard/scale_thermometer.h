@@ -40,8 +40,8 @@ class Scale_Thermometer : public QWidget {
     int value() const { return value_; }
     void set_value(int v);
 
-    // Keep the whole part of the limit, show or hide the flag (on and within the scale), and
-    // copy the limit into the alert box's limit entry unless the user is typing there.
+    // Keep the limit to the nearest whole degree, show or hide the flag (on and within the
+    // scale), and copy the limit into the alert box's limit entry unless the user is typing there.
     void update_Message_Threshold_L(double val);
     void update_Message_Threshold_H(double val);
     // Turn a flag on or off and apply its stored threshold.

@@ -42,7 +42,7 @@ struct box_fields {
 };
 
 box_fields fields_of_box(const std::string& field, bool high) {
-    const std::string alert = field + (high ? "_hi_alert" : "_lo_alert");
+    const std::string alert = alert_field_of_box(field, high);
     return {"en_" + alert, alert + "_limit", alert};
 }
 
@@ -323,8 +323,20 @@ void Ui_Dashboard::draw_01() {
 }
 
 void Ui_Dashboard::draw_02() {
-    qmlVBAT = draw_meter(voltmeter_cell("vbat", "label_D_VBAT", "VBAT"),
-                         voltmeter("vbat", "Battery Voltage"), 0, 2);
+    // The battery-voltage limits are per cell (per 6 V block on lead-acid boards), as the chip
+    // holds them, while the needle shows the whole battery: their caption says so.
+    const bool lead_acid = board_edition().starts_with('Y');
+    gauge_cell cell = voltmeter_cell("vbat", "label_D_VBAT", "VBAT");
+    cell.unit = lead_acid ? "V/block" : "V/cell";
+    qmlVBAT = draw_meter(cell, voltmeter("vbat", "Battery Voltage"), 0, 2);
+    const QString per_part =
+        lead_acid ? "Per 6 V block of the battery, as the chip holds it; its mark on the scale "
+                    "stands at the limit times the number of blocks."
+                  : "Per cell, as the chip holds it; its mark on the scale stands at the limit "
+                    "times the cell count.";
+    for (alert_box* box : {qmlVBAT->alerts_LO.data(), qmlVBAT->alerts_HI.data()}) {
+        box->label_limit_title->setToolTip(per_part);
+    }
 }
 
 void Ui_Dashboard::draw_10() {

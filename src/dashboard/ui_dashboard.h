@@ -141,8 +141,9 @@ class Ui_Dashboard : public dashboard_page {
     void attach_label(QLabel& label, const std::string& field);
     void attach_first_timer();
     void attach_second_timer();
+    double battery_voltage_scale() const;
     double scaled_battery_voltage(double v) const;
-    void show_first_timer_status(const QString& charge_status);
+    void show_first_timer_status();
     void show_timer_status(QLabel& status, const QString& text, bool running);
     void show_smbalert(bool raised);
 
@@ -154,6 +155,10 @@ class Ui_Dashboard : public dashboard_page {
     std::vector<QWidget*> active_wgt_list_;
     std::map<std::string, QString> label_values_;
     bool clearing_ = false;
+    // Whether the map says that a first maximum of 0 turns the first timer off, and whether a
+    // first maximum has arrived yet.
+    bool first_timer_off_at_zero_ = false;
+    bool first_maximum_received_ = false;
 };
 
 }  // namespace tarvic

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/console.h"
 #include "engine/engine_errors.h"
 #include "engine/tarvic.h"
 
@@ -38,8 +39,8 @@ value number_or_text(const std::string& text, const std::string& name) {
 }  // namespace
 
 bool shown_with_presets(const std::string& name) {
-    static const std::set<std::string> names = {"charger_state", "charge_status", "cell_count",
-                                                "chem", "mppt_en"};
+    static const std::set<std::string> names = {
+        "charger_state", "charge_status", "cell_count", "chem", "mppt_en", "thermistor_voltage"};
     return names.contains(name);
 }
 
@@ -64,14 +65,28 @@ value field_formatter::format(const value& raw, bool use_presets) const {
 }
 
 value field_formatter::unformat(const std::string& text, bool use_presets) const {
+    Tarvic::unformat_result converted = unformat_checked(text, use_presets);
+    if (!converted.clamp_warning.empty()) {
+        console::print(converted.clamp_warning);
+    }
+    return converted.raw;
+}
+
+Tarvic::unformat_result field_formatter::unformat_checked(const std::string& text,
+                                                          bool use_presets) const {
     if (text == "None") {
         return {};
     }
     const auto format_name = get_default_format();
     if (use_presets || format_name) {
-        return chip_._unformat(name_, value(text), format_name);
+        return chip_.unformat_checked(name_, value(text), format_name);
     }
-    return number_or_text(text, name_);
+    return {number_or_text(text, name_), {}};
+}
+
+std::string field_formatter::units() const {
+    const auto format_name = get_default_format();
+    return format_name ? chip_.get_units_for_format(*format_name) : std::string();
 }
 
 std::optional<std::pair<double, double>> field_formatter::shown_range() const {

@@ -8,11 +8,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/tarvic.h"
 #include "engine/value.h"
 
 namespace tarvic {
-
-class Tarvic;
 
 class field_formatter {
   public:
@@ -27,7 +26,14 @@ class field_formatter {
     // Raw to shown, through the default format; with presets, a matching value shows its name.
     value format(const value& raw, bool use_presets) const;
     // Typed text to raw, through the default format; with presets, a preset name gives its value.
+    // A value beyond what the field holds is clamped to its nearest end, with a warning on the
+    // console.
     value unformat(const std::string& text, bool use_presets) const;
+    // As unformat, but the warning that the value had to be clamped comes back with the raw value
+    // (empty when it fits) instead of being printed.
+    Tarvic::unformat_result unformat_checked(const std::string& text, bool use_presets) const;
+    // The unit of the default format ("V", "°C"); empty without one.
+    std::string units() const;
     // The lowest and highest number the field shows, without presets, over the ends of its raw
     // values (for a signed format, both sides of zero); absent when it shows no number there.
     std::optional<std::pair<double, double>> shown_range() const;
@@ -40,7 +46,8 @@ class field_formatter {
     std::string name_;
 };
 
-// Fields shown by their preset names on the Dashboard and JEITA tabs.
+// Fields shown by their preset names on the Dashboard and JEITA tabs (the NTC reading by its
+// preset only for the code of an open thermistor, as a temperature otherwise).
 bool shown_with_presets(const std::string& name);
 
 }  // namespace tarvic

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "browser/logger_switches.h"
 #include "core/console.h"
@@ -65,6 +66,18 @@ QScrollArea* scrolling(QWidget* page) {
     area->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
     return area;
+}
+
+// What a typed value beyond its field's range became: "14.4" typed, 12.61 V written.
+QString clamped_write_text(const field_formatter& item, const std::string& typed,
+                           const value& written_raw) {
+    const value written = item.format(written_raw, false);
+    const std::string shown =
+        written.is_number() ? to_text(std::round(written.as_real() * 100) / 100) : to_text(written);
+    const std::string units = item.units();
+    return QString::fromStdString("\"" + typed + "\" is beyond what " + item.get_name() +
+                                  " holds: " + shown + (units.empty() ? "" : " " + units) +
+                                  " written");
 }
 
 struct status_look {
@@ -240,8 +253,14 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
     }
     try {
         const bool use_presets = name.find("vbat") != std::string::npos;
-        const value raw = display_item(name)->unformat(typed, use_presets);
-        emit request_write_channel_list({{name, raw}});
+        const field_formatter& item = *display_item(name);
+        const Tarvic::unformat_result converted = item.unformat_checked(typed, use_presets);
+        emit request_write_channel_list({{name, converted.raw}});
+        if (!converted.clamp_warning.empty()) {
+            // The field's nearest end is written; the user learns what, not only the console.
+            console::print(converted.clamp_warning);
+            show_write_failure(clamped_write_text(item, typed, converted.raw));
+        }
     } catch (const std::exception& failure) {
         // Nothing is written; the user sees why on the status line, not only in the console.
         const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();

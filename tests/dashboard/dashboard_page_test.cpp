@@ -100,6 +100,13 @@ class DashboardPage : public ::testing::Test {
         (void)page;
     }
 
+    // Raw values as the board reads them, formatted through the map by the main window.
+    void feed(const channel_data_map& raw) { app->window()->draw_channel_data(raw); }
+    // The raw value of a field for what the page shows of it, through the map.
+    value raw_of(const std::string& field, const std::string& shown) {
+        return app->window()->display_item(field)->unformat(shown, false);
+    }
+
     QTemporaryDir home;
     sim::simulated_board board;
     sim::in_process_port_system ports{board};
@@ -276,16 +283,21 @@ TEST_F(DashboardPage, ReadsFiftyOneFieldsWithTimersAndFortySevenWithout) {
     }
 }
 
-TEST_F(DashboardPage, BatteryVoltageIsScaledButItsLimitsAreNot) {
+// The needle and the limit marks show the whole battery; the limit entries keep the chip's values
+// per cell (per 6 V block), and their caption says so.
+TEST_F(DashboardPage, BatteryVoltageAndItsLimitMarksAreScaledButNotTheLimitEntries) {
     struct case_t {
         std::string edition;
         int cells;
         double reading;
         double needle;
+        double limit;
+        double mark;
     };
     const std::vector<case_t> cases = {
-        {"KP0", 4, 3.7, 14.8}, {"YR1", 4, 6.5, 13.0}, {"KP0", 0, 3.7, 3.7},
-        {"YR1", 3, 6.5, 6.5},  {"YR1", 1, 6.5, 0.0},  {"WQ2X", 4, 3.3, 13.2},
+        {"KP0", 4, 3.7, 14.8, 4.1, 16.4}, {"YR1", 4, 6.5, 13.0, 7.2, 14.4},
+        {"KP0", 0, 3.7, 3.7, 4.1, 4.1},   {"YR1", 3, 6.5, 6.5, 7.2, 7.2},
+        {"YR1", 1, 6.5, 0.0, 7.2, 0.0},   {"WQ2X", 4, 3.3, 13.2, 3.6, 14.4},
     };
     for (const auto& c : cases) {
         testing::reset_process_state();
@@ -293,15 +305,30 @@ TEST_F(DashboardPage, BatteryVoltageIsScaledButItsLimitsAreNot) {
         custom_widgets().gl_cell_count = c.cells;
         show(page, "vbat", c.reading);
         EXPECT_NEAR(page.qmlVBAT->value(), c.needle, 1e-9) << c.edition << " " << c.cells;
-        show(page, "vbat_hi_alert_limit", 4.2);
-        EXPECT_NEAR(page.qmlVBAT->threshold_high_value(), 4.2, 1e-9) << c.edition;
-        EXPECT_EQ(page.qmlVBAT->alerts_HI->label_limit_text->text(), "4.2");
+        show(page, "en_vbat_hi_alert", 1);
+        show(page, "vbat_hi_alert_limit", c.limit);
+        show(page, "vbat_lo_alert_limit", c.limit);
+        EXPECT_NEAR(page.qmlVBAT->threshold_high_on_scale(), c.mark, 1e-9) << c.edition;
+        EXPECT_NEAR(page.qmlVBAT->threshold_low_on_scale(), c.mark, 1e-9) << c.edition;
+        EXPECT_EQ(page.qmlVBAT->alerts_HI->label_limit_text->text(),
+                  Scale_Meter::decimal_text(c.limit));
+        EXPECT_EQ(page.qmlVBAT->alerts_LO->label_limit_text->text(),
+                  Scale_Meter::decimal_text(c.limit));
+        // A new cell count moves the marks with the needle.
+        custom_widgets().gl_cell_count = 0;
+        show(page, "vbat", c.reading);
+        EXPECT_NEAR(page.qmlVBAT->threshold_high_on_scale(), c.limit, 1e-9) << c.edition;
+        const QString per = c.edition == "YR1" ? "Lim(V/block):" : "Lim(V/cell):";
+        EXPECT_EQ(page.qmlVBAT->alerts_HI->label_limit_title->text(), per);
+        EXPECT_EQ(page.qmlVBAT->alerts_LO->label_limit_title->text(), per);
         app.reset();
         port.reset();
     }
 }
 
-TEST_F(DashboardPage, ThermometersShowWholeDegreesAndShareTheNtcTemperature) {
+// Readings and limits show the nearest whole degree, so a limit typed as 100 and held as 99.995
+// shows as 100.
+TEST_F(DashboardPage, ThermometersShowTheNearestWholeDegreeAndShareTheNtcTemperature) {
     Ui_Dashboard& page = start();
     EXPECT_EQ(page.ntc_val_text->text(), "0\u00B0C");  // after the page's reset
     struct case_t {
@@ -309,8 +336,11 @@ TEST_F(DashboardPage, ThermometersShowWholeDegreesAndShareTheNtcTemperature) {
         int shown;
         QString text;
     };
-    const std::vector<case_t> cases = {
-        {25.9, 25, "25\u00B0C"}, {-0.5, 0, "0\u00B0C"}, {-5.7, -5, "-5\u00B0C"}};
+    const std::vector<case_t> cases = {{25.9, 26, "26\u00B0C"},
+                                       {-0.5, -1, "-1\u00B0C"},
+                                       {-5.7, -6, "-6\u00B0C"},
+                                       {99.995, 100, "100\u00B0C"},
+                                       {9.4, 9, "9\u00B0C"}};
     for (const auto& c : cases) {
         show(page, "thermistor_voltage", c.celsius);
         EXPECT_EQ(page.thermometer_D_NTC->value(), c.shown) << c.celsius;
@@ -318,10 +348,93 @@ TEST_F(DashboardPage, ThermometersShowWholeDegreesAndShareTheNtcTemperature) {
         EXPECT_EQ(custom_widgets().gl_thermistor_voltage, c.shown) << c.celsius;
     }
     show(page, "die_temp", 41.6);
-    EXPECT_EQ(page.tdie_val_text->text(), "41\u00B0C");
-    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -5);  // only the NTC feeds it
-    show(page, "thermistor_voltage_hi_alert_limit", 45.8);
-    EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), 45);
+    EXPECT_EQ(page.tdie_val_text->text(), "42\u00B0C");
+    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, 9);  // only the NTC feeds it
+
+    // TDIE HI 100 as the chip holds it (a hair below 100), through the map.
+    show(page, "en_die_temp_hi_alert", 1);
+    const value held = raw_of("die_temp_hi_alert_limit", "100");
+    ASSERT_LT(app->window()->display_item("die_temp_hi_alert_limit")->format(held, false).as_real(),
+              100);
+    feed({{"die_temp_hi_alert_limit", held}});
+    EXPECT_EQ(page.thermometer_D_TDIE->threshold_high(), 100);
+    EXPECT_EQ(page.thermometer_D_TDIE->alerts_HI->label_limit_text->text(), "100");
+    show(page, "thermistor_voltage_lo_alert_limit", 9.5);
+    EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), 10);
+}
+
+// The chip raises its NTC alerts by the reading, which falls as the temperature rises: the box
+// titled HI answers a temperature above its limit, the LO box one below its limit, with the
+// enable, limit and tooltip of the chip field that guards that side.
+TEST_F(DashboardPage, TheNtcHiBoxGuardsTheHotSideAndTheLoBoxTheColdOne) {
+    for (const std::string edition : {"KP0", "WQ2X", "YR1"}) {
+        testing::reset_process_state();
+        Ui_Dashboard& page = start(edition);
+        Scale_Thermometer& ntc = *page.thermometer_D_NTC;
+        const value hot_limit = raw_of("thermistor_voltage_lo_alert_limit", "60");
+        const value cold_limit = raw_of("thermistor_voltage_hi_alert_limit", "0");
+        feed({{"en_thermistor_voltage_hi_alert", 1},
+              {"en_thermistor_voltage_lo_alert", 1},
+              {"thermistor_voltage_hi_alert_limit", cold_limit},
+              {"thermistor_voltage_lo_alert_limit", hot_limit}});
+        EXPECT_EQ(ntc.threshold_high(), 60) << edition;
+        EXPECT_EQ(ntc.threshold_low(), 0) << edition;
+        EXPECT_EQ(ntc.alerts_HI->label_limit_text->text(), "60") << edition;
+        EXPECT_EQ(ntc.alerts_LO->label_limit_text->text(), "0") << edition;
+        EXPECT_NE(ntc.alerts_HI->label_check_box->toolTip().indexOf(
+                      "<b>en_thermistor_voltage_lo_alert</b>"),
+                  -1)
+            << edition;
+        EXPECT_NE(ntc.alerts_LO->label_limit_text->toolTip().indexOf(
+                      "<b>thermistor_voltage_hi_alert_limit</b>"),
+                  -1)
+            << edition;
+
+        struct case_t {
+            const char* celsius;
+            bool hi;
+            bool lo;
+        };
+        for (const auto& c :
+             std::vector<case_t>{{"25", false, false}, {"70", true, false}, {"-10", false, true}}) {
+            // What the chip raises for this reading, by the rule of its limits.
+            const double reading = raw_of("thermistor_voltage", c.celsius).as_real();
+            feed({{"thermistor_voltage", reading},
+                  {"thermistor_voltage_hi_alert", reading > cold_limit.as_real() ? 1 : 0},
+                  {"thermistor_voltage_lo_alert", reading < hot_limit.as_real() ? 1 : 0}});
+            EXPECT_EQ(ntc.alerts_HI->raised(), c.hi) << edition << " " << c.celsius;
+            EXPECT_EQ(ntc.alerts_LO->raised(), c.lo) << edition << " " << c.celsius;
+        }
+        app.reset();
+        port.reset();
+    }
+}
+
+// An open thermistor reads the code its map names: no temperature, so the label says so and the
+// column and the JEITA marker stay where they were.
+TEST_F(DashboardPage, AnOpenThermistorIsShownAsOpenAndMovesNoTemperature) {
+    for (const std::string edition : {"KP0", "WQ2X", "YR1"}) {
+        testing::reset_process_state();
+        Ui_Dashboard& page = start(edition);
+        const auto presets = chip->entry("thermistor_voltage")->presets;
+        const auto open = std::ranges::find(presets, open_thermistor_preset, &preset::name);
+        ASSERT_NE(open, presets.end()) << edition;
+        EXPECT_EQ(open->value, 21684) << edition;
+
+        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "30")}});
+        ASSERT_EQ(page.thermometer_D_NTC->value(), 30) << edition;
+        feed({{"thermistor_voltage", open->value}});
+        EXPECT_EQ(page.ntc_val_text->text(), "OPEN") << edition;
+        EXPECT_NE(page.ntc_val_text->toolTip().indexOf("open"), -1) << edition;
+        EXPECT_EQ(page.thermometer_D_NTC->value(), 30) << edition;
+        EXPECT_EQ(custom_widgets().gl_thermistor_voltage, 30) << edition;
+
+        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "25")}});
+        EXPECT_EQ(page.ntc_val_text->text(), "25\u00B0C") << edition;
+        EXPECT_EQ(page.ntc_val_text->toolTip(), "NTC") << edition;
+        app.reset();
+        port.reset();
+    }
 }
 
 TEST_F(DashboardPage, ResetTurnsTheInputNotificationFlagsOnAtZero) {
@@ -428,8 +541,8 @@ TEST_F(DashboardPage, ALimitEntryShowsTheWidestValuesOfItsFieldWholeFromTheStart
         {"vin_lo_alert_limit", page.qmlVIN->alerts_LO, -54.04, "-54.04"},
         {"vbat_hi_alert_limit", page.qmlVBAT->alerts_HI, -6.3, "-6.3"},
         {"ibat_lo_alert_limit", page.qmlIBAT->alerts_LO, -4.8, "-4.8"},
-        {"thermistor_voltage_hi_alert_limit", page.thermometer_D_NTC->alerts_HI, 2565, "2565"},
-        {"thermistor_voltage_lo_alert_limit", page.thermometer_D_NTC->alerts_LO, -235, "-235"},
+        {"thermistor_voltage_lo_alert_limit", page.thermometer_D_NTC->alerts_HI, 2565, "2565"},
+        {"thermistor_voltage_hi_alert_limit", page.thermometer_D_NTC->alerts_LO, -235, "-235"},
         {"die_temp_hi_alert_limit", page.thermometer_D_TDIE->alerts_HI, -968, "-968"},
     };
     for (const auto& c : cases) {
@@ -601,6 +714,85 @@ TEST_F(DashboardPage, LeadAcidBoardsShowAbsorbAndEqualizeTimers) {
     EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CV_HMS), "00:00:00");
 }
 
+// The statuses follow what the chip counts: the LiFePO4 charge timer from the start of the cycle,
+// absorb included; the lead-acid absorb timer in the absorb phase and not in float; and a first
+// maximum of 0 reads " Disabled " where the map names 0 as off, and keeps the timer's rule
+// elsewhere.
+TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
+    constexpr int absorb_charge = 512, battery_detection = 2048, cc_cv_charge = 64, ntc_pause = 32;
+    constexpr int constant_voltage = 1, constant_current = 2;
+    struct case_t {
+        std::string edition;
+        channel_data_map raw;
+        bool second;
+        QString status;
+    };
+    const std::vector<case_t> cases = {
+        {"WQ2X",
+         {{"max_charge_time", 600}, {"charger_state", absorb_charge}, {"tchargetimer", 10}},
+         true,
+         timer_running_text},
+        {"WQ2X",
+         {{"max_charge_time", 600}, {"charger_state", battery_detection}, {"tchargetimer", 0}},
+         true,
+         timer_running_text},
+        {"WQ2X",
+         {{"max_charge_time", 600}, {"charger_state", ntc_pause}, {"tchargetimer", 10}},
+         true,
+         timer_idle_text},
+        {"WQ2X",
+         {{"max_cv_time", 3600}, {"charge_status", constant_voltage}, {"tcvtimer", 10}},
+         false,
+         timer_running_text},
+        {"WQ2X",
+         {{"max_cv_time", 0}, {"charge_status", constant_voltage}, {"tcvtimer", 10}},
+         false,
+         timer_disabled_text},
+        {"KP0",
+         {{"max_cv_time", 0}, {"charge_status", constant_voltage}, {"tcvtimer", 10}},
+         false,
+         timer_running_text},
+        {"YR1",
+         {{"max_absorb_time", 900},
+          {"charger_state", absorb_charge},
+          {"charge_status", constant_current},
+          {"tabsorbtimer", 10}},
+         false,
+         timer_running_text},
+        {"YR1",
+         {{"max_absorb_time", 900},
+          {"charger_state", cc_cv_charge},
+          {"charge_status", constant_voltage},
+          {"tabsorbtimer", 900}},
+         false,
+         timer_idle_text},
+        {"YR1",
+         {{"max_absorb_time", 0},
+          {"charger_state", absorb_charge},
+          {"charge_status", constant_voltage},
+          {"tabsorbtimer", 10}},
+         false,
+         timer_running_text},
+    };
+    std::string started;
+    Ui_Dashboard* page = nullptr;
+    for (const auto& c : cases) {
+        if (c.edition != started) {
+            app.reset();
+            port.reset();
+            testing::reset_process_state();
+            page = &start(c.edition);
+            started = c.edition;
+            EXPECT_EQ(page->label_D_CV_TM->text(), timer_idle_text) << c.edition;  // reset
+        }
+        feed(c.raw);
+        const QLabel& status = c.second ? *page->label_D_CT_TM : *page->label_D_CV_TM;
+        EXPECT_EQ(status.text().toStdString(), c.status.toStdString())
+            << c.edition << " " << page->label_value("charger_state").toStdString() << " "
+            << page->label_value("charge_status").toStdString();
+    }
+}
+
 TEST_F(DashboardPage, EnClicksAndClrWriteTheEnableFieldInOrder) {
     Ui_Dashboard& page = start();
     QCheckBox* en = page.qmlVIN->alerts_LO->label_check_box;
@@ -620,15 +812,15 @@ TEST_F(DashboardPage, EnClicksAndClrWriteTheEnableFieldInOrder) {
     app->worker()->read_channel_list({"vin"});
     EXPECT_TRUE(hi.label_check_box->isChecked());
     app->worker()->restart();
-    const std::string zero = "Write en_thermistor_voltage_hi_alert to 0\n";
-    const std::string one = "Write en_thermistor_voltage_hi_alert to 1\n";
+    const std::string zero = "Write en_thermistor_voltage_lo_alert to 0\n";
+    const std::string one = "Write en_thermistor_voltage_lo_alert to 1\n";
     ASSERT_TRUE(QTest::qWaitFor([&] { return console.contains(one); }, deadline_ms));
     const std::string all = console.all();
     ASSERT_NE(all.find(zero), std::string::npos);
     EXPECT_LT(all.find(zero), all.find(one));
     EXPECT_EQ(all.find(zero), all.rfind(zero));
     EXPECT_EQ(all.find(one), all.rfind(one));
-    EXPECT_FALSE(console.contains("Write en_thermistor_voltage_lo_alert"));
+    EXPECT_FALSE(console.contains("Write en_thermistor_voltage_hi_alert"));
 }
 
 TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRest) {
@@ -656,6 +848,41 @@ TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRe
     EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
         << shown.toStdString();
     EXPECT_EQ(writes.count(), 1);  // nothing more reaches the worker
+}
+
+// A typed limit beyond what the field holds is written as the field's nearest end; the status
+// line tells what was typed and what was written, and the entry shows what the chip holds.
+TEST_F(DashboardPage, AClampedLimitSaysWhatWasWritten) {
+    struct case_t {
+        std::string edition;
+        std::string field;
+        QString typed;
+        QString written;
+    };
+    const std::vector<case_t> cases = {
+        {"YR1", "vbat_hi_alert_limit", "14.4", "12.61 V"},
+        {"KP0", "vout_lo_alert_limit", "99999", "54.16 V"},
+        {"WQ2X", "vbat_lo_alert_limit", "-20", "-6.3 V"},
+    };
+    for (const auto& c : cases) {
+        testing::reset_process_state();
+        Ui_Dashboard& page = start(c.edition);
+        QSignalSpy writes(app->window(), &Ui_MainWindow::request_write_channel_list);
+        auto* entry = page.findChild<QLineEdit*>(QString::fromStdString(c.field));
+        ASSERT_NE(entry, nullptr) << c.field;
+        entry->setFocus();
+        entry->setText(c.typed);
+        QTest::keyClick(entry, Qt::Key_Return);
+        ASSERT_EQ(writes.count(), 1) << c.field;
+        const value raw = writes.at(0).at(0).value<write_list>().at(0).second;
+        const QString said = app->window()->findChild<QLabel*>("statusBar_write_failure")->text();
+        EXPECT_EQ(said, "\"" + c.typed + "\" is beyond what " + QString::fromStdString(c.field) +
+                            " holds: " + c.written + " written");
+        feed({{c.field, raw}});
+        EXPECT_EQ(entry->text(), c.written.section(' ', 0, 0)) << c.field;
+        app.reset();
+        port.reset();
+    }
 }
 
 TEST_F(DashboardPage, TheSmbalertIndicatorLatchesUntilClearSucceeds) {

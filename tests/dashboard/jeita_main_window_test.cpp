@@ -145,10 +145,14 @@ TEST_F(JeitaTab, TheMarkerFollowsTheNtcTemperatureWhileTheTabIsShown) {
         w.draw_channel_data({{"thermistor_voltage", raw}});
         const value celsius = w.display_item("thermistor_voltage")->format(raw, false);
         const auto marker = page.graph_jeita()->left_curves().back()->points();
-        EXPECT_EQ(marker.front().x(), std::trunc(celsius.as_real())) << raw;
+        EXPECT_EQ(marker.front().x(), std::round(celsius.as_real())) << raw;
         EXPECT_EQ(marker.front().y(), 7);
         EXPECT_EQ(marker.back().y(), 9);
     }
+    // An open thermistor's code is no temperature: the marker stays.
+    const double warm = page.graph_jeita()->left_curves().back()->points().front().x();
+    w.draw_channel_data({{"thermistor_voltage", 21684}});
+    EXPECT_EQ(page.graph_jeita()->left_curves().back()->points().front().x(), warm);
 }
 
 // The whole application against the simulated board of an edition.

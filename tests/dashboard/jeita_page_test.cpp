@@ -113,7 +113,9 @@ TEST_F(JeitaPage, BeforeTheStripTheFirstCellCountIsAskedFor) {
     feed("cell_count", "Unknown");
     EXPECT_EQ(custom_widgets().gl_cell_count, 0);
     feed("thermistor_voltage", -5.7);
-    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -5);
+    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -6);
+    feed("thermistor_voltage", "open_thermistor");  // no temperature: the marker stays
+    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -6);
     page->draw_graph_jeita();  // nothing to draw on yet
     EXPECT_EQ(page->graph_jeita(), nullptr);
 }
@@ -276,7 +278,7 @@ TEST_F(JeitaPage, TheChartDrawsVoltageCurrentThenTheMarker) {
                                  {45, 4.1}, {50, 4.1}, {50, 4.05}, {60, 4.05}};
     EXPECT_EQ(graph.left_curves()[0]->points(), voltage);  // one point for equal neighbours
     EXPECT_EQ(graph.left_curves()[0]->pen().color(), QColor("#FF0000"));
-    const QList<QPointF> marker{{25, 3}, {25, 5}};  // whole degrees, the axis's full height
+    const QList<QPointF> marker{{26, 3}, {26, 5}};  // nearest degree, the axis's full height
     EXPECT_EQ(graph.left_curves()[1]->points(), marker);
     EXPECT_EQ(graph.left_curves()[1]->pen().color(), QColor("#006600"));
     ASSERT_EQ(graph.right_curves().size(), 1);

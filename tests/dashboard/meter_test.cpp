@@ -224,6 +224,33 @@ TEST(ScaleMeter, PlacesAFlagOutsideTheScaleAtTheNearerEnd) {
     EXPECT_EQ(meter->threshold_low_flag()->pos(), QPoint(19, 59));
 }
 
+// A needle that shows a multiple of what the limits hold (a battery against limits per cell) has
+// its threshold flags stand at that multiple; the limit entry keeps the limit itself.
+TEST(ScaleMeter, StandsTheThresholdFlagsAtTheLimitTimesItsFactor) {
+    auto meter = flagged_meter(vin_options());
+    auto reference = flagged_meter(vin_options());
+    alert_box high_box;
+    high_box.label_limit_text = new QLineEdit(&high_box);
+    meter->alerts_HI = &high_box;
+    meter->display_Threshold_H(true);
+    reference->display_Threshold_H(true);
+    meter->update_Message_Threshold_H(4.2);
+    meter->set_threshold_factor(4);
+    reference->update_Message_Threshold_H(16.8);
+    EXPECT_EQ(meter->threshold_high_flag()->pos(), reference->threshold_high_flag()->pos());
+    EXPECT_EQ(meter->threshold_high_on_scale(), 4.2 * 4);
+    EXPECT_EQ(meter->threshold_high_value(), 4.2);
+    EXPECT_EQ(high_box.label_limit_text->text(), "4.2");
+    EXPECT_FALSE(meter->threshold_high_flag()->isHidden());
+
+    meter->set_threshold_factor(10);  // 42 V lies beyond the scale
+    EXPECT_TRUE(meter->threshold_high_flag()->isHidden());
+    meter->set_threshold_factor(1);
+    reference->update_Message_Threshold_H(4.2);
+    EXPECT_EQ(meter->threshold_high_flag()->pos(), reference->threshold_high_flag()->pos());
+    EXPECT_FALSE(meter->threshold_high_flag()->isHidden());
+}
+
 TEST(ScaleMeter, PlacesEachFlagOnItsOwnRadius) {
     auto scale = flagged_meter(vin_options());
     scale->display_Notification(true);  // at its stored value, the minimum

@@ -122,14 +122,14 @@ TEST(ScaleThermometer, StandsEachFlagBesideItsLimit) {
     EXPECT_TRUE(high->isHidden());
 }
 
-TEST(ScaleThermometer, KeepsWholeLimitsInFlagAndLimitEntry) {
+TEST(ScaleThermometer, KeepsLimitsToTheNearestWholeDegreeInFlagAndLimitEntry) {
     auto t = dashboard_thermometer();
     alert_box low_box;
     low_box.label_limit_text = new QLineEdit(&low_box);
     t->alerts_LO = &low_box;
     t->display_Threshold_L(true);
     const std::vector<std::pair<double, QString>> cases = {
-        {45.9, "45"}, {-20.5, "-20"}, {-0.5, "0"}, {7, "7"}};
+        {45.9, "46"}, {-20.5, "-21"}, {-0.4, "0"}, {7, "7"}, {99.995, "100"}};
     for (const auto& [limit, text] : cases) {
         t->update_Message_Threshold_L(limit);
         EXPECT_EQ(low_box.label_limit_text->text(), text);

@@ -130,6 +130,42 @@ TEST(BoardSimProgram, ControlChannelSwitchesFaultsAndPlugsTheBoard) {
     EXPECT_EQ(identity(*port).substr(29, 4), "YR0,");
 }
 
+TEST(BoardSimProgram, ControlChannelOpensTheThermistorAndWritesRegisters) {
+    board_program program({"--control", "--edition", "WQ2X", "--latency", "0"});
+    auto path = program.read_line();
+    ASSERT_FALSE(path.empty());
+    auto port = open_native_port(path, finder_timeouts);
+    // Reads thermistor_voltage (0x40) and max_charge_time (0x1E) until both are as wanted, or
+    // until a deadline.
+    auto reads = [&](std::uint16_t thermistor, std::uint16_t max_charge) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            port->write(frame(read_list(11, {0x40, 0x1E}, 42)));
+            auto reply = unframe(port->read(10 + 43 + 4 + 32));
+            // The words come in the order of their codes.
+            if (reply && u16_at(*reply, 43) == max_charge && u16_at(*reply, 45) == thermistor)
+                return true;
+        }
+        return false;
+    };
+    program.write_input("thermistor open\nwrite 1E 600\n");
+    EXPECT_TRUE(reads(21684, 600));
+    program.write_input("write 0x1E 0x0\nwrite 1E 70000\n");
+    EXPECT_TRUE(reads(21684, 0));
+}
+
+TEST(BoardSimOptions, RegisterWritesTakeAHexCodeAndAWord) {
+    EXPECT_EQ(parse_register_write("1E", "600"),
+              (std::pair<std::uint8_t, std::uint16_t>{0x1E, 600}));
+    EXPECT_EQ(parse_register_write("0x1d", "0xFFFF"),
+              (std::pair<std::uint8_t, std::uint16_t>{0x1D, 0xFFFF}));
+    for (auto [code, word] :
+         {std::pair{"100", "1"}, std::pair{"1E", "65536"}, std::pair{"1E", "-1"},
+          std::pair{"", "1"}, std::pair{"1E", "ten"}, std::pair{"1E", ""}}) {
+        EXPECT_FALSE(parse_register_write(code, word)) << code << " " << word;
+    }
+}
+
 TEST(BoardSimOptions, ReplugOptionsWithoutTheirTimingAreRefused) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--replug-after", "1"},
                                           {"--replug-edition", "YR0"},

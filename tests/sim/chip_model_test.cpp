@@ -313,6 +313,20 @@ TEST(ChipModel, DacsFollowLowerSettingsAndJeitaLowersThem) {
     }
 }
 
+TEST(ChipModel, AnOpenThermistorReadsItsCodeAndStopsTheCharger) {
+    chip_fixture f("WQ2X");
+    f.run(5s);
+    ASSERT_EQ(f.reg(0x34), absorb_charge);
+    f.chip.set_thermistor_open(true);
+    EXPECT_EQ(f.reg(0x40), 21684);  // thermistor_voltage: open_thermistor
+    EXPECT_EQ(f.reg(0x34), 2);      // bat_missing_fault
+    EXPECT_EQ(f.reg(0x35), 0);
+    f.chip.set_thermistor_open(false);
+    f.run(1s);
+    EXPECT_LT(f.reg(0x40), 21684);
+    EXPECT_EQ(f.reg(0x34), absorb_charge);
+}
+
 TEST(ChipModel, JeitaRegionFollowsTheThermistor) {
     chip_fixture f("KP0");
     EXPECT_EQ(f.reg(0x42), 3);  // about 25 C lies between T2 (10 C) and T3 (40 C)
