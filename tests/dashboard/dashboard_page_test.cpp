@@ -875,7 +875,9 @@ TEST_F(DashboardPage, AClampedLimitSaysWhatWasWritten) {
         QTest::keyClick(entry, Qt::Key_Return);
         ASSERT_EQ(writes.count(), 1) << c.field;
         const value raw = writes.at(0).at(0).value<write_list>().at(0).second;
-        const QString said = app->window()->findChild<QLabel*>("statusBar_write_failure")->text();
+        // The box shows what fits of the message; its tooltip holds it whole.
+        const QString said =
+            app->window()->findChild<QLabel*>("statusBar_write_failure")->toolTip();
         EXPECT_EQ(said, "\"" + c.typed + "\" is beyond what " + QString::fromStdString(c.field) +
                             " holds: " + c.written + " written");
         feed({{c.field, raw}});
