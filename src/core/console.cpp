@@ -35,8 +35,10 @@ struct sink {
     }
 };
 
+// Never destroyed: threads that outlive main() (a capture's reader, a worker that prints while a
+// library calls exit()) may still use it while the process's static objects are destroyed.
 sink& the_sink() {
-    static sink s;
+    static sink& s = *new sink;
     return s;
 }
 

@@ -13,13 +13,21 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <mutex>
 #include <thread>
+// gcc says so with __SANITIZE_*__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/common_interface_defs.h>
 #define TARVIC_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARVIC_SANITIZED 1
+#endif
+#endif
+#ifdef TARVIC_SANITIZED
+#include <sanitizer/common_interface_defs.h>
 #endif
 #endif
 
@@ -66,22 +74,46 @@ void pass_on_before_dying() {
     }
 }
 
-// Hands the signal back to whoever had it before: a fault strikes again when the handler
-// returns, and abort() raises again.
-extern "C" void on_fatal_signal(int signal_number) {
+// Hands the signal back to whoever had it before (the system, a sanitizer, a crash reporter),
+// which then ends the process as if this handler had never been there. A fault strikes again
+// when the handler returns; a signal that a process sent (kill, abort) is sent again, and
+// arrives once the handler has returned.
+extern "C" void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
     pass_on_before_dying();
     for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
         if (fatal_signals[i] == signal_number) {
             ::sigaction(signal_number, &earlier_actions[i], nullptr);
         }
     }
+    if (info->si_code <= 0) {  // sent by a process, not by a fault
+        ::raise(signal_number);
+    }
+}
+
+// A thread whose stack has run out can run a handler only on a stack of its own. The thread that
+// makes the capture (the main thread) gets one unless it has one already (a sanitizer's); others
+// that overflow die of the fault without handing the pipe on.
+void give_this_thread_a_signal_stack() {
+    alignas(16) static char signal_stack[64 * 1024];
+    static std::atomic<bool> given{false};
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0 ||
+        given.exchange(true)) {
+        return;
+    }
+    stack_t ours{};
+    ours.ss_sp = signal_stack;
+    ours.ss_size = sizeof signal_stack;
+    ::sigaltstack(&ours, nullptr);
 }
 
 void watch_for_dying(int pipe_out, int real) {
     dying_real = real;
     dying_pipe_out = pipe_out;
+    give_this_thread_a_signal_stack();
     struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
         ::sigaction(fatal_signals[i], &action, &earlier_actions[i]);
@@ -115,7 +147,7 @@ struct stderr_capture::state {
     std::string partial;  // the start of a line whose end has not come yet
     std::thread reader;
 
-    // The capture in effect, for with_real_stderr.
+    // The capture in effect, for with_real_stderr and exit().
     static std::mutex active_mutex;
     static state* active;
 
@@ -193,6 +225,38 @@ struct stderr_capture::state {
         }
     }
 
+    // Descriptor 2 becomes the real standard error again; whatever was written before is in the
+    // pipe now, and the reader hands it all on before it ends. Caller holds active_mutex.
+    void stop() {
+        stop_watching_for_dying();
+        std::fflush(stderr);
+        ::dup2(real, 2);
+        wake();
+        if (reader.get_id() == std::this_thread::get_id()) {
+            reader.detach();  // exit() called while a line was handed on: the reader cannot wait
+        } else {
+            reader.join();
+        }
+    }
+
+    static void stop_active() {
+        std::lock_guard lock(active_mutex);
+        if (active) {
+            active->stop();
+            active = nullptr;
+        }
+    }
+
+    // exit() and quick_exit() end the process while the reader may still hold its last lines,
+    // and without a destructor for the capture in main(): the capture in effect stops first.
+    static void stop_active_at_exit() {
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            std::atexit(stop_active);
+            std::at_quick_exit(stop_active);
+        });
+    }
+
     // What the pipe still holds once descriptor 2 is the real standard error again.
     void drain() {
         char buffer[4096];
@@ -253,6 +317,7 @@ stderr_capture::stderr_capture() {
         return;
     }
     watch_for_dying(made->pipe_out, made->real);
+    state::stop_active_at_exit();
     std::lock_guard lock(state::active_mutex);
     state::active = made.get();
     state_ = std::move(made);
@@ -262,16 +327,7 @@ stderr_capture::~stderr_capture() {
     if (!state_) {
         return;
     }
-    stop_watching_for_dying();
-    {
-        std::lock_guard lock(state::active_mutex);
-        state::active = nullptr;
-        std::fflush(stderr);
-        ::dup2(state_->real, 2);
-    }
-    // Whatever was written before is in the pipe now, and the reader takes it all before ending.
-    state_->wake();
-    state_->reader.join();
+    state::stop_active();  // this one, unless exit() has stopped it already
     console::set_real_stderr(nullptr);
 }
 

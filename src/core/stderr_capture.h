@@ -4,7 +4,9 @@
 // sink, which shows it in the console. The sink writes its own lines straight to the real standard
 // error, so no line is fed back into the pipe or written twice. A process that dies of a fatal
 // signal (or a sanitizer's report) first hands what the pipe still holds to the real standard
-// error. One per process, made where the program starts. On Windows standard error stays as it is.
+// error, and then dies of it as it would without the capture; one that calls exit() stops the
+// capture first. One per process, made where the program starts. On Windows standard error stays
+// as it is.
 
 #include <cstddef>
 #include <functional>
