@@ -7,13 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "browser/data_store.h"
 #include "engine/tarvic.h"

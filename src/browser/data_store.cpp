@@ -98,7 +98,8 @@ DataStoreException not_a_settings_file(const QString& fault, const QByteArray& x
 // that the reader knows has in its markup, is no settings file.
 void check_markup(const QByteArray& xml) {
     if (const qsizetype nul = xml.indexOf('\0'); nul >= 0) {
-        throw not_a_settings_file(QStringLiteral("a NUL byte"), xml, nul);
+        throw not_a_settings_file(
+            QStringLiteral("a NUL byte, which ASCII and UTF-8 text never holds"), xml, nul);
     }
     bool in_tag = false;
     qsizetype tag = 0;

@@ -151,7 +151,8 @@ TEST_F(standalone_browser, a_damaged_default_file_starts_with_one_empty_tab) {
     EXPECT_TRUE(console.contains("default.guicfg")) << console.all();
     EXPECT_TRUE(console.contains("line 2")) << console.all();
     ASSERT_EQ(warnings.size(), 1u);  // the browser has no console: the window tells it
-    EXPECT_TRUE(warnings[0].startsWith("default.guicfg: Not a valid settings file")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("default.guicfg: Not a valid settings file"))
+        << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].endsWith("line 2, column 11); the browser starts with one empty tab."))
         << warnings[0].toStdString();
 }

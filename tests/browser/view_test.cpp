@@ -20,9 +20,9 @@
 #include "browser/display_item_group.h"
 #include "browser/tab_view.h"
 #include "browser/write_dialog.h"
+#include "largest_settings.h"
 #include "link/link_errors.h"
 #include "link/serial_port.h"
-#include "largest_settings.h"
 #include "sim_chip.h"
 
 namespace tarvic {
