@@ -75,20 +75,85 @@ data_store::text attribute(const QXmlStreamAttributes& attributes, const char* k
     return attributes.value(k).toString().toStdString();
 }
 
+DataStoreException not_a_settings_file(const QString& fault, qint64 line, qint64 column) {
+    return DataStoreException(QStringLiteral("Not a valid settings file: %1 (line %2, column %3)")
+                                  .arg(fault)
+                                  .arg(line)
+                                  .arg(column)
+                                  .toStdString());
+}
+
+DataStoreException not_a_settings_file(const QString& fault, const QByteArray& xml,
+                                       qsizetype offset) {
+    const QByteArrayView before = QByteArrayView(xml).first(offset);
+    const qsizetype line_start = before.lastIndexOf('\n') + 1;
+    return not_a_settings_file(fault, before.count('\n') + 1, offset - line_start + 1);
+}
+
+// Checks what the reader would pay for before it runs: within every tag, from its '<' to its
+// '>', the '=' signs outside quoted values count the attributes. A '<' cannot stand inside a
+// tag, so each one starts the next; comments, CDATA sections and processing instructions count
+// nothing, and any other "<!" declares a document type. Every markup character is a byte of its
+// own in ASCII and UTF-8, the encodings of settings files; a NUL byte, which any other encoding
+// that the reader knows has in its markup, is no settings file.
+void check_markup(const QByteArray& xml) {
+    if (const qsizetype nul = xml.indexOf('\0'); nul >= 0) {
+        throw not_a_settings_file(
+            QStringLiteral("a NUL byte, which ASCII and UTF-8 text never holds"), xml, nul);
+    }
+    bool in_tag = false;
+    qsizetype tag = 0;
+    char quote = 0;
+    int attributes = 0;
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (c == '<') {
+            tag = i;
+            const QByteArrayView rest = QByteArrayView(xml).sliced(i);
+            const bool declaration = rest.startsWith("<!");
+            if (declaration && !rest.startsWith("<!--") && !rest.startsWith("<![CDATA[")) {
+                throw not_a_settings_file(QStringLiteral("a document type declaration"), xml, i);
+            }
+            in_tag = !declaration && !rest.startsWith("<?");
+            quote = 0;
+            attributes = 0;
+        } else if (!in_tag) {
+            continue;
+        } else if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            in_tag = false;
+        } else if (c == '=' && ++attributes > data_store::most_attributes) {
+            throw not_a_settings_file(QStringLiteral("an element with more than %1 attributes")
+                                          .arg(data_store::most_attributes),
+                                      xml, tag);
+        }
+    }
+}
+
 // The browser's own trees are about a dozen levels deep. A file nested far deeper is no settings
 // file, and reading it level by level would exhaust the stack.
 constexpr int deepest_level = 256;
 
-// Reads the element the reader stands on, with everything below it.
-void read_node(QXmlStreamReader& in, data_store& node, int level) {
+// Reads the element the reader stands on, with everything below it; `elements` counts the
+// elements read so far.
+void read_node(QXmlStreamReader& in, data_store& node, int level, int& elements) {
     if (level > deepest_level) {
         in.raiseError(QStringLiteral("elements nested deeper than %1 levels").arg(deepest_level));
+        return;
+    }
+    if (++elements > data_store::most_elements) {
+        in.raiseError(QStringLiteral("more than %1 elements, more than the browser's settings "
+                                     "ever hold")
+                          .arg(data_store::most_elements));
         return;
     }
     node.set_name(attribute(in.attributes(), "name"));
     node.set_value(attribute(in.attributes(), "value"));
     while (in.readNextStartElement()) {
-        read_node(in, node.add_child(std::nullopt), level + 1);
+        read_node(in, node.add_child(std::nullopt), level + 1, elements);
     }
 }
 
@@ -135,21 +200,21 @@ QByteArray data_store::to_xml() const {
 }
 
 void data_store::from_xml(const QByteArray& xml) {
+    check_markup(xml);
     QXmlStreamReader in(xml);
+    // Settings files use no namespaces; resolving them would search every declaration in scope
+    // for each name.
+    in.setNamespaceProcessing(false);
     data_store parsed;
+    int elements = 0;
     if (in.readNextStartElement()) {
-        read_node(in, parsed, 1);
+        read_node(in, parsed, 1, elements);
     }
     while (!in.atEnd() && !in.hasError()) {
         in.readNext();
     }
     if (in.hasError()) {
-        throw DataStoreException(
-            QStringLiteral("Not a valid settings file: %1 (line %2, column %3)")
-                .arg(in.errorString())
-                .arg(in.lineNumber())
-                .arg(in.columnNumber())
-                .toStdString());
+        throw not_a_settings_file(in.errorString(), in.lineNumber(), in.columnNumber());
     }
     take_from(parsed);
 }

@@ -51,19 +51,27 @@ class data_store {
     // line breaks, characters outside ASCII as numeric character references. A name or value
     // that the file cannot carry (control characters, bytes that are not UTF-8) fails.
     QByteArray to_xml() const;
-    // Replaces this node by the tree that the bytes hold; malformed XML leaves it unchanged and
-    // fails with a message that says where the document went wrong.
+    // Replaces this node by the tree that the bytes hold; malformed XML, or a document that is
+    // no settings file (see below), leaves it unchanged and fails with a message that says where
+    // the document went wrong.
     void from_xml(const QByteArray& xml);
 
     // Writes the file atomically: a failed write, or a tree that to_xml refuses, leaves the
     // previous file intact.
     void save(const QString& file_name) const;
-    // The largest file that load reads. The browser's largest settings, its most tabs with every
-    // category shown and every item's write dialog kept, stay well below it.
+    // What a settings file may hold. The browser's largest settings, its most tabs with every
+    // category shown and every item's write dialog kept, take some 4 MB in under 100 000
+    // elements. An element costs about 150 bytes once read, so a file of nothing but tiny
+    // elements would take twenty times its size; the element count bounds that.
     static constexpr qint64 largest_file = 16 * 1024 * 1024;
+    static constexpr int most_elements = 200'000;
+    // No element the browser writes has more than two attributes, nor does its file declare a
+    // document type; the XML reader would take time that grows with the square of an element's
+    // attributes, and memory for every entity that a declaration names.
+    static constexpr int most_attributes = 16;
 
-    // Reads the file; a missing, unreadable, malformed or larger file fails before this node is
-    // touched.
+    // Reads the file; a missing, unreadable, malformed or larger file, or one that holds more than
+    // the above, fails before this node is touched.
     void load(const QString& file_name);
 
   private:

@@ -3,15 +3,15 @@
 #include <QFileInfo>
 
 #include "browser/background_worker.h"
-#include "browser/browser_log.h"
 #include "browser/data_store.h"
 
 namespace tarvic {
 
 qlv_lab_gui_app::qlv_lab_gui_app(const Tarvic& chip, bool passive, const QString& config_file,
-                                 const QString& title)
+                                 const QString& title, user_dialogs dialogs)
     : window_(std::make_unique<qlv_lab_gui_main_window>(chip, title)) {
     qRegisterMetaType<passive_data_queue*>();
+    window_->dialogs = std::move(dialogs);
     load_configuration(config_file);
     worker_ = background_worker::getInstance(chip);
     worker_->restart();
@@ -36,7 +36,8 @@ qlv_lab_gui_app::~qlv_lab_gui_app() {
     release();
 }
 
-// A damaged file must not leave half of its tabs behind: the browser then starts afresh.
+// A damaged file must not leave half of its tabs behind: the browser then starts afresh, and the
+// file stays as it is until the user saves over it.
 void qlv_lab_gui_app::load_configuration(const QString& file) {
     if (!QFileInfo::exists(file)) {
         return;
@@ -44,8 +45,8 @@ void qlv_lab_gui_app::load_configuration(const QString& file) {
     try {
         window_->load_file(file);
     } catch (const std::exception& failure) {
-        browser_log::info(std::string(failure.what()) + "; the browser starts with one empty tab.");
         window_->reset_tabs();
+        window_->report(std::string(failure.what()) + "; the browser starts with one empty tab.");
     }
 }
 

@@ -26,12 +26,13 @@ class qlv_lab_gui_app : public QObject {
     static constexpr const char* default_title = "Customer Demoboard GUI";
 
     // Builds and shows the window with the configuration file loaded. A missing file is ignored;
-    // one that cannot be read or parsed is reported (file and line) and the window starts with
-    // one empty tab. Passive mode fails with "Passive observer mode not supported in this
-    // version." and leaves nothing built.
+    // one that cannot be read or parsed is reported (file and line) through `dialogs` and the
+    // window starts with one empty tab. Passive mode fails with "Passive observer mode not
+    // supported in this version." and leaves nothing built.
     qlv_lab_gui_app(const Tarvic& chip, bool passive = false,
                     const QString& config_file = qlv_lab_gui_main_window::default_file,
-                    const QString& title = default_title);
+                    const QString& title = default_title,
+                    user_dialogs dialogs = user_dialogs::standard());
     ~qlv_lab_gui_app() override;
 
     // Runs the event loop until the window closes; returns 0.

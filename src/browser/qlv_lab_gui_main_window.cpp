@@ -52,6 +52,8 @@ qlv_lab_gui_main_window::qlv_lab_gui_main_window(const Tarvic& chip, const QStri
             &tab_group::emit_flash_on_change);
     connect(this, &qlv_lab_gui_main_window::change_font_size, tabs_,
             &tab_group::emit_change_font_size);
+    connect(tabs_, &tab_group::notice, this,
+            [this](const QString& text) { report(text.toStdString()); });
     build_menus();
     move(300, 150);
     resize(800, 600);
@@ -230,7 +232,7 @@ void qlv_lab_gui_main_window::set_alpha(int alpha) {
                       .arg(alpha));
 }
 
-// Failures of the menus' commands: told in the console and to the user.
+// The browser has no console of its own: what standard error gets, the user sees too.
 void qlv_lab_gui_main_window::report(const std::string& text) {
     browser_log::info(text);
     dialogs.warn(this, title_, QString::fromStdString(text));

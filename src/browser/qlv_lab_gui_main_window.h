@@ -71,6 +71,9 @@ class qlv_lab_gui_main_window : public QMainWindow {
     int alpha() const { return alpha_; }
     void set_alpha(int alpha);
 
+    // Tells the user: on standard error and in a message box over the window.
+    void report(const std::string& text);
+
     // How the window asks for files and tells of failures; tests answer in place of a person.
     user_dialogs dialogs = user_dialogs::standard();
 
@@ -99,7 +102,6 @@ class qlv_lab_gui_main_window : public QMainWindow {
     void build_menus();
     void build_file_menu();
     void build_tab_menu();
-    void report(const std::string& text);
     // Runs a menu command; a failure is reported, never thrown out of the slot.
     void run_reported(const std::function<void()>& command);
     // Runs the command on a chosen file; a cancelled dialog (no file) does nothing.

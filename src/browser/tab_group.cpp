@@ -4,7 +4,6 @@
 #include <QTabBar>
 #include <QToolButton>
 
-#include "browser/browser_log.h"
 #include "browser/display_item.h"
 #include "browser/display_item_group.h"
 #include "browser/tab_view.h"
@@ -31,6 +30,11 @@ tab_group::tab_group(const Tarvic& chip, QWidget* parent) : QTabWidget(parent), 
 }
 
 tab_view* tab_group::add_tab_view() {
+    if (count() >= most_tabs) {
+        emit notice(
+            QString("The browser holds at most %1 tabs: close one to add another.").arg(most_tabs));
+        return nullptr;
+    }
     auto* view = new tab_view(chip_, this);
     connect_tv(view);
     const int index = addTab(view, "Empty");
@@ -169,10 +173,11 @@ void tab_group::load(const data_store& parent) {
         }
     }
     if (stored > most_tabs) {
-        browser_log::info("The settings hold " + std::to_string(stored) + " tabs, more than the " +
-                          std::to_string(most_tabs) + " that are loaded: tabs " +
-                          std::to_string(most_tabs + 1) + " to " + std::to_string(stored) +
-                          " are left out.");
+        emit notice(QString("The settings hold %1 tabs, more than the %2 that are loaded: tabs %3 "
+                            "to %1 are left out.")
+                        .arg(stored)
+                        .arg(most_tabs)
+                        .arg(most_tabs + 1));
     }
 }
 

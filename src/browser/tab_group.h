@@ -23,6 +23,13 @@ class tab_group : public QTabWidget {
   public:
     explicit tab_group(const Tarvic& chip, QWidget* parent = nullptr);
 
+    // The most tabs the group holds: "+", a double click and a load all stop there. Each tab
+    // holds a view of every field of the chip, so a settings file of thousands of tabs would
+    // take minutes and gigabytes to build.
+    static constexpr int most_tabs = 32;
+
+    // A new tab, current and connected; none (nullptr) once the group holds most_tabs, and
+    // `notice` says so.
     tab_view* add_tab_view();
     void connect_tv(tab_view* view);
     void tab_view_name_change(tab_view* view);
@@ -52,13 +59,9 @@ class tab_group : public QTabWidget {
     void emit_change_font_size(int increment) { emit tab_change_font_size(increment); }
     void resize_main_window_slot() { emit resize_main_window(); }
 
-    // The most tabs that a load builds. Each tab holds a view of every field of the chip, so a
-    // settings file of thousands of tabs would take minutes and gigabytes to build.
-    static constexpr int most_tabs = 32;
-
     void save(data_store& parent) const;
-    // Replaces every tab by the stored ones, at most most_tabs of them; the console says which
-    // were left out.
+    // Replaces every tab by the stored ones, at most most_tabs of them; `notice` says which were
+    // left out.
     void load(const data_store& parent);
 
   signals:
@@ -71,6 +74,9 @@ class tab_group : public QTabWidget {
     void tab_flash_on_change(bool on);
     void tab_change_font_size(int increment);
     void resize_main_window();
+    // What the user is to be told of the group's own doing: a tab that was not added, tabs of a
+    // file that were left out. The window that holds the group shows it.
+    void notice(const QString& text);
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

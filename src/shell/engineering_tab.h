@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "browser/browser_types.h"
@@ -40,6 +41,10 @@ struct engineering_tab {
         connect_requests;
     // Passive observer mode: a map observed elsewhere, handed to every view of the group.
     std::function<void(const channel_data_map& data)> show_passive_data;
+    // What the group tells the user of its own doing (a tab it did not add, stored tabs it left
+    // out) reaches `tell`, called on `context`'s thread.
+    std::function<void(QObject* context, std::function<void(const std::string& text)> tell)>
+        connect_notices;
 };
 
 // Builds the Engineering tab on the chip object of the pass. Building it must give every

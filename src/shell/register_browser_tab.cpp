@@ -33,6 +33,10 @@ engineering_tab register_browser_tab(const Tarvic& chip) {
     tab.show_passive_data = [group](const channel_data_map& data) {
         emit group->passive_observer_data(data);
     };
+    tab.connect_notices = [group](QObject* context, std::function<void(const std::string&)> tell) {
+        QObject::connect(group, &tab_group::notice, context,
+                         [tell](const QString& text) { tell(text.toStdString()); });
+    };
     return tab;
 }
 

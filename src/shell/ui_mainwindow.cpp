@@ -197,6 +197,10 @@ void Ui_MainWindow::build_tabs(const page_factories& pages) {
         grid->setObjectName("gridLayout_Engineering");
         engineeringGuiTabs = pages.engineering(*chip_);
         grid->addWidget(engineeringGuiTabs->widget);
+        if (engineeringGuiTabs->connect_notices) {
+            engineeringGuiTabs->connect_notices(
+                this, [this](const std::string& text) { tell_user("Engineering", text); });
+        }
         tabWidget_A->addTab(scrolling(Engineering), "Engineering");
     }
 }

@@ -83,6 +83,13 @@ TEST(data_store, a_bad_file_fails_clearly_and_leaves_the_tree_alone) {
 // Each hostile document either reads as the stated tree or fails with a message that names the
 // fault, and a failure leaves the tree as it was.
 TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
+    const auto attributes = [](int count) {
+        QByteArray listed;
+        for (int i = 1; i <= count; ++i) {
+            listed += " a" + QByteArray::number(i) + "=''";
+        }
+        return listed;
+    };
     const QByteArray deep =
         QByteArray("<pair>").repeated(200000) + QByteArray("</pair>").repeated(200000);
     const QByteArray huge(20'000'000, 'x');
@@ -93,7 +100,14 @@ TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
         {"<pair value=\"a&#0;b\"/>", "Invalid character reference"},
         {"<pair value=\"a&#xD800;b\"/>", "Invalid character reference"},
         {"<pair value=\"a&#99999999;b\"/>", "Invalid character reference"},
-        {QByteArray("<pair value=\"a\0b\"/>", 19), "line 1, column 15"},
+        {QByteArray("<pair value=\"a\0b\"/>", 19),
+         "a NUL byte, which ASCII and UTF-8 text never holds (line 1, column 15)"},
+        {QByteArray("\xff\xfe<\0p\0a\0i\0r\0/\0>\0", 16),
+         "a NUL byte, which ASCII and UTF-8 text never holds (line 1, column 4)"},
+        {"<!DOCTYPE pair [<!ENTITY a \"aaaa\">]>\n<pair value=\"&a;&a;\"/>",
+         "a document type declaration (line 1, column 1)"},
+        {"<pair>\n  <pair" + attributes(data_store::most_attributes + 1) + "/></pair>",
+         "an element with more than 16 attributes (line 2, column 3)"},
         {"<pair value=\"a\x01"
          "b\"/>",
          "line 1, column 15"},
@@ -122,6 +136,33 @@ TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
     EXPECT_EQ(root.children().size(), 1u);
     root.from_xml("<pair value=\"" + huge + "\"/>");
     EXPECT_EQ(root.get_value(), huge.toStdString());
+    // Signs in values, text and comments are no attributes.
+    const QByteArray signs = QByteArray("=").repeated(2 * data_store::most_attributes);
+    root.from_xml("<pair value=\"" + signs + "'>\"" + attributes(data_store::most_attributes - 1) +
+                  ">" + signs + "<!--" + signs + "--></pair>");
+    EXPECT_EQ(root.get_value(), (signs + "'>").toStdString());
+}
+
+// An element costs some 150 bytes once read, so what a settings tree may take is bounded by the
+// count of its elements; the file's size would let tiny ones take twenty times as much.
+TEST(data_store, more_elements_than_settings_ever_hold_are_refused) {
+    const QByteArray child = "<pair/>";
+    data_store root;
+    root.from_xml("<pair>" + child.repeated(data_store::most_elements - 1) + "</pair>");
+    EXPECT_EQ(root.children().size(), std::size_t{data_store::most_elements - 1});
+
+    data_store kept("lab_gui", "kept");
+    try {
+        kept.from_xml("<pair>" + child.repeated(data_store::most_elements) + "</pair>");
+        ADD_FAILURE() << "loaded more than " << data_store::most_elements << " elements";
+    } catch (const DataStoreException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Not a valid settings file: more than 200000 elements, more than the "
+                  "browser's settings ever hold (line 1, column " +
+                      std::to_string(6 + 7 * data_store::most_elements) + ")");
+    }
+    EXPECT_EQ(kept.get_value(), "kept");
+    EXPECT_TRUE(kept.children().empty());
 }
 
 TEST(data_store, a_file_that_cannot_be_read_fails_with_its_name_and_the_reason) {

@@ -142,6 +142,22 @@ TEST_F(session_on_board,
     app.reset();
 }
 
+TEST_F(session_on_board, the_engineering_tab_tells_in_the_window_when_it_holds_its_most_tabs) {
+    app = std::make_unique<GUI_Application>(&sim.chip, config);
+    std::vector<QString> told;
+    app->window()->dialogs.show_warning = [&told](QWidget*, const QString&, const QString& text) {
+        told.push_back(text);
+    };
+    while (browser().count() < tab_group::most_tabs) {
+        ASSERT_NE(browser().add_tab_view(), nullptr);
+    }
+    EXPECT_EQ(browser().add_tab_view(), nullptr);
+    EXPECT_EQ(browser().count(), tab_group::most_tabs);
+    EXPECT_EQ(told,
+              std::vector<QString>{"The browser holds at most 32 tabs: close one to add another."});
+    app.reset();
+}
+
 TEST_F(session_on_board, the_engineering_view_hears_the_worker_once_and_only_while_shown) {
     app = std::make_unique<GUI_Application>(&sim.chip, config);
     tab_view& view = *browser().active_tab();

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -67,9 +68,10 @@ struct standalone_browser : ::testing::Test {
     standalone_browser() : previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
     ~standalone_browser() override { QDir::setCurrent(previous); }
 
+    // The dialogs answer from the start, so that what the loading of the settings file tells
+    // the user is heard too.
     std::unique_ptr<qlv_lab_gui_app> start() {
-        auto app = std::make_unique<qlv_lab_gui_app>(sim.chip);
-        user_dialogs& dialogs = app->window()->dialogs;
+        user_dialogs dialogs;
         dialogs.choose_save_file = [this](QWidget*, const QString&, const QString&, const QString&,
                                           user_dialogs::overwrite) {
             return user_dialogs::save_answer{next_file, chosen_filter};
@@ -79,9 +81,16 @@ struct standalone_browser : ::testing::Test {
         dialogs.show_warning = [this](QWidget*, const QString&, const QString& text) {
             warnings.push_back(text);
         };
-        return app;
+        return std::make_unique<qlv_lab_gui_app>(sim.chip, false,
+                                                 qlv_lab_gui_main_window::default_file,
+                                                 qlv_lab_gui_app::default_title, dialogs);
     }
     tab_view& view(qlv_lab_gui_app& app) { return *app.window()->tabs()->active_tab(); }
+    // The browser has no console: what it tells standard error, the window tells too.
+    void expect_told(testing::console_capture& console, const QString& text) const {
+        EXPECT_TRUE(console.contains(text.toStdString())) << console.all();
+        EXPECT_EQ(warnings, std::vector<QString>{text});
+    }
 
     QString previous;
     QTemporaryDir dir;
@@ -141,6 +150,36 @@ TEST_F(standalone_browser, a_damaged_default_file_starts_with_one_empty_tab) {
     EXPECT_EQ(app->window()->tabs()->tabText(0), "Empty");
     EXPECT_TRUE(console.contains("default.guicfg")) << console.all();
     EXPECT_TRUE(console.contains("line 2")) << console.all();
+    ASSERT_EQ(warnings.size(), 1u);  // the browser has no console: the window tells it
+    EXPECT_TRUE(warnings[0].startsWith("default.guicfg: Not a valid settings file"))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith("line 2, column 11); the browser starts with one empty tab."))
+        << warnings[0].toStdString();
+}
+
+// Every tab that "+" makes is saved and loaded again: "+" stops where a load stops, and says so.
+TEST_F(standalone_browser, every_tab_made_with_plus_survives_save_default_and_a_restart) {
+    constexpr int clicks = 40;
+    {
+        auto app = start();
+        tab_group& tabs = *app->window()->tabs();
+        auto* plus = qobject_cast<QToolButton*>(tabs.cornerWidget(Qt::TopRightCorner));
+        ASSERT_NE(plus, nullptr);
+        for (int i = 0; i < clicks; ++i) {
+            QTest::mouseClick(plus, Qt::LeftButton);
+        }
+        ASSERT_EQ(tabs.count(), tab_group::most_tabs);
+        EXPECT_EQ(warnings.size(), std::size_t{1 + clicks - tab_group::most_tabs});
+        EXPECT_EQ(warnings.front(), "The browser holds at most 32 tabs: close one to add another.");
+        view(*app).selector()->box("alerts")->setChecked(true);
+        app->window()->save_default();
+    }
+    warnings.clear();
+    auto app = start();
+    const tab_group& tabs = *app->window()->tabs();
+    ASSERT_EQ(tabs.count(), tab_group::most_tabs);
+    EXPECT_EQ(tabs.tabText(tab_group::most_tabs - 1), "alerts");
+    EXPECT_TRUE(warnings.empty());
 }
 
 // A settings file can ask for more than the program can build: what is bounded is told.
@@ -151,10 +190,32 @@ TEST_F(standalone_browser, a_file_of_thousands_of_tabs_loads_the_first_tabs_and_
     const tab_group& tabs = *app->window()->tabs();
     ASSERT_EQ(tabs.count(), tab_group::most_tabs);
     EXPECT_EQ(tabs.tabText(tab_group::most_tabs - 1), "alerts");
-    EXPECT_TRUE(
-        console.contains("The settings hold 2000 tabs, more than the 32 that are loaded: "
-                         "tabs 33 to 2000 are left out."))
-        << console.all();
+    expect_told(console,
+                "The settings hold 2000 tabs, more than the 32 that are loaded: tabs 33 to 2000 "
+                "are left out.");
+}
+
+// A file of more elements than any settings hold is refused whole, told in the window, and left
+// on the disk as it was.
+TEST_F(standalone_browser, a_file_of_more_elements_than_settings_hold_is_refused_and_kept) {
+    write_default_file(stored_tab("alerts") +
+                       QByteArray("<pair/>").repeated(data_store::most_elements));
+    QFile file("default.guicfg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        auto app = start();
+        EXPECT_EQ(app->window()->tabs()->count(), 1);
+        EXPECT_EQ(app->window()->tabs()->tabText(0), "Empty");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(warnings[0].startsWith(
+            "default.guicfg: Not a valid settings file: more than 200000 elements, more than the "
+            "browser's settings ever hold (line 1, column "))
+            << warnings[0].toStdString();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(standalone_browser, settings_that_name_an_item_again_and_again_load_its_last_settings) {
@@ -197,10 +258,9 @@ TEST_F(standalone_browser, a_settings_file_of_hundreds_of_megabytes_is_not_read)
     testing::console_capture console;
     auto app = start();
     EXPECT_EQ(app->window()->tabs()->count(), 1);
-    EXPECT_TRUE(
-        console.contains("Cannot read default.guicfg: it is larger than the 16 MB that "
-                         "such a file may be; the browser starts with one empty tab."))
-        << console.all();
+    expect_told(console,
+                "Cannot read default.guicfg: it is larger than the 16 MB that such a file may be; "
+                "the browser starts with one empty tab.");
 }
 
 TEST_F(standalone_browser, dumps_of_cached_and_new_data) {

@@ -20,6 +20,7 @@
 #include "browser/display_item_group.h"
 #include "browser/tab_view.h"
 #include "browser/write_dialog.h"
+#include "largest_settings.h"
 #include "link/link_errors.h"
 #include "link/serial_port.h"
 #include "sim_chip.h"
@@ -35,6 +36,14 @@ std::vector<std::string> shown(const display_item_group& group) {
         }
     }
     return lines;
+}
+
+std::size_t elements_of(const data_store& node) {
+    std::size_t count = 1;
+    for (const auto& child : node.children()) {
+        count += elements_of(*child);
+    }
+    return count;
 }
 
 struct browser_on_board : testing::Test {
@@ -356,6 +365,15 @@ TEST_F(browser_on_board, settings_round_trip_through_the_configuration_file) {
     EXPECT_EQ(copy->get_iir(), iir_setting::average());
     ASSERT_NE(copy->get_write_dialog(), nullptr);
     EXPECT_EQ(copy->get_write_dialog()->get_value(), "25\u00b0C & <\"more\">");
+}
+
+// The largest settings that the browser writes load, with room under the file's limits.
+TEST_F(browser_on_board, the_largest_settings_the_browser_writes_load_with_room) {
+    const QByteArray file = test::largest_settings_file(sim.chip);
+    data_store read_back;
+    read_back.from_xml(file);
+    EXPECT_LE(2 * elements_of(read_back), std::size_t{data_store::most_elements});
+    EXPECT_LE(2 * file.size(), data_store::largest_file);
 }
 
 // A damaged or foreign settings file: what cannot apply is skipped, what can is read, and the

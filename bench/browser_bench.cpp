@@ -1,0 +1,186 @@
+// The settings tree read from files at the limits of what it takes (data_store::largest_file
+// bytes, data_store::most_elements elements), from files beyond them that it refuses, and from
+// the largest file that the register browser writes itself. Each case gives the time of one read
+// and, as "peak_MiB", the most memory that a read takes above what the process held before it:
+// a child process makes the read, and its peak resident size less the size it started with is
+// the read's own.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "browser/data_store.h"
+#include "engine/tarvic.h"
+#include "largest_settings.h"
+#include "maps/board_io_tarvic_base.h"
+
+namespace {
+
+using namespace tarvic;
+
+QByteArray padded_to_the_limit(QByteArray xml) {
+    xml.append(QByteArray(data_store::largest_file - xml.size(), ' '));
+    return xml;
+}
+
+QByteArray root_of(const QByteArray& children) {
+    return "<pair>" + children + "</pair>";
+}
+
+// The most elements a file may hold, every one but the root `child`, padded with blanks to the
+// most bytes.
+QByteArray elements_at_the_limits(const QByteArray& child) {
+    return padded_to_the_limit(root_of(child.repeated(data_store::most_elements - 1)));
+}
+
+QByteArray tiny_elements_at_the_limits() {
+    return elements_at_the_limits("<pair/>");
+}
+
+// The values take every byte that the elements leave.
+QByteArray long_values_at_the_limits() {
+    const qsizetype room = data_store::largest_file / data_store::most_elements;
+    const QByteArray element = "<pair value=\"\"/>";
+    return elements_at_the_limits("<pair value=\"" + QByteArray(room - element.size() - 1, 'v') +
+                                  "\"/>");
+}
+
+QByteArray blanks_at_the_limit() {
+    return padded_to_the_limit("<pair/>");
+}
+
+// The file of the fault: the most bytes, all of them tiny elements.
+QByteArray tiny_elements_filling_the_file() {
+    const QByteArray child = "<pair/>";
+    return root_of(child.repeated((data_store::largest_file - 13) / child.size()));
+}
+
+QByteArray attributes_filling_the_file() {
+    QByteArray tag = "<pair";
+    for (int i = 0; tag.size() < data_store::largest_file - 16; ++i) {
+        tag += " a" + QByteArray::number(i) + "=''";
+    }
+    return tag + "/>";
+}
+
+QByteArray entities_filling_the_file() {
+    QByteArray declarations;
+    for (int i = 0; declarations.size() < data_store::largest_file - 64; ++i) {
+        declarations += "<!ENTITY e" + QByteArray::number(i) + " \"\">";
+    }
+    return "<!DOCTYPE pair [" + declarations + "]><pair/>";
+}
+
+// The stand-alone browser's largest settings, on its map.
+QByteArray largest_written() {
+    Tarvic chip(maps::older_base_module(), [](int, int) { return value(std::int64_t{0}); });
+    return test::largest_settings_file(chip);
+}
+
+long resident_kib() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> parts = statm.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+bool read_tree(const QString& file) {
+    data_store tree;
+    try {
+        tree.load(file);
+        return true;
+    } catch (const DataStoreException&) {
+        return false;
+    }
+}
+
+// The child's peak resident size starts at its size after the fork; what it holds above that at
+// its peak is the read's. It writes that, in KiB, to the pipe.
+double read_peak_mib(const QString& file) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Memory that the parent freed would be taken again unseen.
+        malloc_trim(0);
+        const long before = resident_kib();
+        read_tree(file);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long taken = usage.ru_maxrss - before;
+        _exit(write(pipe_ends[1], &taken, sizeof taken) == sizeof taken ? 0 : 1);
+    }
+    close(pipe_ends[1]);
+    long taken = -1;
+    if (child < 0 || read(pipe_ends[0], &taken, sizeof taken) != sizeof taken) {
+        taken = -1;
+    }
+    close(pipe_ends[0]);
+    waitpid(child, nullptr, 0);
+    return taken < 0 ? -1 : static_cast<double>(taken) / 1024;
+}
+
+void BM_ReadSettingsFile(benchmark::State& state, QByteArray (*make)(), bool loads) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("default.guicfg");
+    const QByteArray content = make();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    out.close();
+    for (auto _ : state) {
+        if (read_tree(file) != loads) {
+            state.SkipWithError(loads ? "refused" : "loaded");
+            return;
+        }
+    }
+    state.counters["file_MiB"] = static_cast<double>(content.size()) / (1024 * 1024);
+    state.counters["peak_MiB"] = read_peak_mib(file);
+}
+
+struct settings_file {
+    const char* name;
+    QByteArray (*make)();
+    bool loads;
+};
+
+const settings_file files[] = {
+    {"largest_written", largest_written, true},
+    {"tiny_elements_at_the_limits", tiny_elements_at_the_limits, true},
+    {"long_values_at_the_limits", long_values_at_the_limits, true},
+    {"blanks_at_the_limit", blanks_at_the_limit, true},
+    {"tiny_elements_filling_the_file", tiny_elements_filling_the_file, false},
+    {"attributes_filling_the_file", attributes_filling_the_file, false},
+    {"entities_filling_the_file", entities_filling_the_file, false},
+};
+
+}  // namespace
+
+// The largest written file is made by the browser's own widgets, offscreen.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    for (const settings_file& file : files) {
+        benchmark::RegisterBenchmark((std::string("BM_ReadSettingsFile/") + file.name).c_str(),
+                                     BM_ReadSettingsFile, file.make, file.loads)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
