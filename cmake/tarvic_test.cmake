@@ -9,10 +9,13 @@ set(TARVIC_TEST_ENV QT_QPA_PLATFORM=offscreen)
 # A parameterised test names its cases with a name generator; ctest takes those names as they are
 # (NO_PRETTY_VALUES), not the printed parameter, which for a struct is its raw bytes, addresses
 # included, so that names stay short and the same from one build to the next.
+# Every source is compiled with tests/support/qt_printers.h included first, so that a failed
+# comparison of Qt's strings prints their text.
 function(tarvic_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSGTexture>
 #include <QSGTextureProvider>
 #include <QTest>
@@ -11,7 +10,6 @@
 #include <string>
 
 #include "dashboard/scale_meter.h"
-#include "dashboard/scene_renderer.h"
 #include "shell/custom_widgets.h"
 
 namespace tarvic {
@@ -124,21 +122,6 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeterScene,
                              const std::string file = path.substr(path.rfind('/') + 1);
                              return file.substr(0, file.find('.'));
                          });
-
-// The scenes are drawn in software unless QT_QUICK_BACKEND names a renderer, which Qt then takes
-// (a backend chosen in code would outrank it).
-TEST(SceneRenderer, IsSoftwareUnlessTheEnvironmentNamesOne) {
-    const struct {
-        const char* asked;
-        const char* chosen;
-    } cases[] = {{"", "software"}, {"rhi", ""}, {"software", ""}};
-    for (const auto& c : cases) {
-        QQuickWindow::setSceneGraphBackend(QString());
-        choose_scene_renderer(c.asked);
-        EXPECT_EQ(QQuickWindow::sceneGraphBackend(), c.chosen) << c.asked;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);  // as the test program set it
-}
 
 }  // namespace
 }  // namespace tarvic

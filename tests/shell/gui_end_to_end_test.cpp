@@ -14,24 +14,42 @@ constexpr int deadline_ms = 10000;
 
 using tarvic::testing::wait_for_output;
 
-TEST(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
-    QProcess board;
-    board.start(TARVIC_BOARD_SIM, {"--edition", "KP1"});
-    ASSERT_TRUE(board.waitForReadyRead(deadline_ms));
-    const QString pty = QString::fromUtf8(board.readLine()).trimmed();
-    ASSERT_FALSE(pty.isEmpty());
+// tarvic-gui headless on a board program of its own; what the application writes to standard
+// error is read.
+class GuiEndToEnd : public testing::Test {
+  protected:
+    ~GuiEndToEnd() override {
+        gui.terminate();
+        gui.waitForFinished(deadline_ms);
+        board.terminate();
+        board.waitForFinished(deadline_ms);
+    }
 
-    QTemporaryDir home;
+    // Starts the board with `board_options`, then the application on it with `env` added to the
+    // test's environment, and reads up to the board's firmware version.
+    void start(const QStringList& board_options,
+               QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+        board.start(TARVIC_BOARD_SIM, board_options);
+        ASSERT_TRUE(board.waitForReadyRead(deadline_ms));
+        const QString pty = QString::fromUtf8(board.readLine()).trimmed();
+        ASSERT_FALSE(pty.isEmpty());
+        env.insert("TARVIC_EXTRA_PORTS", pty + "=1272:8005");
+        env.insert("TARVIC_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        gui.setProcessEnvironment(env);
+        gui.setReadChannel(QProcess::StandardError);
+        gui.start(TARVIC_GUI, {});
+        ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
+    }
+
+    QProcess board;
+    QTemporaryDir home;  // every file of the application lies below it
     QProcess gui;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIC_EXTRA_PORTS", pty + "=1272:8005");
-    env.insert("TARVIC_HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    gui.setProcessEnvironment(env);
-    gui.setReadChannel(QProcess::StandardError);
-    gui.start(TARVIC_GUI, {});
-    QByteArray seen;
-    ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
+    QByteArray seen;  // what the application has written so far
+};
+
+TEST_F(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
+    start({"--edition", "KP1"});
     EXPECT_TRUE(seen.contains("1 board(s) found."));
     EXPECT_TRUE(seen.contains(" : Tarvic-KP1 demoboard EVB7315"));
 
@@ -41,8 +59,30 @@ TEST(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
     EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(gui.exitCode(), 0);
     EXPECT_TRUE(seen.contains("Disconnecting on exit response - 0")) << seen.data();
-    board.terminate();
-    board.waitForFinished(deadline_ms);
+}
+
+// What scripts/soak does in its write-refusal phase: a limit typed into the Dashboard through
+// the soak's plugin, which the board refuses, is reported as a failed write.
+TEST_F(GuiEndToEnd, ALimitTypedThatTheBoardRefusesIsReportedAsAFailedWrite) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_PLUGIN_PATH", TARVIC_SOAK_PLUGINS);
+    env.insert("QT_QPA_GENERIC_PLUGINS", "tarvic-soak-driver");
+    start({"--fault", "nack_write"}, env);
+
+    // The Dashboard is shown a moment after the board is found: type until its entry is there.
+    // Both answers of the plugin end with the entry's name.
+    QDeadlineTimer deadline(deadline_ms);
+    QByteArray answer;
+    do {
+        gui.write("type vin_lo_alert_limit 5\n");
+        answer.clear();
+        ASSERT_TRUE(wait_for_output(gui, answer, "vin_lo_alert_limit\n")) << answer.data();
+        seen += answer;
+    } while (!answer.contains("soak driver: typed") && !deadline.hasExpired());
+    ASSERT_TRUE(answer.contains("soak driver: typed \"5\" into vin_lo_alert_limit")) << seen.data();
+
+    EXPECT_TRUE(wait_for_output(gui, seen, "Write of vin_lo_alert_limit failed: i2c_error"))
+        << seen.data();
 }
 
 }  // namespace
