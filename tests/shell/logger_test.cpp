@@ -538,13 +538,16 @@ TEST_F(Logger, AFileKnownNotToTakeTheSamplesIsRefusedBeforeTheRun) {
 
 TEST_F(Logger, SamplesTheChosenFileCannotTakeAtTheEndGoBesideItUnderANameShown) {
     start();
-    choose({"vin"}, 1.0, "taken.sqlite");
+    // A run far longer than the test, ended by Stop: the table is made while the run goes on
+    // however slow the machine, never after the run has saved its own.
+    choose({"vin"}, 600, "taken.sqlite");
     logger->start_button->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return logger_reads >= 1; }, deadline_ms));
     {  // someone else creates the table while the run goes on
         sqlite_connection other(home.filePath("taken.sqlite"));
         other.run("CREATE TABLE \"Data\" (x TEXT)");
     }
+    logger->start_button->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
     const QString spare = home.filePath("taken_unsaved.sqlite");
     EXPECT_TRUE(notification().startsWith("Saved to " + spare)) << notification().toStdString();
