@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -204,10 +205,12 @@ TEST_F(browser_on_board, continuous_read_waits_a_refresh_cycle_after_a_read_that
     check("usr_status");
     QObject::disconnect(&tabs, nullptr, &relay, nullptr);  // the board is gone
     const error_ptr gone = std::make_shared<port_error>("device disconnected");
-    int reads = 0;
+    std::vector<qint64> read_at;  // milliseconds since the start
+    QElapsedTimer clock;
+    clock.start();
     QObject::connect(
         &tabs, &tab_group::request_read_channel_list, &tabs, [&](const read_list& names) {
-            ++reads;
+            read_at.push_back(clock.elapsed());
             channel_data_map answer;
             for (const auto& name : names) {
                 answer[name] = gone;
@@ -215,10 +218,14 @@ TEST_F(browser_on_board, continuous_read_waits_a_refresh_cycle_after_a_read_that
             QTimer::singleShot(0, &tabs, [this, answer] { tabs.receive_channel_data(answer); });
         });
     group().set_continuous_read(true);
-    QTest::qWait(1000);
+    // It keeps asking, however slow the machine ...
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read_at.size() >= 3; }, 10000));
     group().set_continuous_read(false);
-    EXPECT_GE(reads, 2);  // it keeps asking
-    EXPECT_LE(reads, 6);  // once a cycle, not straight away
+    // ... once a cycle, not straight away: a slow machine only lengthens the pause, and Qt's
+    // coarse timers may end it up to 5 % early.
+    const qint64 pause = display_item_group::failed_read_pause.count() * 9 / 10;
+    EXPECT_GE(read_at[1] - read_at[0], pause);
+    EXPECT_GE(read_at[2] - read_at[1], pause);
 }
 
 TEST_F(browser_on_board, a_write_the_board_refuses_is_shown_in_its_write_dialog) {
