@@ -93,32 +93,25 @@ std::optional<timer_vocabulary> timer_vocabulary_for(const std::string& edition)
         return std::nullopt;
     }
     if (edition.front() == 'Y') {
-        return timer_vocabulary{"Absorb Timer",
-                                "tabsorbtimer",
-                                "max_absorb_time",
-                                "Equalize Timer",
-                                "tequalizetimer",
-                                "max_equalize_time",
-                                {"Hrs", "Mins", "Secs"},
-                                true,
-                                'Y'};
+        return timer_vocabulary{
+            "Absorb Timer",   "tabsorbtimer",      "max_absorb_time",       "Equalize Timer",
+            "tequalizetimer", "max_equalize_time", {"Hrs", "Mins", "Secs"}, 'Y'};
     }
     return timer_vocabulary{
         "CV Timer",     "tcvtimer",        "max_cv_time",           "Charge Timer",
-        "tchargetimer", "max_charge_time", {"Days", "Hrs", "Mins"}, false,
-        edition.front()};
+        "tchargetimer", "max_charge_time", {"Days", "Hrs", "Mins"}, edition.front()};
 }
 
 bool first_timer_counts(const timer_vocabulary& timers, const QString& charger_state,
                         const QString& charge_status) {
-    if (timers.lead_acid) {
+    if (timers.lead_acid()) {
         return charger_state == "absorb_charge";
     }
     return charge_status == "constant_voltage";
 }
 
 bool second_timer_counts(const timer_vocabulary& timers, const QString& charger_state) {
-    if (timers.lead_acid) {
+    if (timers.lead_acid()) {
         return charger_state == "equalize_charge";
     }
     if (timers.family == 'W') {

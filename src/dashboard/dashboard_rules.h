@@ -68,10 +68,11 @@ struct timer_vocabulary {
     std::string second_field;
     std::string second_maximum;
     QString second_units[3];
+    char family = '\0';  // the edition's family letter
+
     // Lead-acid boards count the second timer in seconds; the others count it in minutes and
     // show the whole days beside hours and minutes.
-    bool lead_acid = false;
-    char family = '\0';  // the edition's family letter
+    bool lead_acid() const { return family == 'Y'; }
 };
 
 // The vocabulary for an edition code: lead-acid (Y) or the others; nothing without a code.

@@ -119,7 +119,7 @@ void Ui_Dashboard::draw_timer(QGridLayout& grid, int row, bool second) {
     auto* displays = new QHBoxLayout;
     const std::string& field = second ? words.second_field : words.first_field;
     QLCDNumber* shown = nullptr;
-    if (second && !words.lead_acid) {
+    if (second && !words.lead_acid()) {
         lcd_D_CT_DY = display("lcd_days_tchargetimer", 2, 100);
         displays->addWidget(lcd_D_CT_DY);
         shown = display(QString::fromStdString(field), 5, 210);
@@ -233,7 +233,7 @@ void Ui_Dashboard::attach_second_timer() {
                                   running);
             }
             const long remaining = remaining_count(max_charge, count_of(v));
-            if (words.lead_acid) {
+            if (words.lead_acid()) {
                 show_on(lcd_D_CT_HM, hms_text(remaining));
             } else {
                 show_on(lcd_D_CT_DY, days_text(remaining));
