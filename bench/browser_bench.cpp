@@ -159,16 +159,24 @@ double peak_mib(const std::function<void()>& work) {
     return taken < 0 ? -1 : static_cast<double>(taken) / 1024;
 }
 
+// Writes the content as the settings file in the folder; false (and the benchmark skipped) when
+// that fails.
+bool write_settings_file(benchmark::State& state, const QString& file, const QByteArray& content) {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
+        state.SkipWithError("cannot write the file");
+        return false;
+    }
+    return true;
+}
+
 void BM_ReadSettingsFile(benchmark::State& state, QByteArray (*make)(), bool loads) {
     QTemporaryDir dir;
     const QString file = dir.filePath("default.guicfg");
     const QByteArray content = make();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
-        state.SkipWithError("cannot write the file");
+    if (!write_settings_file(state, file, content)) {
         return;
     }
-    out.close();
     bool loaded = false;
     for (auto _ : state) {
         loaded = read_tree(file);
@@ -185,13 +193,9 @@ void BM_ReadSettingsFile(benchmark::State& state, QByteArray (*make)(), bool loa
 void BM_LoadLargestWrittenIntoTheBrowser(benchmark::State& state) {
     QTemporaryDir dir;
     const QString file = dir.filePath("default.guicfg");
-    const QByteArray content = largest_written();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
-        state.SkipWithError("cannot write the file");
+    if (!write_settings_file(state, file, largest_written())) {
         return;
     }
-    out.close();
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<qlv_lab_gui_main_window>(browser_chip());
