@@ -8,22 +8,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <malloc.h>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 #include "browser/data_store.h"
 #include "browser/qlv_lab_gui_main_window.h"
 #include "engine/tarvic.h"
 #include "largest_settings.h"
-#include "utf7.h"
 #include "maps/board_io_tarvic_base.h"
+#include "utf7.h"
 
 namespace {
 
