@@ -273,8 +273,20 @@ void read_node(QXmlStreamReader& in, data_store& node, int level, int& elements)
 data_store::data_store(text name, text value) : name_(std::move(name)), value_(std::move(value)) {}
 
 data_store& data_store::add_child(text name, text value) {
-    children_.push_back(std::make_unique<data_store>(std::move(name), std::move(value)));
+    return add_child(std::make_unique<data_store>(std::move(name), std::move(value)));
+}
+
+data_store& data_store::add_child(std::unique_ptr<data_store> child) {
+    children_.push_back(std::move(child));
     return *children_.back();
+}
+
+std::unique_ptr<data_store> data_store::copy() const {
+    auto same = std::make_unique<data_store>(name_, value_);
+    for (const auto& child : children_) {
+        same->add_child(child->copy());
+    }
+    return same;
 }
 
 data_store::text data_store::get(const std::string& key) const {

@@ -37,6 +37,9 @@ class data_store {
 
     // Appends a new child and returns it; the reference stays valid while this node lives.
     data_store& add_child(text name, text value = {});
+    data_store& add_child(std::unique_ptr<data_store> child);
+    // A new tree of the same names, values and order as this node and everything below it.
+    std::unique_ptr<data_store> copy() const;
 
     // The value of the first child named key, or absent when there is none.
     text get(const std::string& key) const;
