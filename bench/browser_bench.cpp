@@ -1,7 +1,8 @@
 // The settings tree read from files at the limits of what it takes (data_store::largest_file
 // bytes, data_store::most_elements elements), from files beyond them that it refuses, and from
-// the largest file that the register browser writes itself. Each case gives the time of one read
-// and, as "peak_MiB", the most memory that a read takes above what the process held before it:
+// the largest file that the register browser writes itself; and that largest file loaded into
+// the stand-alone browser's window, every tab built. Each case gives the time of one read (or
+// load) and, as "peak_MiB", the most memory that it takes above what the process held before it:
 // a child process makes the read, and its peak resident size less the size it started with is
 // the read's own.
 
@@ -14,11 +15,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 #include "browser/data_store.h"
+#include "browser/qlv_lab_gui_main_window.h"
 #include "engine/tarvic.h"
 #include "largest_settings.h"
 #include "maps/board_io_tarvic_base.h"
+#include "utf7.h"
 
 namespace {
 
@@ -77,10 +82,34 @@ QByteArray entities_filling_the_file() {
     return "<!DOCTYPE pair [" + declarations + "]><pair/>";
 }
 
-// The stand-alone browser's largest settings, on its map.
+// The fault of a file in UTF-7: more attributes than any element has, hidden from a scan of the
+// bytes by their encoding, as many as fill the file.
+QByteArray utf7_attributes_filling_the_file() {
+    QByteArray file = test::utf7_file("<pair");
+    for (int i = 0; file.size() < data_store::largest_file - 64; ++i) {
+        file += test::utf7_encoded(" a" + QByteArray::number(i) + "=''");
+    }
+    return file + test::utf7_encoded("/>");
+}
+
+// And a document type, likewise hidden, whose entity of the most characters that the reader
+// expands is named again and again in a file of about a megabyte.
+QByteArray utf7_entity_expansion() {
+    const QByteArray references = QByteArray("&e;").repeated(100'000);
+    return test::utf7_file("<!DOCTYPE pair [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                           "\">]><pair value=\"" + references + "\"/>");
+}
+
+// The stand-alone browser's chip, on its map, without a board.
+const Tarvic& browser_chip() {
+    static const Tarvic chip(maps::older_base_module(),
+                             [](int, int) { return value(std::int64_t{0}); });
+    return chip;
+}
+
+// The stand-alone browser's largest settings.
 QByteArray largest_written() {
-    Tarvic chip(maps::older_base_module(), [](int, int) { return value(std::int64_t{0}); });
-    return test::largest_settings_file(chip);
+    return test::largest_settings_file(browser_chip());
 }
 
 long resident_kib() {
@@ -103,8 +132,8 @@ bool read_tree(const QString& file) {
 }
 
 // The child's peak resident size starts at its size after the fork; what it holds above that at
-// its peak is the read's. It writes that, in KiB, to the pipe.
-double read_peak_mib(const QString& file) {
+// its peak is what `work` takes. It writes that, in KiB, to the pipe.
+double peak_mib(const std::function<void()>& work) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) {
         return -1;
@@ -114,7 +143,7 @@ double read_peak_mib(const QString& file) {
         // Memory that the parent freed would be taken again unseen.
         malloc_trim(0);
         const long before = resident_kib();
-        read_tree(file);
+        work();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const long taken = usage.ru_maxrss - before;
@@ -130,24 +159,57 @@ double read_peak_mib(const QString& file) {
     return taken < 0 ? -1 : static_cast<double>(taken) / 1024;
 }
 
+// Writes the content as the settings file in the folder; false (and the benchmark skipped) when
+// that fails.
+bool write_settings_file(benchmark::State& state, const QString& file, const QByteArray& content) {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
+        state.SkipWithError("cannot write the file");
+        return false;
+    }
+    return true;
+}
+
 void BM_ReadSettingsFile(benchmark::State& state, QByteArray (*make)(), bool loads) {
     QTemporaryDir dir;
     const QString file = dir.filePath("default.guicfg");
     const QByteArray content = make();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
-        state.SkipWithError("cannot write the file");
+    if (!write_settings_file(state, file, content)) {
         return;
     }
-    out.close();
+    bool loaded = false;
     for (auto _ : state) {
-        if (read_tree(file) != loads) {
-            state.SkipWithError(loads ? "refused" : "loaded");
-            return;
-        }
+        loaded = read_tree(file);
+    }
+    if (loaded != loads) {
+        state.SetLabel(loaded ? "LOADED, though it is to be refused" : "REFUSED, though it loads");
     }
     state.counters["file_MiB"] = static_cast<double>(content.size()) / (1024 * 1024);
-    state.counters["peak_MiB"] = read_peak_mib(file);
+    state.counters["peak_MiB"] = peak_mib([&] { read_tree(file); });
+}
+
+// The largest written file loaded as the stand-alone browser loads it at start: the tree read,
+// then every stored tab built on it, in place of the window's one empty tab.
+void BM_LoadLargestWrittenIntoTheBrowser(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("default.guicfg");
+    if (!write_settings_file(state, file, largest_written())) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<qlv_lab_gui_main_window>(browser_chip());
+        state.ResumeTiming();
+        window->load_file(file);
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peak_mib([&] {
+        qlv_lab_gui_main_window window(browser_chip());
+        window.load_file(file);
+    });
 }
 
 struct settings_file {
@@ -164,6 +226,8 @@ const settings_file files[] = {
     {"tiny_elements_filling_the_file", tiny_elements_filling_the_file, false},
     {"attributes_filling_the_file", attributes_filling_the_file, false},
     {"entities_filling_the_file", entities_filling_the_file, false},
+    {"utf7_attributes_filling_the_file", utf7_attributes_filling_the_file, false},
+    {"utf7_entity_expansion", utf7_entity_expansion, false},
 };
 
 }  // namespace
@@ -179,6 +243,9 @@ int main(int argc, char** argv) {
                                      BM_ReadSettingsFile, file.make, file.loads)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_LoadLargestWrittenIntoTheBrowser",
+                                 BM_LoadLargestWrittenIntoTheBrowser)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -90,46 +90,157 @@ DataStoreException not_a_settings_file(const QString& fault, const QByteArray& x
     return not_a_settings_file(fault, before.count('\n') + 1, offset - line_start + 1);
 }
 
-// Checks what the reader would pay for before it runs: within every tag, from its '<' to its
-// '>', the '=' signs outside quoted values count the attributes. A '<' cannot stand inside a
-// tag, so each one starts the next; comments, CDATA sections and processing instructions count
-// nothing, and any other "<!" declares a document type. Every markup character is a byte of its
-// own in ASCII and UTF-8, the encodings of settings files; a NUL byte, which any other encoding
-// that the reader knows has in its markup, is no settings file.
-void check_markup(const QByteArray& xml) {
+// The checks below read the bytes as ASCII or UTF-8, the encodings of settings files, in which
+// every markup character is a byte of its own. The reader would take a file for UTF-16 or UTF-32
+// (a Windows editor's "Unicode" is UTF-16) by its byte-order mark, or by the zero bytes around
+// its first character; such a file is named, so that the user knows how to mend it.
+const char* other_unicode_form(QByteArrayView xml) {
+    const auto at = [&](qsizetype i) { return i < xml.size() ? static_cast<uchar>(xml[i]) : -1; };
+    const auto ascii = [&](qsizetype i) { return at(i) > 0 && at(i) < 0x80; };
+    if (xml.startsWith(QByteArrayView("\0\0\xfe\xff", 4)) ||
+        xml.startsWith(QByteArrayView("\xff\xfe\0\0", 4)) ||
+        (at(0) == 0 && at(1) == 0 && at(2) == 0 && ascii(3)) ||
+        (ascii(0) && at(1) == 0 && at(2) == 0 && at(3) == 0)) {
+        return "UTF-32";
+    }
+    if (xml.startsWith("\xfe\xff") || xml.startsWith("\xff\xfe") || (at(0) == 0 && ascii(1)) ||
+        (ascii(0) && at(1) == 0)) {
+        return "UTF-16";
+    }
+    return nullptr;
+}
+
+void check_text_encoding(const QByteArray& xml) {
+    if (const char* form = other_unicode_form(xml)) {
+        throw not_a_settings_file(
+            QStringLiteral("%1 text; save the file as UTF-8").arg(QLatin1String(form)), xml, 0);
+    }
     if (const qsizetype nul = xml.indexOf('\0'); nul >= 0) {
         throw not_a_settings_file(
             QStringLiteral("a NUL byte, which ASCII and UTF-8 text never holds"), xml, nul);
     }
-    bool in_tag = false;
-    qsizetype tag = 0;
+}
+
+bool is_xml_white_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// One past the first `end` at or after `from`, or the end of the document.
+qsizetype past(QByteArrayView xml, qsizetype from, QByteArrayView end) {
+    const qsizetype found = xml.indexOf(end, from);
+    return found < 0 ? xml.size() : found + end.size();
+}
+
+// One past the tag that starts with the '<' at `start`: its '>', or the next '<', where the
+// reader stops as no '<' may stand inside a tag. The '=' signs outside quoted values count its
+// attributes.
+qsizetype checked_tag_end(const QByteArray& xml, qsizetype start) {
     char quote = 0;
     int attributes = 0;
-    for (qsizetype i = 0; i < xml.size(); ++i) {
+    for (qsizetype i = start + 1; i < xml.size(); ++i) {
         const char c = xml[i];
         if (c == '<') {
-            tag = i;
-            const QByteArrayView rest = QByteArrayView(xml).sliced(i);
-            const bool declaration = rest.startsWith("<!");
-            if (declaration && !rest.startsWith("<!--") && !rest.startsWith("<![CDATA[")) {
-                throw not_a_settings_file(QStringLiteral("a document type declaration"), xml, i);
-            }
-            in_tag = !declaration && !rest.startsWith("<?");
-            quote = 0;
-            attributes = 0;
-        } else if (!in_tag) {
-            continue;
-        } else if (quote) {
+            return i;
+        }
+        if (quote) {
             quote = c == quote ? 0 : quote;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '>') {
-            in_tag = false;
+            return i + 1;
         } else if (c == '=' && ++attributes > data_store::most_attributes) {
             throw not_a_settings_file(QStringLiteral("an element with more than %1 attributes")
                                           .arg(data_store::most_attributes),
-                                      xml, tag);
+                                      xml, start);
         }
+    }
+    return xml.size();
+}
+
+// The encodings that the reader would read a settings file in as the bytes stand.
+bool is_ascii_or_utf8(QByteArrayView name) {
+    for (const char* same : {"UTF-8", "US-ASCII", "ASCII"}) {
+        if (name.compare(same, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The declaration's encoding, which the reader would switch to for the rest of the bytes, must
+// be one of those. Every place where "encoding" stands followed by an '=' and a quoted value
+// counts: the reader takes the last of several, and expands character references in it.
+void check_declared_encodings(const QByteArray& xml, qsizetype start, qsizetype end) {
+    const QByteArrayView declaration = QByteArrayView(xml).first(end);
+    for (qsizetype at = declaration.indexOf("encoding", start); at >= 0;
+         at = declaration.indexOf("encoding", at + 1)) {
+        qsizetype i = at + 8;
+        while (i < end && is_xml_white_space(xml[i])) {
+            ++i;
+        }
+        if (i == end || xml[i] != '=') {
+            continue;
+        }
+        do {
+            ++i;
+        } while (i < end && is_xml_white_space(xml[i]));
+        if (i == end || (xml[i] != '"' && xml[i] != '\'')) {
+            continue;
+        }
+        const qsizetype close = declaration.indexOf(xml[i], i + 1);
+        const QByteArrayView name = declaration.sliced(i + 1, (close < 0 ? end : close) - i - 1);
+        if (!is_ascii_or_utf8(name)) {
+            throw not_a_settings_file(QStringLiteral("it declares the encoding \"%1\"; save the "
+                                                     "file as UTF-8")
+                                          .arg(shown_text(QString::fromUtf8(name))),
+                                      xml, i + 1);
+        }
+    }
+}
+
+// The XML declaration, which the reader takes only at the very start of the document, after
+// a byte-order mark if there is one.
+qsizetype declaration_start(const QByteArray& xml) {
+    const qsizetype start = xml.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    const QByteArrayView rest = QByteArrayView(xml).sliced(start);
+    const bool declared = rest.startsWith("<?xml") &&
+                          (rest.size() == 5 || is_xml_white_space(rest[5]) || rest[5] == '?');
+    return declared ? start : -1;
+}
+
+// One past the markup that starts with the '<' at `start`. Comments, CDATA sections and
+// processing instructions end where the reader ends them (a comment at its first "--", which
+// must be followed by '>'), and nothing in them is markup; any other "<!" declares a document
+// type.
+qsizetype checked_markup_end(const QByteArray& xml, qsizetype start) {
+    const QByteArrayView rest = QByteArrayView(xml).sliced(start);
+    if (rest.startsWith("<!--")) {
+        return past(xml, start + 4, "--");
+    }
+    if (rest.startsWith("<![CDATA[")) {
+        return past(xml, start + 9, "]]>");
+    }
+    if (rest.startsWith("<?")) {
+        return past(xml, start + 2, "?>");
+    }
+    if (rest.startsWith("<!")) {
+        throw not_a_settings_file(QStringLiteral("a document type declaration"), xml, start);
+    }
+    return checked_tag_end(xml, start);
+}
+
+// Checks what the reader would pay for before it runs, in one pass over the bytes: time that
+// grows with the square of an element's attributes, memory for every entity that a document
+// type declares, and bytes read as some other text than the checks see.
+void check_markup(const QByteArray& xml) {
+    check_text_encoding(xml);
+    qsizetype next = 0;
+    if (const qsizetype start = declaration_start(xml); start >= 0) {
+        next = checked_tag_end(xml, start);
+        check_declared_encodings(xml, start, next);
+    }
+    for (next = xml.indexOf('<', next); next >= 0; next = xml.indexOf('<', next)) {
+        next = checked_markup_end(xml, next);
     }
 }
 
@@ -162,8 +273,20 @@ void read_node(QXmlStreamReader& in, data_store& node, int level, int& elements)
 data_store::data_store(text name, text value) : name_(std::move(name)), value_(std::move(value)) {}
 
 data_store& data_store::add_child(text name, text value) {
-    children_.push_back(std::make_unique<data_store>(std::move(name), std::move(value)));
+    return add_child(std::make_unique<data_store>(std::move(name), std::move(value)));
+}
+
+data_store& data_store::add_child(std::unique_ptr<data_store> child) {
+    children_.push_back(std::move(child));
     return *children_.back();
+}
+
+std::unique_ptr<data_store> data_store::copy() const {
+    auto same = std::make_unique<data_store>(name_, value_);
+    for (const auto& child : children_) {
+        same->add_child(child->copy());
+    }
+    return same;
 }
 
 data_store::text data_store::get(const std::string& key) const {

@@ -37,6 +37,9 @@ class data_store {
 
     // Appends a new child and returns it; the reference stays valid while this node lives.
     data_store& add_child(text name, text value = {});
+    data_store& add_child(std::unique_ptr<data_store> child);
+    // A new tree of the same names, values and order as this node and everything below it.
+    std::unique_ptr<data_store> copy() const;
 
     // The value of the first child named key, or absent when there is none.
     text get(const std::string& key) const;
@@ -69,6 +72,10 @@ class data_store {
     // document type; the XML reader would take time that grows with the square of an element's
     // attributes, and memory for every entity that a declaration names.
     static constexpr int most_attributes = 16;
+    // The file is ASCII or UTF-8. One in another encoding, whether by its declaration, its
+    // byte-order mark or its zero bytes (UTF-16 or UTF-32), is refused unread, named in the
+    // message: the limits above are checked on the bytes as they stand, and the reader would read
+    // them as other text. Comments, CDATA sections and processing instructions count nothing.
 
     // Reads the file; a missing, unreadable, malformed or larger file, or one that holds more than
     // the above, fails before this node is touched.

@@ -500,12 +500,18 @@ void display_item::make_write_dialog() {
 }
 
 void display_item::display_write_dialog() {
-    const bool fresh = write_dialog_ == nullptr;
-    if (fresh) {
+    if (!write_dialog_) {
         make_write_dialog();
-        write_dialog_->move(300, 150);
+        if (stored_dialog_) {
+            // Stored closed, it has no place of its own to be shown at: the window system
+            // places it.
+            write_dialog_->load(*stored_dialog_);
+            stored_dialog_.reset();
+        } else {
+            write_dialog_->move(300, 150);
+        }
     }
-    if (fresh || !write_dialog_->isVisible()) {
+    if (!write_dialog_->isVisible()) {
         write_dialog_->update_format(format_);
         try {
             write_dialog_->set_value(format(current_, format_, use_presets_read_));
@@ -606,6 +612,12 @@ void display_item::save(data_store& parent) const {
     if (write_dialog_) {
         node.set("write_dialog_container", "True");
         write_dialog_->save(*node.get_child("write_dialog_container"));
+    } else if (stored_dialog_) {
+        node.set("write_dialog_container", "True");
+        data_store& container = *node.get_child("write_dialog_container");
+        for (const auto& child : stored_dialog_->children()) {
+            container.add_child(child->copy());
+        }
     }
     node.set("iir_setting", iir_.text());
 }
@@ -638,8 +650,14 @@ void display_item::load(const data_store& parent) {
     const data_store* dialog = node->get_child("write_dialog_container");
     if (dialog && !dialog->children().empty()) {
         delete write_dialog_;
-        make_write_dialog();
-        write_dialog_->load(*dialog);
+        write_dialog_ = nullptr;
+        stored_dialog_.reset();
+        if (write_channel_dialog::loads_hidden(*dialog, get_name())) {
+            stored_dialog_ = dialog->copy();
+        } else {
+            make_write_dialog();
+            write_dialog_->load(*dialog);
+        }
     }
     const auto stored_iir = node->get("iir_setting");
     if (stored_iir && !stored_iir->empty()) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 
 #include "browser/channel_wrapper.h"
+#include "browser/data_store.h"
 #include "browser/group_member.h"
 
 class QMenu;
@@ -101,6 +102,8 @@ class display_item : public QLabel, public channel_wrapper, public group_member 
     void print_history() const;
     void print_tooltip() const;
     void display_write_dialog();
+    // The write dialog, or nullptr while none has been made: one that the settings stored hidden
+    // is made when it is first shown.
     write_channel_dialog* get_write_dialog() const { return write_dialog_; }
 
     // The context menu as it would open now; the caller owns it.
@@ -144,6 +147,10 @@ class display_item : public QLabel, public channel_wrapper, public group_member 
     QPropertyAnimation* flash_;
     std::deque<history_record> history_;
     write_channel_dialog* write_dialog_ = nullptr;  // a child window, made on first use
+    // The settings of a write dialog that were loaded hidden and that nobody has opened since:
+    // most of them are never looked at, and a view of a few hundred items would otherwise make a
+    // few hundred windows. Saved back as they were until the dialog is made from them.
+    std::unique_ptr<data_store> stored_dialog_;
 };
 
 // Rows of cells as one text: every column as wide as its widest cell, each cell justified

@@ -123,10 +123,19 @@ void display_category_group::load(const data_store& parent) {
     if (!node) {
         return;
     }
+    // The view is laid out again once for all the stored categories, not once for each.
+    quiet_ = true;
+    bool changed = false;
     for (const auto& child : node->children()) {
-        if (QCheckBox* b = box(child->get_name().value_or("None"))) {
+        QCheckBox* b = box(child->get_name().value_or("None"));
+        if (b && !b->isChecked()) {
             b->setChecked(true);
+            changed = true;
         }
+    }
+    quiet_ = false;
+    if (changed) {
+        emit stateChanged();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace tarvic {
 
@@ -42,6 +43,23 @@ QByteArray read_user_file(const QString& path, qint64 largest) {
             QString("it is larger than the %1 that such a file may be").arg(size_text(largest)));
     }
     return content;
+}
+
+QString shown_text(const QString& text) {
+    constexpr qsizetype longest = 40;
+    qsizetype kept = std::min(text.size(), longest);
+    if (kept < text.size() && text[kept - 1].isHighSurrogate()) {
+        --kept;  // a character is shown whole or not at all
+    }
+    QString shown;
+    for (const QChar c : QStringView(text).first(kept)) {
+        if (c.category() == QChar::Other_Control) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return kept < text.size() ? shown + "..." : shown;
 }
 
 namespace {

@@ -30,6 +30,11 @@ class user_file_error : public error {
 // a writer), a larger file, or a failed read fails with user_file_error.
 QByteArray read_user_file(const QString& path, qint64 largest);
 
+// A text of a user's file as a message quotes it: at most 40 characters, then "...", with every
+// control character written as \xNN. A file that is not what it should be can hold anything, and
+// the message must stay whole and readable: a NUL would end it wherever it passes as a C string.
+QString shown_text(const QString& text);
+
 // Ends the writing of `file`: true when every byte reached the disk and the file took the place of
 // the one that was there. QSaveFile::commit() alone lets a failure of its own last (buffered) write
 // pass unseen, and a full disk would leave an empty or short file in place of the earlier one;

@@ -325,6 +325,11 @@ void write_channel_dialog::save(data_store& parent) const {
     node.set("ypos", std::to_string(pos().y()));
 }
 
+bool write_channel_dialog::loads_hidden(const data_store& parent, const std::string& name) {
+    const data_store* node = parent.get_child("write_channel_dialog_data");
+    return node && node->get_value() == name && node->get("visible") != "True";
+}
+
 void write_channel_dialog::load(const data_store& parent) {
     const data_store* node = parent.get_child("write_channel_dialog_data");
     if (!node) {

@@ -50,6 +50,9 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
 
     void save(data_store& parent) const;
     void load(const data_store& parent);
+    // Whether the settings that save() put into `parent` are those of the field `name` and keep
+    // the dialog hidden: making the dialog can then wait until it is first shown.
+    static bool loads_hidden(const data_store& parent, const std::string& name);
 
     // The dialog's widgets, for keyboard-free use (tests, the item that owns the dialog).
     QLineEdit* value_box() const { return value_box_; }

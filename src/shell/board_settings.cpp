@@ -42,7 +42,7 @@ double resistor_of(const QString& path, const QStringList& rows, int row) {
             fail(path, QString("row %1 \"%2\" has more than two fields (write decimals with a "
                                "point, as in 1.5)")
                            .arg(row + 1)
-                           .arg(shown_field(rows[row])));
+                           .arg(shown_text(rows[row])));
         }
     }
     const QString text = fields[1].trimmed();
@@ -52,7 +52,7 @@ double resistor_of(const QString& path, const QStringList& rows, int row) {
         fail(path, QString("row %1 holds \"%2\", which is no resistance from %3 to %4 milliohms "
                            "with at most one decimal")
                        .arg(row + 1)
-                       .arg(shown_field(text), QString::number(smallest_resistor),
+                       .arg(shown_text(text), QString::number(smallest_resistor),
                             QString::number(largest_resistor)));
     }
     return milliohm;

@@ -44,11 +44,6 @@ QStringList csv_rows(const QString& text) {
     return rows;
 }
 
-QString shown_field(const QString& field) {
-    constexpr qsizetype longest = 40;
-    return field.size() <= longest ? field : field.left(longest) + "...";
-}
-
 QString csv_line(const QStringList& fields) {
     QStringList written;
     written.reserve(fields.size());

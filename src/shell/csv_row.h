@@ -15,10 +15,6 @@ QStringList csv_fields(const QString& row);
 // line break inside a quoted field stays in its row.
 QStringList csv_rows(const QString& text);
 
-// A field as a message about the file shows it: at most 40 characters, then "...". A file that
-// is not what it should be can hold anything, and the message must stay readable.
-QString shown_field(const QString& field);
-
 // One row ending in CR LF; a field holding a comma, a quote or a line break is quoted, with its
 // quotes doubled.
 QString csv_line(const QStringList& fields);

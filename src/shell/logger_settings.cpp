@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "browser/user_file.h"
 #include "engine/value.h"
 #include "shell/csv_row.h"
 
@@ -31,7 +32,7 @@ double span_of(const QStringList& rows, int index) {
     const auto number =
         text.size() <= longest_number ? parse_decimal(text.toStdString()) : std::nullopt;
     if (!number || !(*number >= 0 && *number <= logger_settings::largest_span)) {
-        throw logger_settings_error(index + 1, "holds \"" + shown_field(text).toStdString() +
+        throw logger_settings_error(index + 1, "holds \"" + shown_text(text).toStdString() +
                                                    "\", which is no number from 0 to 9999999");
     }
     return *number;
@@ -42,7 +43,7 @@ int unit_of(const QStringList& rows, int index) {
     bool ok = false;
     const int unit = text.toInt(&ok);
     if (!ok || unit < 0 || unit > 3) {
-        throw logger_settings_error(index + 1, "holds \"" + shown_field(text).toStdString() +
+        throw logger_settings_error(index + 1, "holds \"" + shown_text(text).toStdString() +
                                                    "\", which is no unit index 0 to 3");
     }
     return unit;

@@ -9,9 +9,52 @@
 
 #include <gtest/gtest.h>
 #include "small_disk.h"
+#include "utf7.h"
 
 namespace tarvic {
 namespace {
+
+QByteArray attribute_list(int count) {
+    QByteArray listed;
+    for (int i = 1; i <= count; ++i) {
+        listed += " a" + QByteArray::number(i) + "=''";
+    }
+    return listed;
+}
+
+const QByteArray tree_xy = "<pair name=\"x\"><pair name=\"y\"/></pair>";
+
+QByteArray utf16(QByteArrayView ascii, bool little_endian) {
+    QByteArray bytes;
+    for (const char c : ascii) {
+        bytes += little_endian ? QByteArray(1, c) + '\0' : '\0' + QByteArray(1, c);
+    }
+    return bytes;
+}
+
+// Each document fails with a message that names the fault, and leaves the tree as it was.
+void expect_refused(const std::vector<std::pair<QByteArray, std::string>>& refused) {
+    for (const auto& [bad, fault] : refused) {
+        data_store root("lab_gui", "kept");
+        root.add_child("child");
+        const QByteArray before = root.to_xml();
+        try {
+            root.from_xml(bad);
+            ADD_FAILURE() << "accepted " << bad.left(60).toStdString();
+        } catch (const DataStoreException& e) {
+            EXPECT_NE(std::string(e.what()).find("Not a valid settings file: "), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(root.to_xml(), before);
+    }
+}
+
+// The tree that a document reads as, as the bytes that it saves.
+QByteArray read_back(const QByteArray& xml) {
+    data_store root;
+    root.from_xml(xml);
+    return root.to_xml();
+}
 
 TEST(data_store, keys_read_write_and_take_the_first_child_of_a_name) {
     data_store root("root");
@@ -83,13 +126,6 @@ TEST(data_store, a_bad_file_fails_clearly_and_leaves_the_tree_alone) {
 // Each hostile document either reads as the stated tree or fails with a message that names the
 // fault, and a failure leaves the tree as it was.
 TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
-    const auto attributes = [](int count) {
-        QByteArray listed;
-        for (int i = 1; i <= count; ++i) {
-            listed += " a" + QByteArray::number(i) + "=''";
-        }
-        return listed;
-    };
     const QByteArray deep =
         QByteArray("<pair>").repeated(200000) + QByteArray("</pair>").repeated(200000);
     const QByteArray huge(20'000'000, 'x');
@@ -102,11 +138,9 @@ TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
         {"<pair value=\"a&#99999999;b\"/>", "Invalid character reference"},
         {QByteArray("<pair value=\"a\0b\"/>", 19),
          "a NUL byte, which ASCII and UTF-8 text never holds (line 1, column 15)"},
-        {QByteArray("\xff\xfe<\0p\0a\0i\0r\0/\0>\0", 16),
-         "a NUL byte, which ASCII and UTF-8 text never holds (line 1, column 4)"},
         {"<!DOCTYPE pair [<!ENTITY a \"aaaa\">]>\n<pair value=\"&a;&a;\"/>",
          "a document type declaration (line 1, column 1)"},
-        {"<pair>\n  <pair" + attributes(data_store::most_attributes + 1) + "/></pair>",
+        {"<pair>\n  <pair" + attribute_list(data_store::most_attributes + 1) + "/></pair>",
          "an element with more than 16 attributes (line 2, column 3)"},
         {"<pair value=\"a\x01"
          "b\"/>",
@@ -115,19 +149,7 @@ TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
          "b\"/>",
          "incorrectly encoded content"},
     };
-    for (const auto& [bad, fault] : refused) {
-        data_store root("lab_gui", "kept");
-        root.add_child("child");
-        const QByteArray before = root.to_xml();
-        try {
-            root.from_xml(bad);
-            ADD_FAILURE() << "accepted " << bad.left(60).toStdString();
-        } catch (const DataStoreException& e) {
-            EXPECT_NE(std::string(e.what()).find("Not a valid settings file"), std::string::npos);
-            EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(root.to_xml(), before);
-    }
+    expect_refused(refused);
 
     data_store root;
     root.from_xml("\xef\xbb\xbf<config name=\"x\" value=\"&#181;A\">text<pair/></config>");
@@ -138,9 +160,93 @@ TEST(data_store, hostile_documents_are_read_or_refused_with_a_clear_message) {
     EXPECT_EQ(root.get_value(), huge.toStdString());
     // Signs in values, text and comments are no attributes.
     const QByteArray signs = QByteArray("=").repeated(2 * data_store::most_attributes);
-    root.from_xml("<pair value=\"" + signs + "'>\"" + attributes(data_store::most_attributes - 1) +
-                  ">" + signs + "<!--" + signs + "--></pair>");
+    root.from_xml("<pair value=\"" + signs + "'>\"" +
+                  attribute_list(data_store::most_attributes - 1) + ">" + signs + "<!--" + signs +
+                  "--></pair>");
     EXPECT_EQ(root.get_value(), (signs + "'>").toStdString());
+}
+
+// The reader switches to the encoding that a file declares, or that its byte-order mark or zero
+// bytes tell, and the checks of what it would pay for read the bytes as ASCII or UTF-8: a file in
+// another encoding is refused unread, named, with what to do.
+TEST(data_store, a_file_in_another_encoding_than_utf8_is_refused_naming_it) {
+    const QByteArray tree = "<pair name=\"x\"" + attribute_list(data_store::most_attributes + 1) +
+                            "><pair name=\"y\"/></pair>";
+    const QByteArray encoded = test::utf7_encoded(tree);
+    const QByteArray expansion = "<!DOCTYPE p [<!ENTITY e \"eeee\">]><pair value=\"" +
+                                 QByteArray("&e;").repeated(9) + "\"/>";
+    const std::vector<std::pair<QByteArray, std::string>> refused = {
+        {test::utf7_file(tree),
+         "the encoding \"UTF-7\"; save the file as UTF-8 (line 1, column 31)"},
+        {test::utf7_file(expansion), "the encoding \"UTF-7\""},
+        {"<?xml version='1.0' encoding = 'utf-7' ?>" + encoded, "the encoding \"utf-7\""},
+        {"<?xml version=\"1.0\"\n\tencoding=\"UTF-7\"?>" + encoded, "(line 2, column 12)"},
+        {"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + encoded, "\"UTF-7\""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-7\"?>" + encoded, "\"UTF-7\""},
+        {"<?xml version=\"1.0\" encoding=\"UTF&#45;7\"?>" + encoded, "\"UTF&#45;7\""},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><pair value=\"\xb5\"/>", "\"ISO-8859-1\""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><pair/>", "\"UTF-16\""},
+        {"<?xml version=\"1.0\" encoding=\"U\x01" + QByteArray(50, 'x') + "\"?><pair/>",
+         "\"U\\x01xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        {"\xff\xfe" + utf16(tree, true), "UTF-16 text; save the file as UTF-8 (line 1, column 1)"},
+        {"\xfe\xff" + utf16(tree, false), "UTF-16 text"},
+        {utf16(tree, true), "UTF-16 text"},
+        {utf16("\r\n" + tree, false), "UTF-16 text"},
+        {QByteArray("\xff\xfe\0\0", 4) + utf16(utf16(tree, true), true), "UTF-32 text"},
+        {utf16(utf16(tree, false), false), "UTF-32 text"},
+    };
+    expect_refused(refused);
+    for (const QByteArray declaration :
+         {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+          "<?xml version='1.0' encoding='utf-8' standalone='yes'?>",
+          "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+          "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>",
+          "<?xml version=\"1.0\" encoding=\"ascii\"?>"}) {
+        EXPECT_EQ(read_back(declaration + tree_xy), tree_xy) << declaration.toStdString();
+    }
+}
+
+// Nothing in a comment, CDATA section or processing instruction is markup, as the reader skips
+// them whole; what stands outside them is checked.
+TEST(data_store, comments_cdata_and_processing_instructions_are_skipped_as_the_reader_skips_them) {
+    const QByteArray many = "<x" + attribute_list(20) + ">";
+    const std::vector<QByteArray> kept_out = {
+        "<!-- was <!DOCTYPE x> -->",
+        "<!-- " + many + " -->",
+        "<!----><!-- a - b -->",
+        "<?note <!DOCTYPE x> " + many + " ?>",
+        "<?xml-stylesheet href=\"a.css\" encoding=\"UTF-7\"?>",
+    };
+    const std::vector<QByteArray> kept_in = {
+        "<!-->" + many + "-->",
+        "<![CDATA[<!DOCTYPE x> " + many + "]]>",
+        "<![CDATA[ ]]>text " + QByteArray("=").repeated(20) + "<?p ?>",
+    };
+    for (const QByteArray& skipped : kept_out) {
+        EXPECT_EQ(read_back(skipped + tree_xy + skipped), tree_xy) << skipped.toStdString();
+    }
+    for (const QByteArray& skipped : kept_in) {
+        EXPECT_EQ(
+            read_back("<pair name=\"x\">" + skipped + "<pair name=\"y\"/>" + skipped + "</pair>"),
+            tree_xy)
+            << skipped.toStdString();
+    }
+
+    const QByteArray too_many = "<pair" + attribute_list(data_store::most_attributes + 1) + "/>";
+    const std::vector<std::pair<QByteArray, std::string>> refused = {
+        {"<!-- c --><!DOCTYPE pair [<!ENTITY e \"e\">]><pair/>",
+         "a document type declaration (line 1, column 11)"},
+        {"<?p <!-- ?><!DOCTYPE pair><pair/>", "a document type declaration (line 1, column 12)"},
+        {"<pair><!-- --><![CDATA[]]><?p?>" + too_many + "</pair>",
+         "more than 16 attributes (line 1, column 32)"},
+        // A comment ends at its first "--", which must be followed by '>'.
+        {"<pair><!-- a -- " + too_many + " --></pair>",
+         "more than 16 attributes (line 1, column 17)"},
+        // The reader stops at a '<' inside a tag.
+        {"<pair a='<!--'" + attribute_list(20) + " b='-->'/>",
+         "Unexpected '<'. (line 1, column 10)"},
+    };
+    expect_refused(refused);
 }
 
 // An element costs some 150 bytes once read, so what a settings tree may take is bounded by the

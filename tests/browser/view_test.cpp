@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
@@ -372,6 +373,86 @@ TEST_F(browser_on_board, settings_round_trip_through_the_configuration_file) {
     EXPECT_EQ(copy->get_iir(), iir_setting::average());
     ASSERT_NE(copy->get_write_dialog(), nullptr);
     EXPECT_EQ(copy->get_write_dialog()->get_value(), "25\u00b0C & <\"more\">");
+}
+
+std::vector<display_item*> items_of(const tab_group& tabs) {
+    std::vector<display_item*> items;
+    for (group_member* m : qobject_cast<tab_view*>(tabs.widget(0))->group()->items()) {
+        if (auto* item = dynamic_cast<display_item*>(m)) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+// What a write dialog shows, but for its place on the screen.
+std::vector<std::string> shown_in(const write_channel_dialog& d) {
+    const auto checked = [](const QCheckBox* box) {
+        return box ? box->isChecked() ? "on" : "off" : "-";
+    };
+    return {d.windowTitle().toStdString(),
+            d.get_value(),
+            d.get_format().value_or("None"),
+            d.format_list() ? d.format_list()->currentText().toStdString() : std::string("-"),
+            checked(d.presets_box()),
+            checked(d.link_format_box()),
+            d.get_increment(),
+            d.isVisible() ? "shown" : "hidden",
+            std::to_string(d.width()) + "x" + std::to_string(d.height())};
+}
+
+// Most write dialogs that a settings file keeps are closed and never opened again: each is made
+// only when it is first shown, from its stored settings, and until then they are saved back as
+// they were read. Shown, it is the dialog that was stored open and closed again.
+TEST_F(browser_on_board, write_dialogs_stored_closed_are_made_when_first_shown) {
+    check("charger_settings");
+    for (display_item* item : items_of(tabs)) {
+        item->display_write_dialog();
+        write_channel_dialog& d = *item->get_write_dialog();
+        d.set_increment("0.5");
+        if (d.presets_box()) {
+            d.presets_box()->setChecked(false);
+        }
+        if (d.format_list()) {
+            d.link_format_box()->setChecked(true);
+            d.format_list()->setCurrentText("None");
+        }
+        d.move(d.pos() + QPoint(40, 30));
+        d.close();
+    }
+    data_store stored("lab_gui");
+    tabs.save(stored.add_child("tab_group"));
+    const QByteArray file = stored.to_xml();
+    const auto load = [&](tab_group& into, const QByteArray& xml) {
+        data_store read_back;
+        read_back.from_xml(xml);
+        into.load(*read_back.get_child("tab_group"));
+    };
+
+    tab_group closed(sim.chip);
+    load(closed, file);
+    EXPECT_TRUE(closed.findChildren<write_channel_dialog*>().empty());
+    data_store again("lab_gui");
+    closed.save(again.add_child("tab_group"));
+    EXPECT_EQ(again.to_xml(), file);
+
+    tab_group open(sim.chip);
+    load(open, QByteArray(file).replace("name=\"visible\" value=\"False\"",
+                                        "name=\"visible\" value=\"True\""));
+    const std::vector<display_item*> lazy = items_of(closed);
+    const std::vector<display_item*> eager = items_of(open);
+    ASSERT_EQ(lazy.size(), eager.size());
+    ASSERT_EQ(open.findChildren<write_channel_dialog*>().size(), eager.size());
+    for (std::size_t i = 0; i < lazy.size(); ++i) {
+        eager[i]->get_write_dialog()->close();
+        const channel_data_map data{{lazy[i]->get_name(), value(std::int64_t{1})}};
+        lazy[i]->update_from_dict(data);
+        eager[i]->update_from_dict(data);
+        lazy[i]->display_write_dialog();
+        eager[i]->display_write_dialog();
+        ASSERT_NE(lazy[i]->get_write_dialog(), nullptr);
+        EXPECT_EQ(shown_in(*lazy[i]->get_write_dialog()), shown_in(*eager[i]->get_write_dialog()));
+    }
 }
 
 // The largest settings that the browser writes load, with room under the file's limits.

@@ -143,10 +143,16 @@ TEST_F(BoardSettings, HostileContentIsRefusedWithAShortMessage) {
         {"RSNSI,-0\r\nRSNSB,5.0\r\n", "row 1 holds \"-0\""},
         {"RSNSI,0x10\r\nRSNSB,5.0\r\n", "row 1 holds \"0x10\""},
         {"RSNSI,1_000\r\nRSNSB,5.0\r\n", "row 1 holds \"1_000\""},
+        // Control characters are shown escaped, and the message goes on past a NUL.
         {QByteArray("RSNSI,2\0"
                     "0\r\nRSNSB,5.0\r\n",
                     22),
-         "row 1 holds \"2"},
+         "row 1 holds \"2\\x000\", which is no resistance"},
+        {QByteArray("RSNSI,1,\0"
+                    "5\r\nRSNSB,5.0\r\n",
+                    23),
+         "row 1 \"RSNSI,1,\\x005\" has more than two fields"},
+        {"RSNSI,20\r\nRSNSB,\x1b[2J5\x7f\r\n", "row 2 holds \"\\x1b[2J5\\x7f\", which is no"},
         {"RSNSI,\xff\xfe\r\nRSNSB,5.0\r\n", "row 1 holds \""},
         {"RSNSI," + long_digits + "\r\nRSNSB,5.0\r\n", "row 1 holds \"7777"},
         {"\r\n\r\n", "row 1 is missing"},

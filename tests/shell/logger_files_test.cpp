@@ -106,6 +106,15 @@ TEST(LoggerSettings, ABadFileIsRefusedNamingTheRow) {
          "Row 2 (DurationUnit) holds \"4\", which is no unit index 0 to 3"},
         {QString(good).replace("IntervalUnit,0", "IntervalUnit,1.0"), 4,
          "Row 4 (IntervalUnit) holds \"1.0\", which is no unit index 0 to 3"},
+        // A character is cut whole or not at all.
+        {QString(good).replace("Duration,10.0", "Duration," + QString(39, '9') + "\U0001F50B"), 1,
+         "Row 1 (Duration) holds \"" + std::string(39, '9') +
+             "...\", which is no number from 0 to 9999999"},
+        // Control characters are shown escaped, and the message goes on past a NUL.
+        {QString(good).replace("Duration,10.0", QString("Duration,1") + QChar(0) + "0"), 1,
+         "Row 1 (Duration) holds \"1\\x000\", which is no number from 0 to 9999999"},
+        {QString(good).replace("DurationUnit,0", "DurationUnit,\x1b[2J\u00901"), 2,
+         "Row 2 (DurationUnit) holds \"\\x1b[2J\\x901\", which is no unit index 0 to 3"},
     };
     for (const auto& [text, row, message] : cases) {
         try {
@@ -312,8 +321,7 @@ TEST(SampleSpool, ALongSpoolReadsBackWholeAndOneCutShortIsRefused) {
         spool.for_each([](std::size_t, double, const std::vector<value>&) {});
         ADD_FAILURE() << "a spool cut short was read back";
     } catch (const sample_spool_error& failure) {
-        EXPECT_TRUE(std::string(failure.what()).starts_with("Cannot read back "))
-            << failure.what();
+        EXPECT_TRUE(std::string(failure.what()).starts_with("Cannot read back ")) << failure.what();
     }
 }
 
