@@ -107,7 +107,7 @@ bool first_timer_counts(const timer_vocabulary& timers, const QString& charger_s
     if (timers.lead_acid()) {
         return charger_state == "absorb_charge";
     }
-    return charge_status == "constant_voltage";
+    return charger_state == "cc_cv_charge" && charge_status == "constant_voltage";
 }
 
 bool second_timer_counts(const timer_vocabulary& timers, const QString& charger_state) {

@@ -78,9 +78,10 @@ struct timer_vocabulary {
 // The vocabulary for an edition code: lead-acid (Y) or the others; nothing without a code.
 std::optional<timer_vocabulary> timer_vocabulary_for(const std::string& edition);
 
-// Whether the first timer runs: the CV timer while the charge status is constant voltage; the
-// absorb timer of lead-acid boards in the absorb phase, whatever loop governs there (after it,
-// in the float phase, the chip holds its count).
+// Whether the first timer runs: the CV timer in the constant-voltage phase of the CC/CV charge
+// (a LiFePO4 absorb phase holds a constant voltage too, but the chip does not count it there);
+// the absorb timer of lead-acid boards in the absorb phase, whatever loop governs there (after
+// it, in the float phase, the chip holds its count).
 bool first_timer_counts(const timer_vocabulary& timers, const QString& charger_state,
                         const QString& charge_status);
 // Whether the second timer runs in this charger state. The total charge timer counts from the

@@ -93,6 +93,14 @@ class DashboardPage : public ::testing::Test {
         return *static_cast<Ui_Dashboard*>(app->window()->Dashboard);
     }
 
+    // A page of another edition, in a new window: the earlier one goes first.
+    Ui_Dashboard& restart(const std::string& edition) {
+        app.reset();
+        port.reset();
+        testing::reset_process_state();
+        return start(edition);
+    }
+
     // The value through the page's own display widget for it, as the main window hands it.
     void show(Ui_Dashboard& page, const std::string& name, const value& v) {
         QWidget* widget = app->window()->lst_wdgt_objs_dict.at(name);
@@ -741,7 +749,10 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
          true,
          timer_idle_text},
         {"WQ2X",
-         {{"max_cv_time", 3600}, {"charge_status", constant_voltage}, {"tcvtimer", 10}},
+         {{"max_cv_time", 3600},
+          {"charger_state", cc_cv_charge},
+          {"charge_status", constant_voltage},
+          {"tcvtimer", 10}},
          false,
          timer_running_text},
         {"WQ2X",
@@ -749,7 +760,10 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
          false,
          timer_disabled_text},
         {"KP0",
-         {{"max_cv_time", 0}, {"charge_status", constant_voltage}, {"tcvtimer", 10}},
+         {{"max_cv_time", 0},
+          {"charger_state", cc_cv_charge},
+          {"charge_status", constant_voltage},
+          {"tcvtimer", 10}},
          false,
          timer_running_text},
         {"YR1",
@@ -778,10 +792,7 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
     Ui_Dashboard* page = nullptr;
     for (const auto& c : cases) {
         if (c.edition != started) {
-            app.reset();
-            port.reset();
-            testing::reset_process_state();
-            page = &start(c.edition);
+            page = &restart(c.edition);
             started = c.edition;
             EXPECT_EQ(page->label_D_CV_TM->text(), timer_idle_text) << c.edition;  // reset
         }
@@ -790,6 +801,54 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
         EXPECT_EQ(status.text().toStdString(), c.status.toStdString())
             << c.edition << " " << page->label_value("charger_state").toStdString() << " "
             << page->label_value("charge_status").toStdString();
+    }
+}
+
+// The chip counts tcvtimer in the constant-voltage phase of the CC/CV charge only: a LiFePO4
+// absorb phase holds a constant voltage as well, and there the CV timer is not active. The
+// charger state and the charge status come in either order within a batch.
+TEST_F(DashboardPage, TheCvTimerIsActiveInTheConstantVoltagePhaseOfTheCcCvChargeOnly) {
+    constexpr int absorb_charge = 512, cc_cv_charge = 64, battery_detection = 2048,
+                  ntc_pause = 32, bat_missing_fault = 2;
+    constexpr int constant_voltage = 1, constant_current = 2, none = 0;
+    struct case_t {
+        int state;
+        int status;
+        QString shown;
+    };
+    const std::vector<std::pair<std::string, std::vector<case_t>>> editions = {
+        {"WQ2X",
+         {{absorb_charge, constant_voltage, timer_idle_text},
+          {absorb_charge, constant_current, timer_idle_text},
+          {cc_cv_charge, constant_voltage, timer_running_text},
+          {cc_cv_charge, constant_current, timer_idle_text},
+          {battery_detection, none, timer_idle_text},
+          {bat_missing_fault, none, timer_idle_text}}},
+        {"KP0",
+         {{cc_cv_charge, constant_voltage, timer_running_text},
+          {cc_cv_charge, constant_current, timer_idle_text},
+          {ntc_pause, none, timer_idle_text}}},
+    };
+    for (const auto& [edition, cases] : editions) {
+        Ui_Dashboard& page = restart(edition);
+        feed({{"max_cv_time", 3600}, {"tcvtimer", 0}});
+        for (const auto& c : cases) {
+            for (const bool state_first : {true, false}) {
+                // Away from the case first, so that each order has something to change.
+                feed({{"charger_state", cc_cv_charge}, {"charge_status", constant_current}});
+                if (state_first) {
+                    feed({{"charger_state", c.state}});
+                    feed({{"charge_status", c.status}});
+                } else {
+                    feed({{"charge_status", c.status}});
+                    feed({{"charger_state", c.state}});
+                }
+                EXPECT_EQ(page.label_D_CV_TM->text().toStdString(), c.shown.toStdString())
+                    << edition << " " << page.label_value("charger_state").toStdString() << " "
+                    << page.label_value("charge_status").toStdString();
+            }
+        }
+        EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CV_HMS), "01:00:00") << edition;
     }
 }
 
