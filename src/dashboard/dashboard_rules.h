@@ -17,7 +17,9 @@ namespace tarvic {
 std::optional<int> battery_voltage_factor(char family, int cell_count);
 
 // A temperature in whole degrees, the nearest one (halves away from zero): a limit the chip holds
-// as 99.995 shows as the 100 that was typed, and -5.7 as -6.
+// as 99.995 shows as the 100 that was typed, and -5.7 as -6. The one rule for every reading,
+// limit and threshold shown in whole degrees. One beyond what an int holds stays as far off as an
+// int can be (never wrapped round to the other side); what is no number at all gives 0.
 int whole_degrees(double celsius);
 
 // The preset name that the map gives the thermistor reading of an open (or missing) thermistor:

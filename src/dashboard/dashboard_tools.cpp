@@ -230,10 +230,10 @@ void Ui_Dashboard::attach_thermometer(Scale_Thermometer& thermometer, const std:
                 break;
             }
             case field_role::lo_limit:
-                thermometer.update_Message_Threshold_L(whole_degrees(v.as_real()));
+                thermometer.update_Message_Threshold_L(v.as_real());
                 break;
             case field_role::hi_limit:
-                thermometer.update_Message_Threshold_H(whole_degrees(v.as_real()));
+                thermometer.update_Message_Threshold_H(v.as_real());
                 break;
             default:
                 break;

@@ -382,10 +382,12 @@ void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value
     const double chip_value = v.as_real();
     QString text;
     switch (e.kind) {
-        case entry_kind::temperature:
-            e.value = std::round(chip_value);
-            text = QString::number(static_cast<long long>(e.value));
+        case entry_kind::temperature: {
+            const int degrees = whole_degrees(chip_value);
+            e.value = degrees;
+            text = QString::number(degrees);
             break;
+        }
         case entry_kind::voltage: {
             // While the chip reports no cells the pack voltage is shown for the count the strip
             // was built for, so that the entries and the chart's voltage axis still agree.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "dashboard/dashboard_rules.h"
 #include "dashboard/page_look.h"
 
 namespace tarvic {
@@ -35,12 +36,6 @@ int whole_pixels(double v) {
 // The whole part of a real, fraction dropped toward zero (never a negative zero).
 double whole(double v) {
     return std::trunc(v) + 0.0;
-}
-
-// The nearest whole number, halves away from zero (never a negative zero): a limit the chip holds
-// as 99.995 degrees is the 100 that was typed.
-double nearest_whole(double v) {
-    return std::round(v) + 0.0;
 }
 
 QColor paler(const QColor& colour) {
@@ -117,14 +112,15 @@ void Scale_Thermometer::place_flag(flag& f) {
     if (f.widget == nullptr || !f.on) {
         return;
     }
-    f.text->setText(QString::number(f.threshold, 'f', 0));
-    const int offset = whole_pixels((f.threshold - min_) * FLAG_SCALE / (max_ - min_));
+    f.text->setText(QString::number(f.threshold));
+    const int offset =
+        whole_pixels((static_cast<double>(f.threshold) - min_) * FLAG_SCALE / (max_ - min_));
     f.widget->setGeometry(QRect(QPoint(0, FLAG_SCALE_MIN - offset - FLAG_CNTR), FLAG_SIZE));
 }
 
 void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box) {
     if (box) {
-        box->show_limit(QString::number(f.threshold, 'f', 0));
+        box->show_limit(QString::number(f.threshold));
     }
     if (f.drawn == std::pair{f.on, f.threshold}) {
         return;  // every batch repeats the settings; only a change moves the flag
@@ -138,12 +134,12 @@ void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box)
 }
 
 void Scale_Thermometer::update_Message_Threshold_L(double val) {
-    low_.threshold = nearest_whole(val);
+    low_.threshold = whole_degrees(val);
     apply_threshold(low_, alerts_LO);
 }
 
 void Scale_Thermometer::update_Message_Threshold_H(double val) {
-    high_.threshold = nearest_whole(val);
+    high_.threshold = whole_degrees(val);
     apply_threshold(high_, alerts_HI);
 }
 

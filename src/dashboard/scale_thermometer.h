@@ -56,8 +56,8 @@ class Scale_Thermometer : public QWidget {
 
     QWidget* threshold_low_flag() const { return low_.widget; }
     QWidget* threshold_high_flag() const { return high_.widget; }
-    double threshold_low() const { return low_.threshold; }
-    double threshold_high() const { return high_.threshold; }
+    int threshold_low() const { return low_.threshold; }
+    int threshold_high() const { return high_.threshold; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,8 +68,8 @@ class Scale_Thermometer : public QWidget {
         QLabel* text = nullptr;
         QLabel* image = nullptr;
         bool on = false;
-        double threshold = 0;  // a whole number
-        std::optional<std::pair<bool, double>> drawn{};  // on and threshold as last applied
+        int threshold = 0;  // whole degrees
+        std::optional<std::pair<bool, int>> drawn{};  // on and threshold as last applied
     };
 
     void make_flag(flag& f, const QString& image);

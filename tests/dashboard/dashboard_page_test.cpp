@@ -17,6 +17,7 @@
 #include <QTest>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "dashboard/alert_box.h"
 #include "dashboard/page_look.h"
@@ -197,6 +198,22 @@ TEST(DashboardRules, BatteryVoltageFactorFollowsFamilyAndCellCount) {
     }
 }
 
+// One rule for every whole degree shown: the nearest, halves away from zero; far off stays far off.
+TEST(DashboardRules, WholeDegreesAreTheNearestAndFarOffStaysFarOff) {
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, int>> cases = {
+        {25.9, 26},   {25.5, 26},       {-0.5, -1},          {0.5, 1},
+        {-0.4, 0},    {-5.7, -6},       {99.995, 100},       {-20.5, -21},
+        {3e9, most},  {-3e9, least},    {infinity, most},    {-infinity, least},
+        {std::nan(""), 0},
+    };
+    for (const auto& [celsius, degrees] : cases) {
+        EXPECT_EQ(whole_degrees(celsius), degrees) << celsius;
+    }
+}
+
 TEST(DashboardRules, TimerTextsNeverWrapBelowZero) {
     EXPECT_EQ(hms_text(remaining_count(14400, 3600)), "03:00:00");
     EXPECT_EQ(hms_text(remaining_count(3600, 600)), "00:50:00");
@@ -369,6 +386,35 @@ TEST_F(DashboardPage, ThermometersShowTheNearestWholeDegreeAndShareTheNtcTempera
     EXPECT_EQ(page.thermometer_D_TDIE->alerts_HI->label_limit_text->text(), "100");
     show(page, "thermistor_voltage_lo_alert_limit", 9.5);
     EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), 10);
+}
+
+// The reading, the value label and the limits of both thermometers round alike, also a value far
+// beyond the scale (a limit typed there shows as far off as it is, never wrapped round).
+TEST_F(DashboardPage, ReadingsAndLimitsOfBothThermometersFollowOneRoundingRule) {
+    Ui_Dashboard& page = start();
+    show(page, "en_thermistor_voltage_lo_alert", 1);
+    show(page, "en_die_temp_hi_alert", 1);
+    const std::vector<std::pair<double, int>> cases = {
+        {25.5, 26}, {-20.5, -21}, {99.995, 100}, {-0.4, 0},
+        {3e9, std::numeric_limits<int>::max()}, {-3e9, std::numeric_limits<int>::min()}};
+    for (const auto& [celsius, degrees] : cases) {
+        const QString text = QString::number(degrees);
+        show(page, "thermistor_voltage", celsius);
+        EXPECT_EQ(page.thermometer_D_NTC->value(), degrees) << celsius;
+        EXPECT_EQ(page.ntc_val_text->text(), text + "\u00B0C") << celsius;
+        show(page, "thermistor_voltage_lo_alert_limit", celsius);  // the HI box's limit
+        EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), degrees) << celsius;
+        EXPECT_EQ(page.thermometer_D_NTC->alerts_HI->label_limit_text->text(), text) << celsius;
+        show(page, "die_temp", celsius);
+        EXPECT_EQ(page.tdie_val_text->text(), text + "\u00B0C") << celsius;
+        show(page, "die_temp_hi_alert_limit", celsius);
+        EXPECT_EQ(page.thermometer_D_TDIE->threshold_high(), degrees) << celsius;
+        EXPECT_EQ(page.thermometer_D_TDIE->alerts_HI->label_limit_text->text(), text) << celsius;
+    }
+    // Beyond the scale the flag is hidden, and comes back within it.
+    EXPECT_TRUE(page.thermometer_D_TDIE->threshold_high_flag()->isHidden());
+    show(page, "die_temp_hi_alert_limit", 80.0);
+    EXPECT_FALSE(page.thermometer_D_TDIE->threshold_high_flag()->isHidden());
 }
 
 // The chip raises its NTC alerts by the reading, which falls as the temperature rises: the box
