@@ -22,10 +22,6 @@ std::optional<int> battery_voltage_factor(char family, int cell_count);
 // int can be (never wrapped round to the other side); what is no number at all gives 0.
 int whole_degrees(double celsius);
 
-// The preset name that the map gives the thermistor reading of an open (or missing) thermistor:
-// that reading is no temperature.
-inline const std::string open_thermistor_preset = "open_thermistor";
-
 // A state label's value: a preset name unchanged, a number in decimal.
 QString label_value_text(const value& v);
 

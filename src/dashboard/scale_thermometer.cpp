@@ -70,7 +70,7 @@ Scale_Thermometer::Scale_Thermometer(const thermometer_options& o, QWidget* pare
     high_.threshold = max_;
 }
 
-void Scale_Thermometer::set_value(int v) {
+void Scale_Thermometer::set_value(std::optional<int> v) {
     if (v != value_) {
         value_ = v;
         update();
@@ -163,26 +163,21 @@ void Scale_Thermometer::update_ToolTip_internal(const std::string& field, const 
     }
 }
 
-QColor Scale_Thermometer::column_colour() const {
-    if (high_.on && value_ >= high_.threshold) {
+QColor Scale_Thermometer::column_colour(int value) const {
+    if (high_.on && value >= high_.threshold) {
         return QColor(255, 0, 0);
     }
-    if (low_.on && value_ < low_.threshold) {
+    if (low_.on && value < low_.threshold) {
         return QColor(0, 0, 255);
     }
     return QColor(0, 200, 0);
 }
 
-void Scale_Thermometer::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(width() / 4.0, 0);
-    painter.scale(height() / 300.0, height() / 300.0);
-
-    // Column and bulb.
-    const QColor colour = column_colour();
+// The column and the bulb, in the colour of the limits the temperature has reached.
+void Scale_Thermometer::paint_column(QPainter& painter, int value) const {
+    const QColor colour = column_colour(value);
     const QColor pale = paler(colour);
-    const double shown = std::clamp(value_, min_, max_);
+    const double shown = std::clamp(value, min_, max_);
     const double h = (shown - min_) / (max_ - min_) * SCALE_HEIGHT + HEIGHT_OFFSET;
     QLinearGradient column_fill(0, 0, 5, 0);
     column_fill.setSpread(QGradient::ReflectSpread);
@@ -197,7 +192,17 @@ void Scale_Thermometer::paintEvent(QPaintEvent*) {
     bulb_fill.setColorAt(1, colour);
     painter.setBrush(bulb_fill);
     painter.drawEllipse(QRectF(-10, 258, 20, 20));
+}
 
+void Scale_Thermometer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 4.0, 0);
+    painter.scale(height() / 300.0, height() / 300.0);
+
+    if (value_) {
+        paint_column(painter, *value_);
+    }
     // The glass.
     QPainterPath tube;
     tube.moveTo(-7.5, 257);

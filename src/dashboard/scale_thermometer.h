@@ -16,6 +16,7 @@
 #include "dashboard/threshold_tooltips.h"
 
 class QLabel;
+class QPainter;
 
 namespace tarvic {
 
@@ -36,9 +37,9 @@ class Scale_Thermometer : public QWidget {
     void set_Threshold_Low_Flag(const QString& image);
     void set_Threshold_High_Flag(const QString& image);
 
-    // The temperature shown, in whole degrees.
-    int value() const { return value_; }
-    void set_value(int v);
+    // The temperature shown, in whole degrees; none leaves the tube empty (no temperature known).
+    std::optional<int> value() const { return value_; }
+    void set_value(std::optional<int> v);
 
     // Keep the limit to the nearest whole degree, show or hide the flag (on and within the
     // scale), and copy the limit into the alert box's limit entry unless the user is typing there.
@@ -75,9 +76,10 @@ class Scale_Thermometer : public QWidget {
     void make_flag(flag& f, const QString& image);
     void apply_threshold(flag& f, const QPointer<alert_box>& box);
     void place_flag(flag& f);
-    QColor column_colour() const;
+    QColor column_colour(int value) const;
+    void paint_column(QPainter& painter, int value) const;
 
-    int value_;
+    std::optional<int> value_;
     int min_;
     int max_;
     int numPoints_;

@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "dashboard/alert_box.h"
+#include "dashboard/ntc_temperature.h"
 #include "dashboard/page_look.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
@@ -34,6 +35,7 @@
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
+#include "thermometer_picture.h"
 
 namespace tarvic {
 namespace {
@@ -161,8 +163,9 @@ std::vector<QString> shown_state(const Ui_Dashboard& page) {
                                                   .arg(meter->threshold_high_value()));
     }
     for (const Scale_Thermometer* thermometer : page.findChildren<Scale_Thermometer*>()) {
+        const auto shown = thermometer->value();
         state.push_back(thermometer->objectName() + QString("|%1|%2|%3")
-                                                        .arg(thermometer->value())
+                                                        .arg(shown ? QString::number(*shown) : "")
                                                         .arg(thermometer->threshold_low())
                                                         .arg(thermometer->threshold_high()));
     }
@@ -464,30 +467,38 @@ TEST_F(DashboardPage, TheNtcHiBoxGuardsTheHotSideAndTheLoBoxTheColdOne) {
     }
 }
 
-// An open thermistor reads the code its map names: no temperature, so the label says so and the
-// column and the JEITA marker stay where they were.
-TEST_F(DashboardPage, AnOpenThermistorIsShownAsOpenAndMovesNoTemperature) {
+// An open thermistor reads the code its map names while the chip stops in bat_missing_fault: no
+// temperature, so the column is empty, the label says OPEN and why, and the JEITA chart has no
+// temperature to mark; all of it comes back with the next temperature.
+TEST_F(DashboardPage, AnOpenThermistorEmptiesTheColumnUntilATemperatureIsReadAgain) {
     for (const std::string edition : {"KP0", "WQ2X", "YR1"}) {
-        testing::reset_process_state();
-        Ui_Dashboard& page = start(edition);
+        Ui_Dashboard& page = restart(edition);
+        Scale_Thermometer& ntc = *page.thermometer_D_NTC;
         const auto presets = chip->entry("thermistor_voltage")->presets;
         const auto open = std::ranges::find(presets, open_thermistor_preset, &preset::name);
         ASSERT_NE(open, presets.end()) << edition;
         EXPECT_EQ(open->value, 21684) << edition;
 
-        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "30")}});
-        ASSERT_EQ(page.thermometer_D_NTC->value(), 30) << edition;
-        feed({{"thermistor_voltage", open->value}});
+        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "30")},
+              {"charger_state", 64}});
+        ASSERT_EQ(ntc.value(), 30) << edition;
+        ASSERT_NE(testing::column_top(testing::picture(ntc)), -1) << edition;
+        feed({{"thermistor_voltage", open->value}, {"charger_state", 2}});
+        EXPECT_EQ(page.label_value("charger_state"), "bat_missing_fault") << edition;
         EXPECT_EQ(page.ntc_val_text->text(), "OPEN") << edition;
-        EXPECT_NE(page.ntc_val_text->toolTip().indexOf("open"), -1) << edition;
-        EXPECT_EQ(page.thermometer_D_NTC->value(), 30) << edition;
-        EXPECT_EQ(custom_widgets().gl_thermistor_voltage, 30) << edition;
+        EXPECT_EQ(page.ntc_val_text->toolTip(), open_thermistor_notice) << edition;
+        EXPECT_EQ(ntc.value(), std::nullopt) << edition;
+        EXPECT_EQ(testing::column_top(testing::picture(ntc)), -1) << edition;
+        EXPECT_EQ(shared_ntc_temperature(), std::nullopt) << edition;
+        feed({{"thermistor_voltage", open->value}});  // it stays so, batch after batch
+        EXPECT_EQ(testing::column_top(testing::picture(ntc)), -1) << edition;
 
         feed({{"thermistor_voltage", raw_of("thermistor_voltage", "25")}});
         EXPECT_EQ(page.ntc_val_text->text(), "25\u00B0C") << edition;
         EXPECT_EQ(page.ntc_val_text->toolTip(), "NTC") << edition;
-        app.reset();
-        port.reset();
+        EXPECT_EQ(ntc.value(), 25) << edition;
+        EXPECT_NE(testing::column_top(testing::picture(ntc)), -1) << edition;
+        EXPECT_EQ(shared_ntc_temperature(), 25) << edition;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "dashboard/alert_box.h"
 #include "shell/custom_widgets.h"
+#include "thermometer_picture.h"
 
 namespace tarvic {
 namespace {
@@ -28,37 +29,10 @@ std::unique_ptr<Scale_Thermometer> dashboard_thermometer() {
     return t;
 }
 
-// The thermometer as painted on white.
-QImage picture(Scale_Thermometer& t) {
-    QImage image(t.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    t.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-// The column runs down the tube's axis (x = 37.5 pixels); sample just left of it, clear of the
-// short ticks.
-constexpr int column_x = 37;
-
-enum class hue { none, red, green, blue };
-
-hue hue_at(const QImage& image, int y) {
-    const QColor c = image.pixelColor(column_x, y);
-    if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) return hue::red;
-    if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) return hue::green;
-    if (c.blue() > c.red() + 40 && c.blue() > c.green() + 40) return hue::blue;
-    return hue::none;
-}
-
-// The first pixel row from the top where the column shows.
-int column_top(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        if (hue_at(image, y) != hue::none) {
-            return y;
-        }
-    }
-    return -1;
-}
+using testing::column_top;
+using testing::hue;
+using testing::hue_at;
+using testing::picture;
 
 TEST(ScaleThermometer, FillsTheColumnBetweenItsEdgeHeights) {
     auto t = dashboard_thermometer();
@@ -69,6 +43,23 @@ TEST(ScaleThermometer, FillsTheColumnBetweenItsEdgeHeights) {
         t->set_value(value);
         EXPECT_NEAR(column_top(picture(*t)), top, 2.0) << value;  // antialiased edge, ticks
     }
+}
+
+// Without a temperature (a thermistor that reads open) the tube is empty, flags on or not, and
+// the column comes back with the next temperature.
+TEST(ScaleThermometer, WithoutATemperatureTheTubeIsEmpty) {
+    auto t = dashboard_thermometer();
+    t->display_Threshold_L(true);
+    t->update_Message_Threshold_L(50);  // a column below it would be blue
+    t->set_value(20);
+    ASSERT_NE(column_top(picture(*t)), -1);
+    t->set_value(std::nullopt);
+    EXPECT_EQ(column_top(picture(*t)), -1);
+    EXPECT_EQ(t->value(), std::nullopt);
+    t->set_value(40);
+    EXPECT_EQ(hue_at(picture(*t), static_cast<int>(267 * 0.6)), hue::blue);
+    t->set_value(60);
+    EXPECT_NEAR(column_top(picture(*t)), 119 * 0.6, 2.0);
 }
 
 TEST(ScaleThermometer, ColoursTheColumnByTheLimitsOfTheFlagsThatAreOn) {
