@@ -207,10 +207,9 @@ TEST(DashboardRules, WholeDegreesAreTheNearestAndFarOffStaysFarOff) {
     constexpr int least = std::numeric_limits<int>::min();
     constexpr double infinity = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, int>> cases = {
-        {25.9, 26},   {25.5, 26},       {-0.5, -1},          {0.5, 1},
-        {-0.4, 0},    {-5.7, -6},       {99.995, 100},       {-20.5, -21},
-        {3e9, most},  {-3e9, least},    {infinity, most},    {-infinity, least},
-        {std::nan(""), 0},
+        {25.9, 26},       {25.5, 26},         {-0.5, -1},        {0.5, 1},    {-0.4, 0},
+        {-5.7, -6},       {99.995, 100},      {-20.5, -21},      {3e9, most}, {-3e9, least},
+        {infinity, most}, {-infinity, least}, {std::nan(""), 0},
     };
     for (const auto& [celsius, degrees] : cases) {
         EXPECT_EQ(whole_degrees(celsius), degrees) << celsius;
@@ -397,9 +396,12 @@ TEST_F(DashboardPage, ReadingsAndLimitsOfBothThermometersFollowOneRoundingRule) 
     Ui_Dashboard& page = start();
     show(page, "en_thermistor_voltage_lo_alert", 1);
     show(page, "en_die_temp_hi_alert", 1);
-    const std::vector<std::pair<double, int>> cases = {
-        {25.5, 26}, {-20.5, -21}, {99.995, 100}, {-0.4, 0},
-        {3e9, std::numeric_limits<int>::max()}, {-3e9, std::numeric_limits<int>::min()}};
+    const std::vector<std::pair<double, int>> cases = {{25.5, 26},
+                                                       {-20.5, -21},
+                                                       {99.995, 100},
+                                                       {-0.4, 0},
+                                                       {3e9, std::numeric_limits<int>::max()},
+                                                       {-3e9, std::numeric_limits<int>::min()}};
     for (const auto& [celsius, degrees] : cases) {
         const QString text = QString::number(degrees);
         show(page, "thermistor_voltage", celsius);
@@ -479,8 +481,7 @@ TEST_F(DashboardPage, AnOpenThermistorEmptiesTheColumnUntilATemperatureIsReadAga
         ASSERT_NE(open, presets.end()) << edition;
         EXPECT_EQ(open->value, 21684) << edition;
 
-        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "30")},
-              {"charger_state", 64}});
+        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "30")}, {"charger_state", 64}});
         ASSERT_EQ(ntc.value(), 30) << edition;
         ASSERT_NE(testing::column_top(testing::picture(ntc)), -1) << edition;
         feed({{"thermistor_voltage", open->value}, {"charger_state", 2}});
@@ -865,8 +866,8 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
 // absorb phase holds a constant voltage as well, and there the CV timer is not active. The
 // charger state and the charge status come in either order within a batch.
 TEST_F(DashboardPage, TheCvTimerIsActiveInTheConstantVoltagePhaseOfTheCcCvChargeOnly) {
-    constexpr int absorb_charge = 512, cc_cv_charge = 64, battery_detection = 2048,
-                  ntc_pause = 32, bat_missing_fault = 2;
+    constexpr int absorb_charge = 512, cc_cv_charge = 64, battery_detection = 2048, ntc_pause = 32,
+                  bat_missing_fault = 2;
     constexpr int constant_voltage = 1, constant_current = 2, none = 0;
     struct case_t {
         int state;

@@ -300,7 +300,9 @@ TEST_F(JeitaPage, TheChartDrawsVoltageCurrentThenTheMarker) {
 TEST_F(JeitaPage, AnOpenThermistorHidesTheMarkerAndTheChartSaysSo) {
     build(2);
     page->show();
-    const auto notice = [&] { return page->graph_jeita()->findChild<QLabel*>("label_thermistor_open"); };
+    const auto notice = [&] {
+        return page->graph_jeita()->findChild<QLabel*>("label_thermistor_open");
+    };
     const auto marker_at = [&]() -> std::optional<double> {
         const auto& curves = page->graph_jeita()->left_curves();
         if (curves.empty() || curves.back()->pen().color() != QColor("#006600")) {
