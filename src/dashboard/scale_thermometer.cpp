@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -26,6 +25,11 @@ constexpr int FLAG_SCALE_MIN = 137;     // flag centre for the scale minimum
 constexpr int FLAG_SCALE_MAX = 8;       // flag centre for the scale maximum
 constexpr int FLAG_SCALE = FLAG_SCALE_MIN - FLAG_SCALE_MAX;
 constexpr QSize FLAG_SIZE(32, 2 * FLAG_CNTR);
+
+// The flags' numbers in the colours of their arrows (the thermometer threshold images), so that
+// each is told by its colour wherever it stands.
+const QString low_number_style = "QWidget { color: #1E5BC6; background-color: transparent; }";
+const QString high_number_style = "QWidget { color: #D32F2F; background-color: transparent; }";
 
 // A whole pixel count from a real one, the fraction dropped; limits far off the widget stay
 // far off without overflowing.
@@ -77,45 +81,78 @@ void Scale_Thermometer::set_value(std::optional<int> v) {
     }
 }
 
-void Scale_Thermometer::make_flag(flag& f, const QString& image) {
+// A flag is its arrow, in its lower half with the tip at the threshold's height, and its number,
+// a widget of its own beside it: above the arrow, or below it where the other flag stands too
+// close (place_flags).
+void Scale_Thermometer::make_flag(flag& f, const QString& image, const QString& number_style) {
     if (image.isEmpty()) {
         throw std::invalid_argument("Image File name is required to construct meter flag...!");
     }
     delete f.widget;
+    delete f.text;
     f.widget = new QWidget(this);
     f.drawn.reset();
     f.widget->setFixedSize(FLAG_SIZE);
     f.widget->setStyleSheet(flag_caption_style);
-    auto* layout = new QVBoxLayout(f.widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    f.text = new QLabel("0", f.widget);
-    f.text->setStyleSheet(flag_caption_style);
-    f.text->setAlignment(Qt::AlignLeft);
     f.image = new QLabel(f.widget);
     f.image->setPixmap(QPixmap::fromImage(QImage(image)));  // unreadable: no image
-    f.image->setAlignment(Qt::AlignRight);
-    layout->addWidget(f.text);
-    layout->addWidget(f.image);
+    f.image->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f.image->setGeometry(0, FLAG_CNTR, FLAG_SIZE.width(), FLAG_CNTR);
+    f.text = new QLabel("0", this);
+    f.text->setStyleSheet(number_style);
+    QFont font = f.text->font();
+    font.setBold(true);
+    f.text->setFont(font);
+    f.text->resize(FLAG_SIZE.width(), FLAG_CNTR);
     f.widget->hide();
+    f.text->hide();
 }
 
 void Scale_Thermometer::set_Threshold_Low_Flag(const QString& image) {
-    make_flag(low_, image);
+    make_flag(low_, image, low_number_style);
 }
 
 void Scale_Thermometer::set_Threshold_High_Flag(const QString& image) {
-    make_flag(high_, image);
+    make_flag(high_, image, high_number_style);
 }
 
-// The flag shows its limit and stands with its arrow at the limit's height on the scale.
-void Scale_Thermometer::place_flag(flag& f) {
-    if (f.widget == nullptr || !f.on) {
-        return;
-    }
-    f.text->setText(QString::number(f.threshold));
+bool Scale_Thermometer::shown(const flag& f) const {
+    return f.widget != nullptr && f.on && min_ <= f.threshold && f.threshold <= max_;
+}
+
+// Where the flag's top stands so that its arrow points at the threshold on the scale.
+int Scale_Thermometer::flag_top(const flag& f) const {
     const int offset =
         whole_pixels((static_cast<double>(f.threshold) - min_) * FLAG_SCALE / (max_ - min_));
-    f.widget->setGeometry(QRect(QPoint(0, FLAG_SCALE_MIN - offset - FLAG_CNTR), FLAG_SIZE));
+    return FLAG_SCALE_MIN - offset - FLAG_CNTR;
+}
+
+// Each flag that is on and within the scale stands beside its threshold with its number above
+// its arrow. Where the two flags come so close that the lower one's number would stand on the
+// upper one's number or beside its arrow, that number goes below its own arrow; each number's
+// colour tells whose it is.
+void Scale_Thermometer::place_flags() {
+    for (flag* f : {&low_, &high_}) {
+        if (f->widget == nullptr) {
+            continue;
+        }
+        f->widget->setVisible(shown(*f));
+        f->text->setVisible(shown(*f));
+        f->text->setText(QString::number(f->threshold));
+        f->widget->move(0, flag_top(*f));
+        f->text->move(0, flag_top(*f));
+        f->text->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    }
+    if (!shown(low_) || !shown(high_)) {
+        return;
+    }
+    const bool high_above = flag_top(high_) <= flag_top(low_);
+    const flag& upper = high_above ? high_ : low_;
+    flag& lower = high_above ? low_ : high_;
+    if (flag_top(lower) < flag_top(upper) + FLAG_SIZE.height()) {
+        lower.text->move(0, flag_top(lower) + FLAG_SIZE.height());
+        lower.text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
 }
 
 void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box) {
@@ -123,13 +160,10 @@ void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box)
         box->show_limit(QString::number(f.threshold));
     }
     if (f.drawn == std::pair{f.on, f.threshold}) {
-        return;  // every batch repeats the settings; only a change moves the flag
+        return;  // every batch repeats the settings; only a change moves the flags
     }
     f.drawn = std::pair{f.on, f.threshold};
-    if (f.widget != nullptr) {
-        f.widget->setVisible(f.on && min_ <= f.threshold && f.threshold <= max_);
-        place_flag(f);
-    }
+    place_flags();
     update();  // the column's colour follows the limits of the flags that are on
 }
 
@@ -155,7 +189,12 @@ void Scale_Thermometer::display_Threshold_H(bool on) {
 
 void Scale_Thermometer::update_ToolTip_internal(const std::string& field, const QString& text) {
     const std::string name = objectName().toStdString();
-    if (tooltips_.apply(name, field, text, low_.widget, high_.widget)) {
+    if (const auto tooltip = tooltips_.update(name, field, text)) {
+        const flag& f = tooltip->flag == threshold_tooltips::side::low ? low_ : high_;
+        if (f.widget != nullptr) {
+            f.widget->setToolTip(tooltip->text);
+            f.text->setToolTip(tooltip->text);
+        }
         return;
     }
     if (field == name) {

@@ -1,8 +1,8 @@
 #pragma once
 // The painted thermometer of the Dashboard (150 x 180): a glass tube with a bulb, a scale of
 // ticks and numbers, and a column whose colour tells whether the temperature has reached an
-// alert limit. A low and a high threshold flag (an arrow with the limit above it) stand beside
-// the tube. It repaints when what it shows changes.
+// alert limit. A low and a high threshold flag (an arrow with its limit in the arrow's colour)
+// stand beside the tube. It repaints when what it shows changes.
 
 #include <QImage>
 #include <QPointer>
@@ -57,6 +57,8 @@ class Scale_Thermometer : public QWidget {
 
     QWidget* threshold_low_flag() const { return low_.widget; }
     QWidget* threshold_high_flag() const { return high_.widget; }
+    QLabel* threshold_low_number() const { return low_.text; }
+    QLabel* threshold_high_number() const { return high_.text; }
     int threshold_low() const { return low_.threshold; }
     int threshold_high() const { return high_.threshold; }
 
@@ -65,17 +67,19 @@ class Scale_Thermometer : public QWidget {
 
   private:
     struct flag {
-        QWidget* widget = nullptr;
-        QLabel* text = nullptr;
+        QWidget* widget = nullptr;  // the arrow's
+        QLabel* text = nullptr;     // the number, beside the arrow
         QLabel* image = nullptr;
         bool on = false;
-        int threshold = 0;  // whole degrees
+        int threshold = 0;                            // whole degrees
         std::optional<std::pair<bool, int>> drawn{};  // on and threshold as last applied
     };
 
-    void make_flag(flag& f, const QString& image);
+    void make_flag(flag& f, const QString& image, const QString& number_style);
     void apply_threshold(flag& f, const QPointer<alert_box>& box);
-    void place_flag(flag& f);
+    bool shown(const flag& f) const;
+    int flag_top(const flag& f) const;
+    void place_flags();
     QColor column_colour(int value) const;
     void paint_column(QPainter& painter, int value) const;
 

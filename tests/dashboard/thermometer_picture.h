@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include "dashboard/scale_thermometer.h"
 
@@ -22,12 +23,33 @@ constexpr int column_x = 37;
 
 enum class hue { none, red, green, blue };
 
-inline hue hue_at(const QImage& image, int y) {
-    const QColor c = image.pixelColor(column_x, y);
-    if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) return hue::red;
-    if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) return hue::green;
-    if (c.blue() > c.red() + 40 && c.blue() > c.green() + 40) return hue::blue;
+inline hue hue_of(const QColor& c) {
+    if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) {
+        return hue::red;
+    }
+    if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) {
+        return hue::green;
+    }
+    if (c.blue() > c.red() + 40 && c.blue() > c.green() + 40) {
+        return hue::blue;
+    }
     return hue::none;
+}
+
+inline hue hue_at(const QImage& image, int y) {
+    return hue_of(image.pixelColor(column_x, y));
+}
+
+// How many pixels of the hue stand within the rectangle.
+inline int pixels_of(const QImage& image, const QRect& area, hue wanted) {
+    int found = 0;
+    const QRect within = area.intersected(image.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            found += hue_of(image.pixelColor(x, y)) == wanted ? 1 : 0;
+        }
+    }
+    return found;
 }
 
 // The first pixel row from the top where the column (or the bulb) shows; -1 where the tube is
