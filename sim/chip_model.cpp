@@ -356,7 +356,9 @@ void chip_model::charge(double seconds, double ocv, double units) {
     state_ = phase_ == phase::absorb     ? absorb_charge
              : phase_ == phase::equalize ? equalize_charge
                                          : cc_cv_charge;
-    if (cv)
+    // tcvtimer counts the constant-voltage phase of the CC/CV charge alone: an absorb phase
+    // also holds its voltage, but its time is not the CV timer's.
+    if (cv && phase_ == phase::cc_cv)
         cv_seconds_ += seconds;
     end_phase_when_due(cv);
 }

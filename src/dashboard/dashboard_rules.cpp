@@ -1,6 +1,8 @@
 #include "dashboard/dashboard_rules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tarvic {
 
@@ -20,7 +22,12 @@ std::optional<int> battery_voltage_factor(char family, int cell_count) {
 }
 
 int whole_degrees(double celsius) {
-    return static_cast<int>(std::lround(celsius));
+    if (std::isnan(celsius)) {
+        return 0;
+    }
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::round(celsius), lowest, highest));
 }
 
 QString label_value_text(const value& v) {
@@ -107,7 +114,7 @@ bool first_timer_counts(const timer_vocabulary& timers, const QString& charger_s
     if (timers.lead_acid()) {
         return charger_state == "absorb_charge";
     }
-    return charge_status == "constant_voltage";
+    return charger_state == "cc_cv_charge" && charge_status == "constant_voltage";
 }
 
 bool second_timer_counts(const timer_vocabulary& timers, const QString& charger_state) {

@@ -17,12 +17,10 @@ namespace tarvic {
 std::optional<int> battery_voltage_factor(char family, int cell_count);
 
 // A temperature in whole degrees, the nearest one (halves away from zero): a limit the chip holds
-// as 99.995 shows as the 100 that was typed, and -5.7 as -6.
+// as 99.995 shows as the 100 that was typed, and -5.7 as -6. The one rule for every reading,
+// limit and threshold shown in whole degrees. One beyond what an int holds stays as far off as an
+// int can be (never wrapped round to the other side); what is no number at all gives 0.
 int whole_degrees(double celsius);
-
-// The preset name that the map gives the thermistor reading of an open (or missing) thermistor:
-// that reading is no temperature.
-inline const std::string open_thermistor_preset = "open_thermistor";
 
 // A state label's value: a preset name unchanged, a number in decimal.
 QString label_value_text(const value& v);
@@ -78,9 +76,10 @@ struct timer_vocabulary {
 // The vocabulary for an edition code: lead-acid (Y) or the others; nothing without a code.
 std::optional<timer_vocabulary> timer_vocabulary_for(const std::string& edition);
 
-// Whether the first timer runs: the CV timer while the charge status is constant voltage; the
-// absorb timer of lead-acid boards in the absorb phase, whatever loop governs there (after it,
-// in the float phase, the chip holds its count).
+// Whether the first timer runs: the CV timer in the constant-voltage phase of the CC/CV charge
+// (a LiFePO4 absorb phase holds a constant voltage too, but the chip does not count it there);
+// the absorb timer of lead-acid boards in the absorb phase, whatever loop governs there (after
+// it, in the float phase, the chip holds its count).
 bool first_timer_counts(const timer_vocabulary& timers, const QString& charger_state,
                         const QString& charge_status);
 // Whether the second timer runs in this charger state. The total charge timer counts from the

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "dashboard/alert_box.h"
+#include "dashboard/ntc_temperature.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
 #include "dashboard/ui_dashboard.h"
@@ -56,17 +57,20 @@ void box_tooltip(alert_box* box, field_role role, const QString& text) {
     }
 }
 
-// A thermometer's value label: the temperature in whole degrees, under the label's own tooltip.
-void show_temperature(QLabel& value_label, int celsius, const QString& own_tooltip) {
-    value_label.setText(QString::number(celsius) + QString::fromUtf8("\u00B0C"));
+// A thermometer's column and value label: the temperature in whole degrees, under the label's
+// own tooltip. An open or missing thermistor reads a code that is no temperature: the column is
+// empty and the label says so, until a temperature is read again.
+void show_reading(Scale_Thermometer& thermometer, QLabel& value_label,
+                  const temperature_reading& reading, const QString& own_tooltip) {
+    if (reading.open) {
+        thermometer.set_value(std::nullopt);
+        value_label.setText("OPEN");
+        value_label.setToolTip(open_thermistor_notice);
+        return;
+    }
+    thermometer.set_value(reading.celsius);
+    value_label.setText(QString::number(reading.celsius) + QString::fromUtf8("\u00B0C"));
     value_label.setToolTip(own_tooltip);
-}
-
-// An open or missing thermistor reads a code that is no temperature: the label says so, and the
-// column and the temperature the JEITA chart marks stay where they were.
-void show_open_thermistor(QLabel& value_label) {
-    value_label.setText("OPEN");
-    value_label.setToolTip("The thermistor is open or missing: its reading is no temperature");
 }
 
 // What a gauge's alert box does with its own fields; false for any other field.
@@ -208,8 +212,13 @@ void Ui_Dashboard::attach_thermometer(Scale_Thermometer& thermometer, const std:
     binding.update_Message = [&thermometer, &value_label, field,
                               own_tooltip = value_label.toolTip()](const std::string& name,
                                                                    const value& v) {
-        if (name == field && v.is_text() && v.text() == open_thermistor_preset) {
-            show_open_thermistor(value_label);
+        if (name == field) {
+            if (const auto reading = temperature_reading_of(v)) {
+                show_reading(thermometer, value_label, *reading, own_tooltip);
+                if (field == "thermistor_voltage") {
+                    share_thermistor_reading(*reading);
+                }
+            }
             return;
         }
         if (!shows_number(thermometer, name, v)) {
@@ -220,20 +229,11 @@ void Ui_Dashboard::attach_thermometer(Scale_Thermometer& thermometer, const std:
             return;
         }
         switch (role) {
-            case field_role::value: {
-                const int t = whole_degrees(v.as_real());
-                thermometer.set_value(t);
-                show_temperature(value_label, t, own_tooltip);
-                if (field == "thermistor_voltage") {
-                    custom_widgets().gl_thermistor_voltage = t;
-                }
-                break;
-            }
             case field_role::lo_limit:
-                thermometer.update_Message_Threshold_L(whole_degrees(v.as_real()));
+                thermometer.update_Message_Threshold_L(v.as_real());
                 break;
             case field_role::hi_limit:
-                thermometer.update_Message_Threshold_H(whole_degrees(v.as_real()));
+                thermometer.update_Message_Threshold_H(v.as_real());
                 break;
             default:
                 break;

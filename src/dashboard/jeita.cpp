@@ -11,10 +11,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "core/console.h"
 #include "dashboard/dashboard_rules.h"
+#include "dashboard/ntc_temperature.h"
 #include "dashboard/page_look.h"
 #include "engine/tarvic.h"
 #include "shell/custom_widgets.h"
@@ -94,10 +96,23 @@ void store_page_field(const std::string& name, const value& v) {
         } else if (v.is_text() && v.text() == "Unknown") {
             state.gl_cell_count = 0;
         }
-    } else if (name == "thermistor_voltage" && v.is_number()) {
-        // An open thermistor's reading comes as its preset name: the marker stays where it was.
-        state.gl_thermistor_voltage = whole_degrees(v.as_real());
+    } else if (name == "thermistor_voltage") {
+        if (const auto reading = temperature_reading_of(v)) {
+            share_thermistor_reading(*reading);
+        }
     }
+}
+
+// Said over the chart's top edge while the thermistor reads open, in place of the marker.
+QLabel* open_thermistor_label(Scale_Graph& graph) {
+    auto* notice = new QLabel(open_thermistor_notice, &graph);
+    notice->setObjectName("label_thermistor_open");
+    notice->setFont(page_font("Arial", 11, true));
+    notice->setStyleSheet("QWidget { background-color: transparent; color: #FF0000; }");
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setGeometry(0, 2, graph.width(), 24);
+    notice->hide();
+    return notice;
 }
 
 }  // namespace
@@ -382,10 +397,12 @@ void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value
     const double chip_value = v.as_real();
     QString text;
     switch (e.kind) {
-        case entry_kind::temperature:
-            e.value = std::round(chip_value);
-            text = QString::number(static_cast<long long>(e.value));
+        case entry_kind::temperature: {
+            const int degrees = whole_degrees(chip_value);
+            e.value = degrees;
+            text = QString::number(degrees);
             break;
+        }
         case entry_kind::voltage: {
             // While the chip reports no cells the pack voltage is shown for the count the strip
             // was built for, so that the entries and the chart's voltage axis still agree.
@@ -490,6 +507,7 @@ void Ui_JEITA::draw_10() {
         this);
     gridLayout_JEITA->addWidget(graph, 1, 0);
     graphs_.push_back(graph);
+    thermistor_notice_ = open_thermistor_label(*graph);
 }
 
 std::vector<double> Ui_JEITA::values(const std::string& prefix, int first, int last) const {
@@ -522,9 +540,13 @@ void Ui_JEITA::draw_graph_jeita() {
     current_y.append(right.low);
     graph->draw_JEITA_Charge_Current_Curve(current_x, current_y, "#0000FF", 3);
 
-    const axis_range left = graph->y_left_range();
-    graph->draw_JEITA_Current_Temperature(custom_widgets().gl_thermistor_voltage,
-                                          {left.low, left.high}, "#006600", 3);
+    // An open thermistor gives no temperature to mark: the chart says so instead.
+    const std::optional<int> ntc = shared_ntc_temperature();
+    if (ntc) {
+        const axis_range left = graph->y_left_range();
+        graph->draw_JEITA_Current_Temperature(*ntc, {left.low, left.high}, "#006600", 3);
+    }
+    thermistor_notice_->setVisible(!ntc);
 }
 
 QGroupBox* Ui_JEITA::label_jeita() const {

@@ -16,6 +16,7 @@
 
 class QGridLayout;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 namespace tarvic {
@@ -41,7 +42,8 @@ class Ui_JEITA : public jeita_page {
     void draw_00() override;
     // Builds the chart, its voltage axis scaled by the present cell count, hiding any earlier one.
     void draw_10() override;
-    // Voltage staircase, current staircase, then the marker at the NTC temperature.
+    // Voltage staircase, current staircase, then the marker at the NTC temperature; while the
+    // thermistor reads open, no marker but a notice that says so.
     void draw_graph_jeita() override;
 
     // Releases the widget's keyboard focus (when one is given), then writes the text.
@@ -90,6 +92,8 @@ class Ui_JEITA : public jeita_page {
     // stay alive, so that a widget map taken before the rebuild still reaches live widgets.
     std::vector<std::unique_ptr<region_strip>> strips_;
     std::vector<Scale_Graph*> graphs_;
+    // The current chart's notice of an open thermistor (shown in place of the marker).
+    QLabel* thermistor_notice_ = nullptr;
 };
 
 // The main window's JEITA tab, writing through the window's write path.

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "dashboard/dashboard_rules.h"
 #include "dashboard/page_look.h"
 
 namespace tarvic {
@@ -26,6 +26,11 @@ constexpr int FLAG_SCALE_MAX = 8;       // flag centre for the scale maximum
 constexpr int FLAG_SCALE = FLAG_SCALE_MIN - FLAG_SCALE_MAX;
 constexpr QSize FLAG_SIZE(32, 2 * FLAG_CNTR);
 
+// The flags' numbers in the colours of their arrows (the thermometer threshold images), so that
+// each is told by its colour wherever it stands.
+const QString low_number_style = "QWidget { color: #1E5BC6; background-color: transparent; }";
+const QString high_number_style = "QWidget { color: #D32F2F; background-color: transparent; }";
+
 // A whole pixel count from a real one, the fraction dropped; limits far off the widget stay
 // far off without overflowing.
 int whole_pixels(double v) {
@@ -35,12 +40,6 @@ int whole_pixels(double v) {
 // The whole part of a real, fraction dropped toward zero (never a negative zero).
 double whole(double v) {
     return std::trunc(v) + 0.0;
-}
-
-// The nearest whole number, halves away from zero (never a negative zero): a limit the chip holds
-// as 99.995 degrees is the 100 that was typed.
-double nearest_whole(double v) {
-    return std::round(v) + 0.0;
 }
 
 QColor paler(const QColor& colour) {
@@ -75,75 +74,106 @@ Scale_Thermometer::Scale_Thermometer(const thermometer_options& o, QWidget* pare
     high_.threshold = max_;
 }
 
-void Scale_Thermometer::set_value(int v) {
+void Scale_Thermometer::set_value(std::optional<int> v) {
     if (v != value_) {
         value_ = v;
         update();
     }
 }
 
-void Scale_Thermometer::make_flag(flag& f, const QString& image) {
+// A flag is its arrow, in its lower half with the tip at the threshold's height, and its number,
+// a widget of its own beside it: above the arrow, or below it where the other flag stands too
+// close (place_flags).
+void Scale_Thermometer::make_flag(flag& f, const QString& image, const QString& number_style) {
     if (image.isEmpty()) {
         throw std::invalid_argument("Image File name is required to construct meter flag...!");
     }
     delete f.widget;
+    delete f.text;
     f.widget = new QWidget(this);
     f.drawn.reset();
     f.widget->setFixedSize(FLAG_SIZE);
     f.widget->setStyleSheet(flag_caption_style);
-    auto* layout = new QVBoxLayout(f.widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    f.text = new QLabel("0", f.widget);
-    f.text->setStyleSheet(flag_caption_style);
-    f.text->setAlignment(Qt::AlignLeft);
     f.image = new QLabel(f.widget);
     f.image->setPixmap(QPixmap::fromImage(QImage(image)));  // unreadable: no image
-    f.image->setAlignment(Qt::AlignRight);
-    layout->addWidget(f.text);
-    layout->addWidget(f.image);
+    f.image->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f.image->setGeometry(0, FLAG_CNTR, FLAG_SIZE.width(), FLAG_CNTR);
+    f.text = new QLabel("0", this);
+    f.text->setStyleSheet(number_style);
+    QFont font = f.text->font();
+    font.setBold(true);
+    f.text->setFont(font);
+    f.text->resize(FLAG_SIZE.width(), FLAG_CNTR);
     f.widget->hide();
+    f.text->hide();
 }
 
 void Scale_Thermometer::set_Threshold_Low_Flag(const QString& image) {
-    make_flag(low_, image);
+    make_flag(low_, image, low_number_style);
 }
 
 void Scale_Thermometer::set_Threshold_High_Flag(const QString& image) {
-    make_flag(high_, image);
+    make_flag(high_, image, high_number_style);
 }
 
-// The flag shows its limit and stands with its arrow at the limit's height on the scale.
-void Scale_Thermometer::place_flag(flag& f) {
-    if (f.widget == nullptr || !f.on) {
+bool Scale_Thermometer::shown(const flag& f) const {
+    return f.widget != nullptr && f.on && min_ <= f.threshold && f.threshold <= max_;
+}
+
+// Where the flag's top stands so that its arrow points at the threshold on the scale.
+int Scale_Thermometer::flag_top(const flag& f) const {
+    const int offset =
+        whole_pixels((static_cast<double>(f.threshold) - min_) * FLAG_SCALE / (max_ - min_));
+    return FLAG_SCALE_MIN - offset - FLAG_CNTR;
+}
+
+// Each flag that is on and within the scale stands beside its threshold with its number above
+// its arrow. Where the two flags come so close that the lower one's number would stand on the
+// upper one's number or beside its arrow, that number goes below its own arrow; each number's
+// colour tells whose it is.
+void Scale_Thermometer::place_flags() {
+    for (flag* f : {&low_, &high_}) {
+        if (f->widget == nullptr) {
+            continue;
+        }
+        f->widget->setVisible(shown(*f));
+        f->text->setVisible(shown(*f));
+        f->text->setText(QString::number(f->threshold));
+        f->widget->move(0, flag_top(*f));
+        f->text->move(0, flag_top(*f));
+        f->text->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    }
+    if (!shown(low_) || !shown(high_)) {
         return;
     }
-    f.text->setText(QString::number(f.threshold, 'f', 0));
-    const int offset = whole_pixels((f.threshold - min_) * FLAG_SCALE / (max_ - min_));
-    f.widget->setGeometry(QRect(QPoint(0, FLAG_SCALE_MIN - offset - FLAG_CNTR), FLAG_SIZE));
+    const bool high_above = flag_top(high_) <= flag_top(low_);
+    const flag& upper = high_above ? high_ : low_;
+    flag& lower = high_above ? low_ : high_;
+    if (flag_top(lower) < flag_top(upper) + FLAG_SIZE.height()) {
+        lower.text->move(0, flag_top(lower) + FLAG_SIZE.height());
+        lower.text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
 }
 
 void Scale_Thermometer::apply_threshold(flag& f, const QPointer<alert_box>& box) {
     if (box) {
-        box->show_limit(QString::number(f.threshold, 'f', 0));
+        box->show_limit(QString::number(f.threshold));
     }
     if (f.drawn == std::pair{f.on, f.threshold}) {
-        return;  // every batch repeats the settings; only a change moves the flag
+        return;  // every batch repeats the settings; only a change moves the flags
     }
     f.drawn = std::pair{f.on, f.threshold};
-    if (f.widget != nullptr) {
-        f.widget->setVisible(f.on && min_ <= f.threshold && f.threshold <= max_);
-        place_flag(f);
-    }
+    place_flags();
     update();  // the column's colour follows the limits of the flags that are on
 }
 
 void Scale_Thermometer::update_Message_Threshold_L(double val) {
-    low_.threshold = nearest_whole(val);
+    low_.threshold = whole_degrees(val);
     apply_threshold(low_, alerts_LO);
 }
 
 void Scale_Thermometer::update_Message_Threshold_H(double val) {
-    high_.threshold = nearest_whole(val);
+    high_.threshold = whole_degrees(val);
     apply_threshold(high_, alerts_HI);
 }
 
@@ -159,7 +189,12 @@ void Scale_Thermometer::display_Threshold_H(bool on) {
 
 void Scale_Thermometer::update_ToolTip_internal(const std::string& field, const QString& text) {
     const std::string name = objectName().toStdString();
-    if (tooltips_.apply(name, field, text, low_.widget, high_.widget)) {
+    if (const auto tooltip = tooltips_.update(name, field, text)) {
+        const flag& f = tooltip->flag == threshold_tooltips::side::low ? low_ : high_;
+        if (f.widget != nullptr) {
+            f.widget->setToolTip(tooltip->text);
+            f.text->setToolTip(tooltip->text);
+        }
         return;
     }
     if (field == name) {
@@ -167,26 +202,21 @@ void Scale_Thermometer::update_ToolTip_internal(const std::string& field, const 
     }
 }
 
-QColor Scale_Thermometer::column_colour() const {
-    if (high_.on && value_ >= high_.threshold) {
+QColor Scale_Thermometer::column_colour(int value) const {
+    if (high_.on && value >= high_.threshold) {
         return QColor(255, 0, 0);
     }
-    if (low_.on && value_ < low_.threshold) {
+    if (low_.on && value < low_.threshold) {
         return QColor(0, 0, 255);
     }
     return QColor(0, 200, 0);
 }
 
-void Scale_Thermometer::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(width() / 4.0, 0);
-    painter.scale(height() / 300.0, height() / 300.0);
-
-    // Column and bulb.
-    const QColor colour = column_colour();
+// The column and the bulb, in the colour of the limits the temperature has reached.
+void Scale_Thermometer::paint_column(QPainter& painter, int value) const {
+    const QColor colour = column_colour(value);
     const QColor pale = paler(colour);
-    const double shown = std::clamp(value_, min_, max_);
+    const double shown = std::clamp(value, min_, max_);
     const double h = (shown - min_) / (max_ - min_) * SCALE_HEIGHT + HEIGHT_OFFSET;
     QLinearGradient column_fill(0, 0, 5, 0);
     column_fill.setSpread(QGradient::ReflectSpread);
@@ -201,7 +231,17 @@ void Scale_Thermometer::paintEvent(QPaintEvent*) {
     bulb_fill.setColorAt(1, colour);
     painter.setBrush(bulb_fill);
     painter.drawEllipse(QRectF(-10, 258, 20, 20));
+}
 
+void Scale_Thermometer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 4.0, 0);
+    painter.scale(height() / 300.0, height() / 300.0);
+
+    if (value_) {
+        paint_column(painter, *value_);
+    }
     // The glass.
     QPainterPath tube;
     tube.moveTo(-7.5, 257);

@@ -1,8 +1,8 @@
 #pragma once
 // The painted thermometer of the Dashboard (150 x 180): a glass tube with a bulb, a scale of
 // ticks and numbers, and a column whose colour tells whether the temperature has reached an
-// alert limit. A low and a high threshold flag (an arrow with the limit above it) stand beside
-// the tube. It repaints when what it shows changes.
+// alert limit. A low and a high threshold flag (an arrow with its limit in the arrow's colour)
+// stand beside the tube. It repaints when what it shows changes.
 
 #include <QImage>
 #include <QPointer>
@@ -16,6 +16,7 @@
 #include "dashboard/threshold_tooltips.h"
 
 class QLabel;
+class QPainter;
 
 namespace tarvic {
 
@@ -36,9 +37,9 @@ class Scale_Thermometer : public QWidget {
     void set_Threshold_Low_Flag(const QString& image);
     void set_Threshold_High_Flag(const QString& image);
 
-    // The temperature shown, in whole degrees.
-    int value() const { return value_; }
-    void set_value(int v);
+    // The temperature shown, in whole degrees; none leaves the tube empty (no temperature known).
+    std::optional<int> value() const { return value_; }
+    void set_value(std::optional<int> v);
 
     // Keep the limit to the nearest whole degree, show or hide the flag (on and within the
     // scale), and copy the limit into the alert box's limit entry unless the user is typing there.
@@ -56,28 +57,33 @@ class Scale_Thermometer : public QWidget {
 
     QWidget* threshold_low_flag() const { return low_.widget; }
     QWidget* threshold_high_flag() const { return high_.widget; }
-    double threshold_low() const { return low_.threshold; }
-    double threshold_high() const { return high_.threshold; }
+    QLabel* threshold_low_number() const { return low_.text; }
+    QLabel* threshold_high_number() const { return high_.text; }
+    int threshold_low() const { return low_.threshold; }
+    int threshold_high() const { return high_.threshold; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     struct flag {
-        QWidget* widget = nullptr;
-        QLabel* text = nullptr;
+        QWidget* widget = nullptr;  // the arrow's
+        QLabel* text = nullptr;     // the number, beside the arrow
         QLabel* image = nullptr;
         bool on = false;
-        double threshold = 0;  // a whole number
-        std::optional<std::pair<bool, double>> drawn{};  // on and threshold as last applied
+        int threshold = 0;                            // whole degrees
+        std::optional<std::pair<bool, int>> drawn{};  // on and threshold as last applied
     };
 
-    void make_flag(flag& f, const QString& image);
+    void make_flag(flag& f, const QString& image, const QString& number_style);
     void apply_threshold(flag& f, const QPointer<alert_box>& box);
-    void place_flag(flag& f);
-    QColor column_colour() const;
+    bool shown(const flag& f) const;
+    int flag_top(const flag& f) const;
+    void place_flags();
+    QColor column_colour(int value) const;
+    void paint_column(QPainter& painter, int value) const;
 
-    int value_;
+    std::optional<int> value_;
     int min_;
     int max_;
     int numPoints_;

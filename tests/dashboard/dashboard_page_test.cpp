@@ -17,8 +17,10 @@
 #include <QTest>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "dashboard/alert_box.h"
+#include "dashboard/ntc_temperature.h"
 #include "dashboard/page_look.h"
 #include "dashboard/scale_meter.h"
 #include "dashboard/scale_thermometer.h"
@@ -33,6 +35,7 @@
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
+#include "thermometer_picture.h"
 
 namespace tarvic {
 namespace {
@@ -91,6 +94,14 @@ class DashboardPage : public ::testing::Test {
                               {[] { return board_recorded(); }, [] {}}};
         app = std::make_unique<GUI_Application>(chip.get(), config);
         return *static_cast<Ui_Dashboard*>(app->window()->Dashboard);
+    }
+
+    // A page of another edition, in a new window: the earlier one goes first.
+    Ui_Dashboard& restart(const std::string& edition) {
+        app.reset();
+        port.reset();
+        testing::reset_process_state();
+        return start(edition);
     }
 
     // The value through the page's own display widget for it, as the main window hands it.
@@ -152,8 +163,9 @@ std::vector<QString> shown_state(const Ui_Dashboard& page) {
                                                   .arg(meter->threshold_high_value()));
     }
     for (const Scale_Thermometer* thermometer : page.findChildren<Scale_Thermometer*>()) {
+        const auto shown = thermometer->value();
         state.push_back(thermometer->objectName() + QString("|%1|%2|%3")
-                                                        .arg(thermometer->value())
+                                                        .arg(shown ? QString::number(*shown) : "")
                                                         .arg(thermometer->threshold_low())
                                                         .arg(thermometer->threshold_high()));
     }
@@ -186,6 +198,21 @@ TEST(DashboardRules, BatteryVoltageFactorFollowsFamilyAndCellCount) {
     for (const auto& c : cases) {
         EXPECT_EQ(battery_voltage_factor(c.family, c.cells), c.factor)
             << c.family << " " << c.cells;
+    }
+}
+
+// One rule for every whole degree shown: the nearest, halves away from zero; far off stays far off.
+TEST(DashboardRules, WholeDegreesAreTheNearestAndFarOffStaysFarOff) {
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, int>> cases = {
+        {25.9, 26},       {25.5, 26},         {-0.5, -1},        {0.5, 1},    {-0.4, 0},
+        {-5.7, -6},       {99.995, 100},      {-20.5, -21},      {3e9, most}, {-3e9, least},
+        {infinity, most}, {-infinity, least}, {std::nan(""), 0},
+    };
+    for (const auto& [celsius, degrees] : cases) {
+        EXPECT_EQ(whole_degrees(celsius), degrees) << celsius;
     }
 }
 
@@ -363,6 +390,38 @@ TEST_F(DashboardPage, ThermometersShowTheNearestWholeDegreeAndShareTheNtcTempera
     EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), 10);
 }
 
+// The reading, the value label and the limits of both thermometers round alike, also a value far
+// beyond the scale (a limit typed there shows as far off as it is, never wrapped round).
+TEST_F(DashboardPage, ReadingsAndLimitsOfBothThermometersFollowOneRoundingRule) {
+    Ui_Dashboard& page = start();
+    show(page, "en_thermistor_voltage_lo_alert", 1);
+    show(page, "en_die_temp_hi_alert", 1);
+    const std::vector<std::pair<double, int>> cases = {{25.5, 26},
+                                                       {-20.5, -21},
+                                                       {99.995, 100},
+                                                       {-0.4, 0},
+                                                       {3e9, std::numeric_limits<int>::max()},
+                                                       {-3e9, std::numeric_limits<int>::min()}};
+    for (const auto& [celsius, degrees] : cases) {
+        const QString text = QString::number(degrees);
+        show(page, "thermistor_voltage", celsius);
+        EXPECT_EQ(page.thermometer_D_NTC->value(), degrees) << celsius;
+        EXPECT_EQ(page.ntc_val_text->text(), text + "\u00B0C") << celsius;
+        show(page, "thermistor_voltage_lo_alert_limit", celsius);  // the HI box's limit
+        EXPECT_EQ(page.thermometer_D_NTC->threshold_high(), degrees) << celsius;
+        EXPECT_EQ(page.thermometer_D_NTC->alerts_HI->label_limit_text->text(), text) << celsius;
+        show(page, "die_temp", celsius);
+        EXPECT_EQ(page.tdie_val_text->text(), text + "\u00B0C") << celsius;
+        show(page, "die_temp_hi_alert_limit", celsius);
+        EXPECT_EQ(page.thermometer_D_TDIE->threshold_high(), degrees) << celsius;
+        EXPECT_EQ(page.thermometer_D_TDIE->alerts_HI->label_limit_text->text(), text) << celsius;
+    }
+    // Beyond the scale the flag is hidden, and comes back within it.
+    EXPECT_TRUE(page.thermometer_D_TDIE->threshold_high_flag()->isHidden());
+    show(page, "die_temp_hi_alert_limit", 80.0);
+    EXPECT_FALSE(page.thermometer_D_TDIE->threshold_high_flag()->isHidden());
+}
+
 // The chip raises its NTC alerts by the reading, which falls as the temperature rises: the box
 // titled HI answers a temperature above its limit, the LO box one below its limit, with the
 // enable, limit and tooltip of the chip field that guards that side.
@@ -410,30 +469,37 @@ TEST_F(DashboardPage, TheNtcHiBoxGuardsTheHotSideAndTheLoBoxTheColdOne) {
     }
 }
 
-// An open thermistor reads the code its map names: no temperature, so the label says so and the
-// column and the JEITA marker stay where they were.
-TEST_F(DashboardPage, AnOpenThermistorIsShownAsOpenAndMovesNoTemperature) {
+// An open thermistor reads the code its map names while the chip stops in bat_missing_fault: no
+// temperature, so the column is empty, the label says OPEN and why, and the JEITA chart has no
+// temperature to mark; all of it comes back with the next temperature.
+TEST_F(DashboardPage, AnOpenThermistorEmptiesTheColumnUntilATemperatureIsReadAgain) {
     for (const std::string edition : {"KP0", "WQ2X", "YR1"}) {
-        testing::reset_process_state();
-        Ui_Dashboard& page = start(edition);
+        Ui_Dashboard& page = restart(edition);
+        Scale_Thermometer& ntc = *page.thermometer_D_NTC;
         const auto presets = chip->entry("thermistor_voltage")->presets;
         const auto open = std::ranges::find(presets, open_thermistor_preset, &preset::name);
         ASSERT_NE(open, presets.end()) << edition;
         EXPECT_EQ(open->value, 21684) << edition;
 
-        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "30")}});
-        ASSERT_EQ(page.thermometer_D_NTC->value(), 30) << edition;
-        feed({{"thermistor_voltage", open->value}});
+        feed({{"thermistor_voltage", raw_of("thermistor_voltage", "30")}, {"charger_state", 64}});
+        ASSERT_EQ(ntc.value(), 30) << edition;
+        ASSERT_NE(testing::column_top(testing::picture(ntc)), -1) << edition;
+        feed({{"thermistor_voltage", open->value}, {"charger_state", 2}});
+        EXPECT_EQ(page.label_value("charger_state"), "bat_missing_fault") << edition;
         EXPECT_EQ(page.ntc_val_text->text(), "OPEN") << edition;
-        EXPECT_NE(page.ntc_val_text->toolTip().indexOf("open"), -1) << edition;
-        EXPECT_EQ(page.thermometer_D_NTC->value(), 30) << edition;
-        EXPECT_EQ(custom_widgets().gl_thermistor_voltage, 30) << edition;
+        EXPECT_EQ(page.ntc_val_text->toolTip(), open_thermistor_notice) << edition;
+        EXPECT_EQ(ntc.value(), std::nullopt) << edition;
+        EXPECT_EQ(testing::column_top(testing::picture(ntc)), -1) << edition;
+        EXPECT_EQ(shared_ntc_temperature(), std::nullopt) << edition;
+        feed({{"thermistor_voltage", open->value}});  // it stays so, batch after batch
+        EXPECT_EQ(testing::column_top(testing::picture(ntc)), -1) << edition;
 
         feed({{"thermistor_voltage", raw_of("thermistor_voltage", "25")}});
         EXPECT_EQ(page.ntc_val_text->text(), "25\u00B0C") << edition;
         EXPECT_EQ(page.ntc_val_text->toolTip(), "NTC") << edition;
-        app.reset();
-        port.reset();
+        EXPECT_EQ(ntc.value(), 25) << edition;
+        EXPECT_NE(testing::column_top(testing::picture(ntc)), -1) << edition;
+        EXPECT_EQ(shared_ntc_temperature(), 25) << edition;
     }
 }
 
@@ -741,7 +807,10 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
          true,
          timer_idle_text},
         {"WQ2X",
-         {{"max_cv_time", 3600}, {"charge_status", constant_voltage}, {"tcvtimer", 10}},
+         {{"max_cv_time", 3600},
+          {"charger_state", cc_cv_charge},
+          {"charge_status", constant_voltage},
+          {"tcvtimer", 10}},
          false,
          timer_running_text},
         {"WQ2X",
@@ -749,7 +818,10 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
          false,
          timer_disabled_text},
         {"KP0",
-         {{"max_cv_time", 0}, {"charge_status", constant_voltage}, {"tcvtimer", 10}},
+         {{"max_cv_time", 0},
+          {"charger_state", cc_cv_charge},
+          {"charge_status", constant_voltage},
+          {"tcvtimer", 10}},
          false,
          timer_running_text},
         {"YR1",
@@ -778,10 +850,7 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
     Ui_Dashboard* page = nullptr;
     for (const auto& c : cases) {
         if (c.edition != started) {
-            app.reset();
-            port.reset();
-            testing::reset_process_state();
-            page = &start(c.edition);
+            page = &restart(c.edition);
             started = c.edition;
             EXPECT_EQ(page->label_D_CV_TM->text(), timer_idle_text) << c.edition;  // reset
         }
@@ -790,6 +859,54 @@ TEST_F(DashboardPage, TimerStatusesFollowWhatTheChipCounts) {
         EXPECT_EQ(status.text().toStdString(), c.status.toStdString())
             << c.edition << " " << page->label_value("charger_state").toStdString() << " "
             << page->label_value("charge_status").toStdString();
+    }
+}
+
+// The chip counts tcvtimer in the constant-voltage phase of the CC/CV charge only: a LiFePO4
+// absorb phase holds a constant voltage as well, and there the CV timer is not active. The
+// charger state and the charge status come in either order within a batch.
+TEST_F(DashboardPage, TheCvTimerIsActiveInTheConstantVoltagePhaseOfTheCcCvChargeOnly) {
+    constexpr int absorb_charge = 512, cc_cv_charge = 64, battery_detection = 2048, ntc_pause = 32,
+                  bat_missing_fault = 2;
+    constexpr int constant_voltage = 1, constant_current = 2, none = 0;
+    struct case_t {
+        int state;
+        int status;
+        QString shown;
+    };
+    const std::vector<std::pair<std::string, std::vector<case_t>>> editions = {
+        {"WQ2X",
+         {{absorb_charge, constant_voltage, timer_idle_text},
+          {absorb_charge, constant_current, timer_idle_text},
+          {cc_cv_charge, constant_voltage, timer_running_text},
+          {cc_cv_charge, constant_current, timer_idle_text},
+          {battery_detection, none, timer_idle_text},
+          {bat_missing_fault, none, timer_idle_text}}},
+        {"KP0",
+         {{cc_cv_charge, constant_voltage, timer_running_text},
+          {cc_cv_charge, constant_current, timer_idle_text},
+          {ntc_pause, none, timer_idle_text}}},
+    };
+    for (const auto& [edition, cases] : editions) {
+        Ui_Dashboard& page = restart(edition);
+        feed({{"max_cv_time", 3600}, {"tcvtimer", 0}});
+        for (const auto& c : cases) {
+            for (const bool state_first : {true, false}) {
+                // Away from the case first, so that each order has something to change.
+                feed({{"charger_state", cc_cv_charge}, {"charge_status", constant_current}});
+                if (state_first) {
+                    feed({{"charger_state", c.state}});
+                    feed({{"charge_status", c.status}});
+                } else {
+                    feed({{"charge_status", c.status}});
+                    feed({{"charger_state", c.state}});
+                }
+                EXPECT_EQ(page.label_D_CV_TM->text().toStdString(), c.shown.toStdString())
+                    << edition << " " << page.label_value("charger_state").toStdString() << " "
+                    << page.label_value("charge_status").toStdString();
+            }
+        }
+        EXPECT_EQ(Ui_Dashboard::lcd_text(page.lcd_D_CV_HMS), "01:00:00") << edition;
     }
 }
 

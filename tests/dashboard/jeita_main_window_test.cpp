@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "dashboard/jeita.h"
+#include "dashboard/ntc_temperature.h"
 #include "engine/tarvic.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
@@ -60,6 +62,7 @@ class JeitaTab : public ::testing::Test {
   protected:
     JeitaTab() {
         testing::reset_process_state();
+        share_thermistor_reading({.celsius = 0});
         port = ports.open(sim::default_board_device);
         custom_widgets().gl_board_info->set_port(port);
         custom_widgets().gl_board_info->set_identity("KP0", "1.4.2");
@@ -149,10 +152,16 @@ TEST_F(JeitaTab, TheMarkerFollowsTheNtcTemperatureWhileTheTabIsShown) {
         EXPECT_EQ(marker.front().y(), 7);
         EXPECT_EQ(marker.back().y(), 9);
     }
-    // An open thermistor's code is no temperature: the marker stays.
-    const double warm = page.graph_jeita()->left_curves().back()->points().front().x();
+    // An open thermistor's code is no temperature: no marker, and the chart says why.
     w.draw_channel_data({{"thermistor_voltage", 21684}});
-    EXPECT_EQ(page.graph_jeita()->left_curves().back()->points().front().x(), warm);
+    ASSERT_EQ(page.graph_jeita()->left_curves().size(), 1);
+    EXPECT_EQ(page.graph_jeita()->left_curves().back()->pen().color(), QColor("#FF0000"));
+    const auto* notice = page.graph_jeita()->findChild<QLabel*>("label_thermistor_open");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(&page));
+    w.draw_channel_data({{"thermistor_voltage", 9000}});
+    EXPECT_EQ(page.graph_jeita()->left_curves().size(), 2);
+    EXPECT_FALSE(notice->isVisibleTo(&page));
 }
 
 // The whole application against the simulated board of an edition.

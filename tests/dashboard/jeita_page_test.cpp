@@ -11,9 +11,12 @@
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "console_capture.h"
+#include "dashboard/ntc_temperature.h"
 #include "dashboard/page_look.h"
 #include "engine/tarvic.h"
 #include "link/link_errors.h"
@@ -32,7 +35,7 @@ std::unique_ptr<Tarvic> quiet_chip(const std::string& module) {
 // One page built for `cells` cells; every edit lands in `written`.
 class JeitaPage : public ::testing::Test {
   protected:
-    JeitaPage() { custom_widgets().gl_thermistor_voltage = 0; }
+    JeitaPage() { share_thermistor_reading({.celsius = 0}); }
     ~JeitaPage() override { custom_widgets().gl_cell_count = 0; }
 
     Ui_JEITA& build(int cells, const std::string& module = "Tarvic_KP0") {
@@ -114,8 +117,11 @@ TEST_F(JeitaPage, BeforeTheStripTheFirstCellCountIsAskedFor) {
     EXPECT_EQ(custom_widgets().gl_cell_count, 0);
     feed("thermistor_voltage", -5.7);
     EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -6);
-    feed("thermistor_voltage", "open_thermistor");  // no temperature: the marker stays
-    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -6);
+    feed("thermistor_voltage", "open_thermistor");  // no temperature
+    EXPECT_EQ(shared_ntc_temperature(), std::nullopt);
+    EXPECT_EQ(custom_widgets().gl_thermistor_voltage, -6);  // the last one read
+    feed("thermistor_voltage", 3.0);
+    EXPECT_EQ(shared_ntc_temperature(), 3);
     page->draw_graph_jeita();  // nothing to draw on yet
     EXPECT_EQ(page->graph_jeita(), nullptr);
 }
@@ -287,6 +293,57 @@ TEST_F(JeitaPage, TheChartDrawsVoltageCurrentThenTheMarker) {
     EXPECT_EQ(current[2], QPointF(0, 1.0));
     EXPECT_EQ(current.back(), QPointF(80, 0));
     EXPECT_EQ(graph.right_curves()[0]->pen().color(), QColor("#0000FF"));
+}
+
+// While the thermistor reads open, read by this page or by the Dashboard, the chart marks no
+// temperature and says why; the marker comes back with the next temperature.
+TEST_F(JeitaPage, AnOpenThermistorHidesTheMarkerAndTheChartSaysSo) {
+    build(2);
+    page->show();
+    const auto notice = [&] {
+        return page->graph_jeita()->findChild<QLabel*>("label_thermistor_open");
+    };
+    const auto marker_at = [&]() -> std::optional<double> {
+        const auto& curves = page->graph_jeita()->left_curves();
+        if (curves.empty() || curves.back()->pen().color() != QColor("#006600")) {
+            return std::nullopt;
+        }
+        return curves.back()->points().front().x();
+    };
+    feed("thermistor_voltage", 25.0);
+    page->draw_graph_jeita();
+    ASSERT_EQ(marker_at(), 25);
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_FALSE(notice()->isVisible());
+
+    struct case_t {
+        const char* by;
+        std::function<void()> open;
+    };
+    for (const auto& c : std::vector<case_t>{
+             {"this page", [&] { feed("thermistor_voltage", open_thermistor_preset); }},
+             {"the Dashboard", [] { share_thermistor_reading({.open = true}); }}}) {
+        c.open();
+        page->draw_graph_jeita();
+        EXPECT_EQ(marker_at(), std::nullopt) << c.by;
+        EXPECT_EQ(page->graph_jeita()->left_curves().size(), 1) << c.by;  // the voltages alone
+        EXPECT_TRUE(notice()->isVisible()) << c.by;
+        EXPECT_EQ(notice()->text(), open_thermistor_notice) << c.by;
+
+        feed("thermistor_voltage", 31.0);
+        page->draw_graph_jeita();
+        EXPECT_EQ(marker_at(), 31) << c.by;
+        EXPECT_FALSE(notice()->isVisible()) << c.by;
+    }
+
+    // A new cell count builds a new chart, which says so as well.
+    share_thermistor_reading({.open = true});
+    custom_widgets().gl_cell_count = 3;
+    page->draw_00();
+    page->draw_10();
+    page->draw_graph_jeita();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice()->isVisible(); }));  // shown with its chart
+    EXPECT_EQ(marker_at(), std::nullopt);
 }
 
 TEST_F(JeitaPage, TheVoltageAxisSpansTheFamilysJeitaRangeForTheCellCount) {

@@ -11,6 +11,7 @@
 
 #include "dashboard/alert_box.h"
 #include "shell/custom_widgets.h"
+#include "thermometer_picture.h"
 
 namespace tarvic {
 namespace {
@@ -28,37 +29,11 @@ std::unique_ptr<Scale_Thermometer> dashboard_thermometer() {
     return t;
 }
 
-// The thermometer as painted on white.
-QImage picture(Scale_Thermometer& t) {
-    QImage image(t.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    t.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-// The column runs down the tube's axis (x = 37.5 pixels); sample just left of it, clear of the
-// short ticks.
-constexpr int column_x = 37;
-
-enum class hue { none, red, green, blue };
-
-hue hue_at(const QImage& image, int y) {
-    const QColor c = image.pixelColor(column_x, y);
-    if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) return hue::red;
-    if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) return hue::green;
-    if (c.blue() > c.red() + 40 && c.blue() > c.green() + 40) return hue::blue;
-    return hue::none;
-}
-
-// The first pixel row from the top where the column shows.
-int column_top(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        if (hue_at(image, y) != hue::none) {
-            return y;
-        }
-    }
-    return -1;
-}
+using testing::column_top;
+using testing::hue;
+using testing::hue_at;
+using testing::picture;
+using testing::pixels_of;
 
 TEST(ScaleThermometer, FillsTheColumnBetweenItsEdgeHeights) {
     auto t = dashboard_thermometer();
@@ -69,6 +44,23 @@ TEST(ScaleThermometer, FillsTheColumnBetweenItsEdgeHeights) {
         t->set_value(value);
         EXPECT_NEAR(column_top(picture(*t)), top, 2.0) << value;  // antialiased edge, ticks
     }
+}
+
+// Without a temperature (a thermistor that reads open) the tube is empty, flags on or not, and
+// the column comes back with the next temperature.
+TEST(ScaleThermometer, WithoutATemperatureTheTubeIsEmpty) {
+    auto t = dashboard_thermometer();
+    t->display_Threshold_L(true);
+    t->update_Message_Threshold_L(50);  // a column below it would be blue
+    t->set_value(20);
+    ASSERT_NE(column_top(picture(*t)), -1);
+    t->set_value(std::nullopt);
+    EXPECT_EQ(column_top(picture(*t)), -1);
+    EXPECT_EQ(t->value(), std::nullopt);
+    t->set_value(40);
+    EXPECT_EQ(hue_at(picture(*t), static_cast<int>(267 * 0.6)), hue::blue);
+    t->set_value(60);
+    EXPECT_NEAR(column_top(picture(*t)), 119 * 0.6, 2.0);
 }
 
 TEST(ScaleThermometer, ColoursTheColumnByTheLimitsOfTheFlagsThatAreOn) {
@@ -122,6 +114,72 @@ TEST(ScaleThermometer, StandsEachFlagBesideItsLimit) {
     EXPECT_TRUE(high->isHidden());
 }
 
+// Where a flag's arrow stands, within the thermometer.
+QRect arrow_of(const QWidget& flag) {
+    const QLabel* image = flag.findChild<QLabel*>();
+    return image->geometry().translated(flag.pos());
+}
+
+// Each number is drawn in its arrow's colour, red HI and blue LO, and stands clear of both
+// arrows and of the other number: above its own arrow, or, where the flags come close, the lower
+// flag's number below its arrow.
+TEST(ScaleThermometer, FlagNumbersTakeTheirArrowsColourAndStandClearOfTheOtherFlag) {
+    struct case_t {
+        int high;
+        int low;
+        bool low_below;  // the LO number stands below its arrow
+        bool high_below;
+    };
+    const std::vector<case_t> cases = {
+        {10, -40, true, false},  {20, 0, true, false},     {60, 0, true, false},
+        {80, 0, false, false},   {0, 20, false, true},     {25, 25, true, false},
+        {-80, -80, true, false}, {160, -80, false, false}, {100, 20, false, false},
+        {45, 44, true, false},
+    };
+    for (const case_t& c : cases) {
+        auto t = dashboard_thermometer();
+        t->display_Threshold_H(true);
+        t->display_Threshold_L(true);
+        t->update_Message_Threshold_H(c.high);
+        t->update_Message_Threshold_L(c.low);
+        const QLabel& high = *t->threshold_high_number();
+        const QLabel& low = *t->threshold_low_number();
+        ASSERT_EQ(high.text(), QString::number(c.high));
+        ASSERT_EQ(low.text(), QString::number(c.low));
+        const QRect high_arrow = arrow_of(*t->threshold_high_flag());
+        const QRect low_arrow = arrow_of(*t->threshold_low_flag());
+        const std::string name = std::to_string(c.high) + " " + std::to_string(c.low);
+        EXPECT_FALSE(high.geometry().intersects(low.geometry())) << name;
+        for (const QRect& number : {high.geometry(), low.geometry()}) {
+            EXPECT_FALSE(number.intersects(high_arrow)) << name;
+            EXPECT_FALSE(number.intersects(low_arrow)) << name;
+        }
+        EXPECT_EQ(low.y() > low_arrow.y(), c.low_below) << name;
+        EXPECT_EQ(high.y() > high_arrow.y(), c.high_below) << name;
+        EXPECT_LE(low.geometry().bottom(), t->height()) << name;
+
+        const QImage image = picture(*t);
+        EXPECT_GT(pixels_of(image, high.geometry(), hue::red), 5) << name;
+        EXPECT_EQ(pixels_of(image, high.geometry(), hue::blue), 0) << name;
+        EXPECT_GT(pixels_of(image, low.geometry(), hue::blue), 5) << name;
+        EXPECT_EQ(pixels_of(image, low.geometry(), hue::red), 0) << name;
+    }
+}
+
+// With one flag on, its number stays above its arrow wherever the other one's threshold lies.
+TEST(ScaleThermometer, ALoneFlagKeepsItsNumberAboveItsArrow) {
+    auto t = dashboard_thermometer();
+    t->display_Threshold_L(true);
+    t->update_Message_Threshold_H(10);  // the high flag is off
+    t->update_Message_Threshold_L(-40);
+    EXPECT_LT(t->threshold_low_number()->y(), arrow_of(*t->threshold_low_flag()).y());
+    EXPECT_TRUE(t->threshold_high_number()->isHidden());
+    t->display_Threshold_H(true);
+    EXPECT_GT(t->threshold_low_number()->y(), arrow_of(*t->threshold_low_flag()).y());
+    t->display_Threshold_H(false);
+    EXPECT_LT(t->threshold_low_number()->y(), arrow_of(*t->threshold_low_flag()).y());
+}
+
 TEST(ScaleThermometer, KeepsLimitsToTheNearestWholeDegreeInFlagAndLimitEntry) {
     auto t = dashboard_thermometer();
     alert_box low_box;
@@ -133,7 +191,7 @@ TEST(ScaleThermometer, KeepsLimitsToTheNearestWholeDegreeInFlagAndLimitEntry) {
     for (const auto& [limit, text] : cases) {
         t->update_Message_Threshold_L(limit);
         EXPECT_EQ(low_box.label_limit_text->text(), text);
-        EXPECT_EQ(t->threshold_low_flag()->findChild<QLabel*>()->text(), text);
+        EXPECT_EQ(t->threshold_low_number()->text(), text);
     }
 
     low_box.show();
@@ -151,6 +209,7 @@ TEST(ScaleThermometer, BuildsFlagTooltipsAndItsOwn) {
     t->update_ToolTip_internal("en_thermistor_voltage_lo_alert", "enable");
     t->update_ToolTip_internal("thermistor_voltage_lo_alert_limit", "limit");
     EXPECT_EQ(t->threshold_low_flag()->toolTip(), "limit<hr>enable");
+    EXPECT_EQ(t->threshold_low_number()->toolTip(), "limit<hr>enable");
     t->update_ToolTip_internal("thermistor_voltage", "own");
     EXPECT_EQ(t->toolTip(), "own");
     EXPECT_TRUE(t->threshold_high_flag()->toolTip().isEmpty());

@@ -183,6 +183,22 @@ TEST(ChipModel, CvTimerEndsTheCycle) {
     EXPECT_LT(f.signed_reg(0x3D), 0);  // the load now drains the battery
 }
 
+// The absorb phase holds a constant voltage too, but the CV timer starts only with the
+// constant-voltage phase of the CC/CV charge that follows it.
+TEST(ChipModel, CvTimerCountsOnlyTheConstantVoltagePhaseOfTheCcCvCharge) {
+    chip_fixture f("WQ2");
+    f.chip.write_word(0x2B, 600);  // max_absorb_time 10 minutes
+    f.run(590s);
+    ASSERT_EQ(f.reg(0x34), absorb_charge);
+    ASSERT_EQ(f.reg(0x35), constant_voltage);
+    EXPECT_EQ(f.reg(0x31), 0);  // tcvtimer
+    f.run(40s);
+    ASSERT_EQ(f.reg(0x34), cc_cv_charge);
+    ASSERT_EQ(f.reg(0x35), constant_voltage);
+    EXPECT_GT(f.reg(0x31), 0);
+    EXPECT_LE(f.reg(0x31), 30);
+}
+
 TEST(ChipModel, ChargeTimerCountsThroughTheAbsorbPhaseAndEndsTheCycle) {
     chip_fixture f("WQ2");
     f.chip.write_word(0x1E, 2);  // max_charge_time 2 minutes
