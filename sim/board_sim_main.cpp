@@ -133,8 +133,22 @@ void apply_command(const std::string& line, simulated_board& board, pty_board_se
         board.set_thermistor_open(argument == "open");
     } else if (command == "write") {
         auto written = parse_register_write(argument, word);
-        if (!written || !board.write_register(written->first, written->second))
+        if (!written)
             return report("bad register write");
+        switch (board.access(written->first)) {
+            case register_access::none:
+                return report("no register at this code");
+            case register_access::read_only:
+                return report("read-only register, the chip ignores writes to it");
+            case register_access::writable:
+            case register_access::alert:
+                board.write_register(written->first, written->second);
+        }
+    } else if (command == "cells") {
+        auto count = parse_cell_count(argument);
+        if (!count)
+            return report("bad cell count (0 to 15)");
+        board.set_reported_cell_count(*count);
     } else if (!command.empty()) {
         return report("unknown command");
     }

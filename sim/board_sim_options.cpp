@@ -108,6 +108,13 @@ std::optional<std::pair<std::uint8_t, std::uint16_t>> parse_register_write(
     return std::pair{static_cast<std::uint8_t>(*c), static_cast<std::uint16_t>(*w)};
 }
 
+std::optional<unsigned> parse_cell_count(const std::string& count) {
+    auto n = parse_integer(count);
+    if (!n || *n < 0 || *n > 15)
+        return std::nullopt;
+    return static_cast<unsigned>(*n);
+}
+
 namespace {
 
 bool valid_edition(const std::string& code) {
@@ -244,7 +251,9 @@ std::string board_sim_usage() {
            "                          \"thermistor open\" (the NTC reads the open-thermistor\n"
            "                          code), \"thermistor connected\", \"write CODE WORD\"\n"
            "                          (writes a chip register as the host would: CODE in hex,\n"
-           "                          WORD in decimal or 0x hex)\n"
+           "                          WORD in decimal or 0x hex; a read-only register is\n"
+           "                          refused), \"cells COUNT\" (the cell count the chip\n"
+           "                          reports, 0 to 15; the battery stays as it is)\n"
            "  --help                  show this text\n"
            "\n"
            "Example: tarvic-board-sim --edition WQ1 --link /tmp/evb7315 --fault nack:0x3A,3\n"

@@ -46,4 +46,8 @@ std::optional<fault_rule> parse_fault(const std::string& text);
 std::optional<std::pair<std::uint8_t, std::uint16_t>> parse_register_write(const std::string& code,
                                                                            const std::string& word);
 
+// The control command "cells COUNT": a decimal cell count from 0 to 15 (what the chip's 4-bit
+// field holds); nothing when it is malformed or too large.
+std::optional<unsigned> parse_cell_count(const std::string& count);
+
 }  // namespace tarvic::sim

@@ -186,6 +186,10 @@ void chip_model::set_thermistor_open(bool open) {
     step(0);
 }
 
+void chip_model::set_reported_cell_count(unsigned count) {
+    regs_[chem_cells] = static_cast<std::uint16_t>((regs_[chem_cells] & ~0xFU) | (count & 0xFU));
+}
+
 void chip_model::apply_write(std::uint8_t code, std::uint16_t value) {
     switch (table_[code].access) {
         case register_access::writable:

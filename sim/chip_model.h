@@ -38,6 +38,12 @@ class chip_model {
     // charger stops with bat_missing_fault until the thermistor is connected again.
     void set_thermistor_open(bool open);
 
+    // The cell count that the chip reports (`cell_count`, 0 to 15; 0 as while its charger is not
+    // enabled). The battery and its telemetry stay as they are.
+    void set_reported_cell_count(unsigned count);
+
+    register_access access(std::uint8_t code) const { return table_[code].access; }
+
   private:
     struct battery {
         double soc = 0.35;  // state of charge, 0 to 1

@@ -421,6 +421,11 @@ bool simulated_board::write_register(std::uint8_t code, std::uint16_t value) {
     return impl_->chip->write_word(code, value);
 }
 
+register_access simulated_board::access(std::uint8_t code) const {
+    std::lock_guard lk(impl_->mu);
+    return impl_->chip->access(code);
+}
+
 bool simulated_board::smbalert_active() {
     std::lock_guard lk(impl_->mu);
     return impl_->chip->smbalert_active();
@@ -429,6 +434,11 @@ bool simulated_board::smbalert_active() {
 void simulated_board::set_thermistor_open(bool open) {
     std::lock_guard lk(impl_->mu);
     impl_->chip->set_thermistor_open(open);
+}
+
+void simulated_board::set_reported_cell_count(unsigned count) {
+    std::lock_guard lk(impl_->mu);
+    impl_->chip->set_reported_cell_count(count);
 }
 
 }  // namespace tarvic::sim

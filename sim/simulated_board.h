@@ -114,11 +114,15 @@ class simulated_board {
     // Register access as over the bus, bypassing the wire (nothing for a NACK).
     std::optional<std::uint16_t> read_register(std::uint8_t code);
     bool write_register(std::uint8_t code, std::uint16_t value);
+    // Whether the chip holds a register at the code, and whether the host may write it.
+    register_access access(std::uint8_t code) const;
     bool smbalert_active();
 
     // --- the board's surroundings ---
     // Opens or connects the battery's thermistor (chip_model::set_thermistor_open).
     void set_thermistor_open(bool open);
+    // Sets the cell count the chip reports (chip_model::set_reported_cell_count).
+    void set_reported_cell_count(unsigned count);
 
   private:
     struct impl;

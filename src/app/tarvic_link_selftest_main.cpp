@@ -1,7 +1,7 @@
 // tarvic-link-selftest: the board link's interactive self-test. It lists the USB serial ports,
-// asks which one the demo board is on, then reads the chip's registers 0x1F to 0x24, writes
-// random values, reads them back and restores what it read first: one register at a time, then
-// with a list read, two passes each.
+// asks which one the demo board is on (again after an empty answer or a port that does not open),
+// then reads the chip's registers 0x1F to 0x24, writes random values, reads them back and
+// restores what it read first: one register at a time, then with a list read, two passes each.
 
 #include <chrono>
 #include <iomanip>
@@ -66,6 +66,12 @@ class selftest {
                 return 1;
             }
             auto name = trimmed(typed);
+            if (name.empty()) {
+                say("No port was given: type the name of one of the ports listed, or press Ctrl-C "
+                    "to end.");
+                say("");
+                continue;
+            }
             std::unique_ptr<SMBus_Tramlet_interface> link;
             try {
                 link = std::make_unique<SMBus_Tramlet_interface>(name);

@@ -63,12 +63,16 @@ QString saved_file_name(const QString& typed, const QString& chosen, const QStri
     }
     const qsizetype name_start = typed.lastIndexOf('/') + 1;
     QString file = typed;
-    while (file.size() > name_start + 1 && file.endsWith('.')) {
+    while (file.size() > name_start + 1 && (file.endsWith('.') || file.endsWith(' '))) {
         file.chop(1);
     }
     const qsizetype dot = file.lastIndexOf('.');
-    if (dot >= name_start && named_extensions(filters).contains(file.mid(dot))) {
-        return file;
+    if (dot >= name_start) {
+        for (const QString& extension : named_extensions(filters)) {
+            if (file.mid(dot).compare(extension, Qt::CaseInsensitive) == 0) {
+                return file.left(dot) + extension;
+            }
+        }
     }
     return file + filter_extension(chosen.isEmpty() ? filters.section(";;", 0, 0) : chosen);
 }

@@ -52,12 +52,14 @@ struct user_dialogs {
 // (*.txt)"; empty for a filter that names no single extension, such as "All files (*.*)".
 QString filter_extension(const QString& filter);
 
-// The file that a save dialog's answer stands for. Trailing dots of the name go ("run." is
-// "run"); the name keeps its own extension when one of `filters` names it ("run2.csv" with
-// "CSV (*.csv);;SQLite Table (*.sqlite)", whichever is chosen), and otherwise takes the chosen
-// filter's, the first when `chosen` is empty: "run_4.2V" is "run_4.2V.csv", as "2V" is no
-// extension that the dialog offers. A filter without a single extension ("All files (*.*)")
-// adds none. The same name comes back unchanged.
+// The file that a save dialog's answer stands for. Trailing dots and blanks of the name go
+// ("run. " is "run"); the name keeps its own extension when one of `filters` names it, in capitals
+// or not, and then has it as the filter writes it, since the logger takes only ".csv" and
+// ".sqlite" in small letters ("run2.CSV" is "run2.csv" with "CSV (*.csv);;SQLite Table
+// (*.sqlite)", whichever is chosen). Otherwise the name takes the chosen filter's extension, the
+// first filter's when `chosen` is empty: "run_4.2V" is "run_4.2V.csv", as "2V" is no extension
+// that the dialog offers. A filter without a single extension ("All files (*.*)") adds none. The
+// same name comes back unchanged.
 QString saved_file_name(const QString& typed, const QString& chosen, const QString& filters);
 
 }  // namespace tarvic

@@ -2,14 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tarvic {
 
 namespace {
 
+// The desktop folder, or the home folder on a machine that has no desktop folder (a server, a
+// fresh account), so that the default folders exist.
+QString desktop_or_home(const QString& desktop, const QString& home) {
+    return QFileInfo(desktop).isDir() ? desktop : home;
+}
+
 QString desktop_under(const QString& home) {
-    return QDir(home).filePath("Desktop");
+    return desktop_or_home(QDir(home).filePath("Desktop"), home);
 }
 
 }  // namespace
@@ -40,7 +47,8 @@ AppPaths AppPaths::for_machine(const QString& tarvic_home, const QString& homepa
     paths.install_dir = QCoreApplication::applicationDirPath();
     paths.saves_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/saves";
 #endif
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString desktop = desktop_or_home(
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
     paths.dump_dir = homepath.isEmpty() ? desktop : desktop_under(homepath);
     paths.data_log_dir = userprofile.isEmpty() ? desktop : desktop_under(userprofile);
     return paths;

@@ -27,7 +27,9 @@ struct AppPaths {
     // The paths for this machine. `tarvic_home` (TARVIC_HOME) puts everything below one folder
     // (tests, demos, portable installs); otherwise Windows uses the fixed install folder and the
     // user's Desktop (HOMEPATH, USERPROFILE), other systems the program's own folder and the
-    // per-user application data folder.
+    // per-user application data folder. Dumps and logger runs go to the Desktop (under
+    // `homepath` and `userprofile` when they are given), or to the home folder when that has no
+    // Desktop.
     static AppPaths for_machine(const QString& tarvic_home, const QString& homepath,
                                 const QString& userprofile);
 };

@@ -120,6 +120,20 @@ TEST(LinkSelftest, PortThatCannotBeOpenedStartsAgain) {
     EXPECT_EQ(run.exit_code, 1);  // the input ended at the second prompt
 }
 
+TEST(LinkSelftest, EmptyAnswerSaysSoAndListsThePortsAgain) {
+    auto run = run_selftest("\n  \t\n", std::string(missing_port) + "=1272:8005");
+    EXPECT_EQ(count_of(run.output,
+                       "? No port was given: type the name of one of the ports "
+                       "listed, or press Ctrl-C to end.\n"
+                       "\n"
+                       "I found the following serial ports on this machine:\n"),
+              2)
+        << run.output;
+    EXPECT_EQ(count_of(run.output, "Which serial port should I use"), 3);
+    EXPECT_EQ(count_of(run.output, "Caught exception"), 0);
+    EXPECT_EQ(run.exit_code, 1);  // the input ended at the third prompt
+}
+
 TEST(LinkSelftest, NoPortFoundGivesAdvice) {
     if (!tarvic::native_port_system().list_ports().empty())
         GTEST_SKIP() << "this machine has USB serial ports";

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each answer with each filter of three dialogs (the logger's output, a dump, the logger's
 // settings), through the function that every save dialog's answer passes; a name that comes out
-// passes again unchanged, as the standard dialog has already named it once.
+// passes again unchanged, as the standard dialog has already named it once. An offered extension
+// counts in capitals too and comes out as the dialog writes it; trailing dots and blanks go.
 TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialogOffersItsOwn) {
     struct filter_choice {
         QString filters;
@@ -97,6 +98,16 @@ TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialo
         {"/d/v1.2/run...",
          {"/d/v1.2/run.csv", "/d/v1.2/run.sqlite", "/d/v1.2/run.txt", "/d/v1.2/run",
           "/d/v1.2/run.log_settings"}},
+        {"Dump.TXT",
+         {"Dump.TXT.csv", "Dump.TXT.sqlite", "Dump.txt", "Dump.txt", "Dump.TXT.log_settings"}},
+        {"mine.CSV", {"mine.csv", "mine.csv", "mine.CSV.txt", "mine.CSV", "mine.CSV.log_settings"}},
+        {"run.csv ", {"run.csv", "run.csv", "run.csv.txt", "run.csv", "run.csv.log_settings"}},
+        {"/d/My run.Sqlite . ",
+         {"/d/My run.sqlite", "/d/My run.sqlite", "/d/My run.Sqlite.txt", "/d/My run.Sqlite",
+          "/d/My run.Sqlite.log_settings"}},
+        {"/d/Mine.Log_Settings",
+         {"/d/Mine.Log_Settings.csv", "/d/Mine.Log_Settings.sqlite", "/d/Mine.Log_Settings.txt",
+          "/d/Mine.Log_Settings", "/d/Mine.log_settings"}},
     };
     for (const answer_row& row : rows) {
         for (std::size_t i = 0; i < choices.size(); ++i) {

@@ -154,6 +154,55 @@ TEST(BoardSimProgram, ControlChannelOpensTheThermistorAndWritesRegisters) {
     EXPECT_TRUE(reads(21684, 0));
 }
 
+// The program with its standard error on the same pipe as its standard output: it answers its
+// commands there.
+class answering_board_program : public tarvic::testing::child_program {
+  public:
+    explicit answering_board_program(std::vector<std::string> args)
+        : child_program("/bin/sh", with_shell(std::move(args))) {}
+
+  private:
+    static std::vector<std::string> with_shell(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", BOARD_SIM_PROGRAM});
+        return args;
+    }
+};
+
+TEST(BoardSimProgram, ControlChannelSetsTheReportedCellCountAndRefusesReadOnlyWrites) {
+    answering_board_program program({"--control", "--edition", "WQ1", "--latency", "0"});
+    auto path = program.read_line();
+    ASSERT_FALSE(path.empty());
+    auto port = open_native_port(path, finder_timeouts);
+    auto chem_cells = [&] {
+        port->write(frame(read_list(11, {0x43}, 42)));
+        auto reply = unframe(port->read(10 + 43 + 2 + 32));
+        return reply ? u16_at(*reply, 43) : -1;
+    };
+    // Each answer is printed once the command has been applied.
+    auto answer = [&](const std::string& command) {
+        program.write_input(command + "\n");
+        return program.read_line();
+    };
+    EXPECT_EQ(answer("write 43 0"),
+              "tarvic-board-sim: read-only register, the chip ignores writes to it: write 43 0");
+    EXPECT_EQ(chem_cells(), 0x0604);  // LiFePO4 3.6 V edition, 4 cells
+    EXPECT_EQ(answer("write 0x13 1"), "tarvic-board-sim: no register at this code: write 0x13 1");
+    EXPECT_EQ(answer("cells 0"), "tarvic-board-sim: done: cells 0");
+    EXPECT_EQ(chem_cells(), 0x0600);
+    for (std::string bad : {"cells 16", "cells -1", "cells four", "cells"})
+        EXPECT_EQ(answer(bad), "tarvic-board-sim: bad cell count (0 to 15): " + bad);
+    EXPECT_EQ(chem_cells(), 0x0600);
+    EXPECT_EQ(answer("cells 15"), "tarvic-board-sim: done: cells 15");
+    EXPECT_EQ(chem_cells(), 0x060F);
+}
+
+TEST(BoardSimOptions, CellCountsTakeADecimalCountThatTheFieldHolds) {
+    EXPECT_EQ(parse_cell_count("0"), 0U);
+    EXPECT_EQ(parse_cell_count("15"), 15U);
+    for (const char* text : {"16", "-1", "", "0x4", "4 cells", "four"})
+        EXPECT_FALSE(parse_cell_count(text)) << text;
+}
+
 TEST(BoardSimOptions, RegisterWritesTakeAHexCodeAndAWord) {
     EXPECT_EQ(parse_register_write("1E", "600"),
               (std::pair<std::uint8_t, std::uint16_t>{0x1E, 600}));

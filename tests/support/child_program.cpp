@@ -134,6 +134,11 @@ void child_program::close_input() {
     in_ = -1;
 }
 
+void child_program::send_signal(int signal_number) {
+    if (pid_ > 0)
+        ::kill(pid_, signal_number);
+}
+
 int child_program::exit_code() {
     int status = 0;
     ::waitpid(pid_, &status, 0);

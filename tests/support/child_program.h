@@ -27,6 +27,8 @@ class child_program {
     // Writes to the child's standard input; close_input() lets it see the end of its input.
     void write_input(const std::string& text);
     void close_input();
+    // Sends the child a signal (only the child, not the processes it started).
+    void send_signal(int signal_number);
     // Waits for the child to end; its exit code, or -1 when it did not exit normally.
     int exit_code();
 
