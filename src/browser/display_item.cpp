@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include "browser/browser_log.h"
+#include "browser/window_place.h"
 #include "browser/write_dialog.h"
 
 namespace tarvic {
@@ -503,7 +504,7 @@ void display_item::display_write_dialog() {
     const bool fresh = write_dialog_ == nullptr;
     if (fresh) {
         make_write_dialog();
-        write_dialog_->move(300, 150);
+        place_window_at(*write_dialog_, QPoint(300, 150));
     }
     if (fresh || !write_dialog_->isVisible()) {
         write_dialog_->update_format(format_);

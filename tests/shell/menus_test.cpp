@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "browser/tab_group.h"
+#include "browser/window_place.h"
 #include "engine/tarvic.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
@@ -176,7 +177,13 @@ TEST_F(Menus, EachWindowIsShownAndHiddenByItsItemAndHiddenByItsCloseButton) {
         c.item->trigger();
         EXPECT_TRUE(c.dialog->isVisible());
         EXPECT_EQ(c.item->text(), c.hide);
-        EXPECT_EQ(c.dialog->geometry().topLeft(), c.place.topLeft());
+        // The test's screen is smaller than a laptop's: the windows that would reach past its
+        // edge are moved inside it as little as needed; the others keep their place.
+        const QRect available = c.dialog->screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(c.dialog->frameGeometry())) << c.show.toStdString();
+        EXPECT_EQ(c.dialog->geometry(),
+                  placed_window(QRect(c.place.topLeft(), c.dialog->size()), available))
+            << c.show.toStdString();
         c.item->trigger();
         EXPECT_FALSE(c.dialog->isVisible());
         EXPECT_EQ(c.item->text(), c.show);
@@ -192,6 +199,8 @@ TEST_F(Menus, EachWindowIsShownAndHiddenByItsItemAndHiddenByItsCloseButton) {
         }
     }
     EXPECT_EQ(window.console_dialog->size(), QSize(500, 500));
+    EXPECT_EQ(window.logger_dialog->size(), QSize(600, 400));
+    EXPECT_EQ(window.config_dialog->geometry().topLeft(), QPoint(100, 400));
     EXPECT_EQ(window.console_dialog->windowTitle(), "Console Window");
     EXPECT_EQ(window.guide_dialog->windowTitle(), "Help Guide");
     EXPECT_EQ(window.logger_dialog->windowTitle(), "Logger Setup");
