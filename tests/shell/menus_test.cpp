@@ -366,23 +366,26 @@ TEST_F(Menus, TheHelpWindowShowsTheHelpFileFromItsTop) {
     EXPECT_EQ(window.guide_dialog->textBrowser->verticalScrollBar()->value(), 0);
 }
 
-TEST_F(Menus, AMissingHelpFileLeavesTheHelpWindowEmptyAndSaysWhy) {
-    Ui_MainWindow& window = start();
-    EXPECT_TRUE(text_of(window.guide_dialog->textBrowser).isEmpty());
-    EXPECT_TRUE(console.contains("Cannot read the help text " +
-                                 paths().help_file().toStdString()));
-}
-
-TEST_F(Menus, AHelpFileLargerThanAnyHelpTextIsNotReadAndTheConsoleSaysWhy) {
-    QFile file(paths().help_file());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(Ui_Guide::largest_help_file + 1, 'x'));
-    file.close();
-    Ui_MainWindow& window = start();
-    EXPECT_TRUE(text_of(window.guide_dialog->textBrowser).isEmpty());
-    EXPECT_TRUE(console.contains("Cannot read the help text " + paths().help_file().toStdString() +
-                                 ": it is larger than the 1 MB that such a file may be"))
-        << console.all();
+// The help window and the console say which file could not be read, and why.
+TEST_F(Menus, AHelpFileThatCannotBeReadIsNamedWithTheReasonInTheHelpWindow) {
+    const QString said = "Cannot read the help text " + paths().help_file() + ": ";
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {{}, "No such file or directory"},  // no file at all
+        {QByteArray(Ui_Guide::largest_help_file + 1, 'x'),
+         "it is larger than the 1 MB that such a file may be"},
+    };
+    for (const auto& [content, reason] : cases) {
+        if (!content.isEmpty()) {
+            QFile file(paths().help_file());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        Ui_MainWindow& window = start();
+        window.guide_window_menu_item->trigger();
+        EXPECT_EQ(text_of(window.guide_dialog->textBrowser), said + reason);
+        EXPECT_TRUE(console.contains((said + reason).toStdString() + "\n")) << console.all();
+        app.reset();
+    }
 }
 
 // --- Board settings ---
