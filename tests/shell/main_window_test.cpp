@@ -153,19 +153,22 @@ TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesG
 }
 
 // The refusal has a box of its own before the board's status, which stays in view: the box's
-// background is its own on every colour of the bar.
+// background is its own on every colour of the bar. It says in words what happened; the console
+// has the failure's kind and the link's text.
 TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheStatus) {
     Ui_MainWindow& window = start();
     window.fit_to_screen(QRect(0, 0, 1920, 1080));  // room for the whole message
     window.show();
     refusing_writes = true;
     emit window.request_write_channel_list({{"en_vin_lo_alert", 1}});
-    const QString refused = "Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')";
+    const QString refused = "Write of en_vin_lo_alert failed: the chip refused the write (NACK)";
     auto* box = window.findChild<elided_label*>("statusBar_write_warning");
     ASSERT_NE(box, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
     EXPECT_EQ(box->full_text(), refused);
-    EXPECT_TRUE(console.contains(refused.toStdString() + "\n")) << console.all();
+    EXPECT_TRUE(
+        console.contains("Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')\n"))
+        << console.all();
     EXPECT_FALSE(console.contains("Unexpected exception")) << console.all();
     for (const char* kind : {"int", "i2c_error", "no_serial_object"}) {  // green, orange, red
         window.set_msg_StatusBar(kind);
