@@ -21,7 +21,6 @@
 #include "shell/field_formatter.h"
 
 class QAction;
-class QLabel;
 class QLayout;
 class QPropertyAnimation;
 class QTabWidget;
