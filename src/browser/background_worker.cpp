@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "browser/write_failure_words.h"
 #include "core/console.h"
 #include "core/handover.h"
 #include "engine/tarvic.h"
@@ -53,14 +54,28 @@ bool unanswered_write(const std::exception& failure) {
     return known && std::string_view(known->kind()) == "timeout";
 }
 
-// A failed write as the user reads it, after "Write" or "Traceback: write".
+// A write whose answer never came, in words for everyone, after "Write".
+std::string unconfirmed_text(const std::string& name) {
+    return " of " + name +
+           " unconfirmed: the board did not answer in time, so the chip may hold the new value; "
+           "the next read shows which.";
+}
+
+// A failed write as the console prints it, after "Write" or "Traceback: write": with the
+// failure's kind and the link's own text.
 std::string write_failure_text(const std::string& name, const std::exception& failure) {
     if (unanswered_write(failure)) {
-        return " of " + name +
-               " unconfirmed: the board did not answer in time, so the chip may hold the new "
-               "value; the next read shows which.";
+        return unconfirmed_text(name);
     }
     return " of " + name + " failed: " + printed_form(failure);
+}
+
+// The same failure as the status line and the write dialog tell it, in words.
+std::string write_failure_said(const std::string& name, const std::exception& failure) {
+    if (unanswered_write(failure)) {
+        return "Write" + unconfirmed_text(name);
+    }
+    return "Write of " + name + " failed: " + write_failure_words(failure);
 }
 
 void log_info(const std::string& text) {
@@ -346,7 +361,7 @@ void background_worker::write_in_order(const write_list& writes, bool closing) {
             {
                 handover::posting post;
                 emit write_failed(QString::fromStdString(name),
-                                  QString::fromStdString("Write" + text));
+                                  QString::fromStdString(write_failure_said(name, failure)));
             }
             if (refused_by_board(failure)) {
                 console::print("Write" + text);

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include "browser/browser_log.h"
+#include "browser/window_place.h"
 #include "browser/write_dialog.h"
 
 namespace tarvic {
@@ -508,7 +509,7 @@ void display_item::display_write_dialog() {
             write_dialog_->load(*stored_dialog_);
             stored_dialog_.reset();
         } else {
-            write_dialog_->move(300, 150);
+            place_window_at(*write_dialog_, QPoint(300, 150));
         }
     }
     if (!write_dialog_->isVisible()) {

@@ -15,6 +15,7 @@
 #include "browser/logger_switches.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
+#include "browser/window_place.h"
 #include "core/handover.h"
 #include "engine/tarvic.h"
 
@@ -55,8 +56,8 @@ qlv_lab_gui_main_window::qlv_lab_gui_main_window(const Tarvic& chip, const QStri
     connect(tabs_, &tab_group::notice, this,
             [this](const QString& text) { report(text.toStdString()); });
     build_menus();
-    move(300, 150);
     resize(800, 600);
+    place_window_at(*this, QPoint(300, 150));
     activateWindow();
     raise();
 }
@@ -168,7 +169,8 @@ void qlv_lab_gui_main_window::load(const data_store& tree) {
         tabs_->load(*group);
     }
     if (window_size) {
-        resize(fitted_window_size(*window_size, screen()->availableVirtualGeometry().size()));
+        const QSize room = window_room(screen()->availableGeometry()).size();
+        place_window(*this, QRect(geometry().topLeft(), fitted_window_size(*window_size, room)));
     }
 }
 

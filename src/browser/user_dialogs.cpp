@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include "browser/window_place.h"
+
 namespace tarvic {
 
 namespace {
@@ -21,11 +23,27 @@ QStringList named_extensions(const QString& filters) {
     return extensions;
 }
 
+// A message box that lies inside its screen's available area. Qt centres a box on its parent and
+// keeps it on the screen by the size it had before it took its text's size, so that a box over a
+// window at the screen's edge may reach past it; placed again once it has its size, it does not.
+class placed_message_box : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        place_window(*this, geometry());
+    }
+};
+
 bool replace_confirmed(QWidget* parent, const QString& title, const QString& file) {
     const QString text =
         QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName());
-    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    placed_message_box box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                           parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 // Qt's save dialog. Its own default suffix would turn "run." into "run..csv" and leave
@@ -103,7 +121,8 @@ user_dialogs user_dialogs::standard() {
     // A box that does not block: the slot that shows it returns at once, and no event loop runs
     // inside it while the user reads.
     dialogs.show_warning = [](QWidget* parent, const QString& title, const QString& text) {
-        auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+        auto* box =
+            new placed_message_box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "browser/browser_log.h"
+#include "browser/window_place.h"
 #include "core/console.h"
 
 namespace tarvic {
@@ -369,7 +370,7 @@ void write_channel_dialog::load(const data_store& parent) {
         // Settings from a desktop with other screens, or a damaged file, would put the dialog
         // where nobody can see or reach it; it then stays where the window system put it.
         if (x_ok && y_ok && QGuiApplication::screenAt(stored)) {
-            move(stored);
+            place_window_at(*this, stored);
         } else {
             browser_log::info("Ignoring position (" + x + ", " + y + ") of the write dialog of " +
                               channel_wrapper::get_name() + ": it lies on no screen.");

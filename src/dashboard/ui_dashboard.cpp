@@ -473,18 +473,18 @@ alert_box* Ui_Dashboard::drawAlert(const QString& name, const QString& txt, int 
         store_channel_data(enable_flg, enable->isChecked() ? "1" : "0", enable);
     });
     QLineEdit* limit = box->label_limit_text;
-    connect(limit, &QLineEdit::returnPressed, this, [this, limit, limit_flg] {
-        store_channel_data(limit_flg, limit->text().toStdString(), limit);
+    connect(limit, &QLineEdit::returnPressed, this, [this, limit, limit_flg, unit] {
+        store_channel_data(limit_flg, limit->text().toStdString(), limit, unit);
     });
     return box;
 }
 
 void Ui_Dashboard::store_channel_data(const std::string& channel, const std::string& data,
-                                      QWidget* wgt) {
+                                      QWidget* wgt, const QString& unit) {
     if (wgt) {
         wgt->clearFocus();
     }
-    window_.write_channel_list(channel, data);
+    window_.write_channel_list(channel, data, unit.toStdString());
 }
 
 void Ui_Dashboard::handleButton_Clear(alert_box* ob) {

@@ -52,10 +52,10 @@ class Ui_Dashboard : public dashboard_page {
                          std::function<void(alert_box*)> handler, const QString& unit,
                          const std::string& enable_flg, const std::string& limit_flg,
                          const std::string& alert_flg);
-    // The page's write path: drops the widget's keyboard focus, then hands the typed text to the
-    // main window.
+    // The page's write path: drops the widget's keyboard focus, then hands the typed text, in the
+    // entry's `unit` where it shows one, to the main window.
     void store_channel_data(const std::string& channel, const std::string& data,
-                            QWidget* wgt = nullptr);
+                            QWidget* wgt = nullptr, const QString& unit = {});
     // CLR of an alert box: "0" then "1" to its enable field, two writes in that order.
     void handleButton_Clear(alert_box* ob);
     // Clear of the SMBALERT corner: the alert-response read goes to the worker; the indicator

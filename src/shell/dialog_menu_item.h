@@ -10,6 +10,8 @@
 #include <QRect>
 #include <functional>
 
+#include "browser/window_place.h"
+
 namespace tarvic {
 
 class dialog_menu_item : public QObject {
@@ -18,10 +20,11 @@ class dialog_menu_item : public QObject {
     // Lives as long as the item.
     dialog_menu_item(QAction* item, const QString& show_text, const QString& hide_text);
 
-    // Places the window and takes over its showing; any dialog class with a close_signal.
+    // Places the window at `place`, or where the screen has room for it, and takes over its
+    // showing; any dialog class with a close_signal.
     template <typename Dialog>
     void attach(Dialog* dialog, const QRect& place) {
-        dialog->setGeometry(place);
+        place_window(*dialog, place);
         dialog_ = dialog;
         connect(dialog, &Dialog::close_signal, this, &dialog_menu_item::closed);
         item_->setEnabled(true);

@@ -16,22 +16,24 @@ void elided_label::set_full_text(const QString& text) {
     elide();
 }
 
-int elided_label::whole_text_width() const {
-    ensurePolished();
-    const QFontMetrics metrics = fontMetrics();
-    const int around = sizeHint().width() - metrics.horizontalAdvance(text());
-    return around + metrics.horizontalAdvance(full_text_);
-}
-
 void elided_label::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     elide();
 }
 
+// The label's own size hint tells the width that it draws a text in whole, its frame and a style
+// sheet's border and padding included (its contents rectangle leaves the padding in). The text is
+// cut until that width fits.
 void elided_label::elide() {
-    ensurePolished();  // a style sheet's font (bold) is the one drawn
-    const int room = contentsRect().width() - 2 * margin();
-    setText(fontMetrics().elidedText(full_text_, Qt::ElideRight, room));
+    ensurePolished();  // a style sheet's font (bold) and padding are the ones drawn
+    setText(full_text_);
+    whole_text_width_ = sizeHint().width();
+    const QFontMetrics metrics = fontMetrics();
+    int room = width() - (whole_text_width_ - metrics.horizontalAdvance(full_text_));
+    while (sizeHint().width() > width() && room >= 0) {
+        setText(metrics.elidedText(full_text_, Qt::ElideRight, room));
+        --room;
+    }
 }
 
 }  // namespace tarvic

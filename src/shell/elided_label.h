@@ -14,8 +14,9 @@ class elided_label : public QLabel {
     explicit elided_label(QWidget* parent = nullptr);
 
     void set_full_text(const QString& text);
+    const QString& full_text() const { return full_text_; }
     // The width that shows the whole text, its frame and padding included.
-    int whole_text_width() const;
+    int whole_text_width() const { return whole_text_width_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -24,6 +25,7 @@ class elided_label : public QLabel {
     void elide();
 
     QString full_text_;
+    int whole_text_width_ = 0;
 };
 
 }  // namespace tarvic

@@ -120,7 +120,7 @@ void GUI_Application::connect_data_threads() {
     connect(worker_, &background_worker::write_failed, window_.data(),
             [window = window_.data()](const QString&, const QString& message) {
                 handover::received();
-                window->show_write_failure(message);
+                window->show_write_warning(message);
             });
     if (window_->engineeringGuiTabs && window_->engineeringGuiTabs->connect_worker) {
         window_->engineeringGuiTabs->connect_worker(*worker_);

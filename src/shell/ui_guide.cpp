@@ -1,5 +1,6 @@
 #include "shell/ui_guide.h"
 
+#include <QDir>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -20,8 +21,10 @@ void Ui_Guide::get_help_file_text(const QString& path) {
     try {
         textBrowser->setPlainText(QString::fromUtf8(read_user_file(path, largest_help_file)));
     } catch (const user_file_error& failure) {
-        console::print("Cannot read the help text " + path.toStdString() + ": " +
-                       failure.reason().toStdString());
+        const QString said =
+            "Cannot read the help text " + QDir::toNativeSeparators(path) + ": " + failure.reason();
+        textBrowser->setPlainText(said);
+        console::print(said.toStdString());
     }
 }
 

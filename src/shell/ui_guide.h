@@ -15,8 +15,8 @@ class Ui_Guide : public shell_dialog {
     // The help text is a few pages; a larger file in its place is not read.
     static constexpr qint64 largest_help_file = 1024 * 1024;
 
-    // Shows the whole file (UTF-8) as plain text, from its top. A file that cannot be read, or is
-    // larger than largest_help_file, leaves the window empty and says why on the console.
+    // Shows the whole file (UTF-8) as plain text, from its top. Of a file that cannot be read, or
+    // is larger than largest_help_file, the window and the console say which file it is and why.
     void get_help_file_text(const QString& path);
 
     QTextBrowser* textBrowser = nullptr;

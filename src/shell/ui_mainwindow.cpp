@@ -16,6 +16,7 @@
 
 #include "browser/logger_switches.h"
 #include "core/console.h"
+#include "core/text.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
 #include "link/serial_port.h"
@@ -68,16 +69,25 @@ QScrollArea* scrolling(QWidget* page) {
     return area;
 }
 
-// What a typed value beyond its field's range became: "14.4" typed, 12.61 V written.
+// What a typed value beyond its field's range became, in the unit the entry takes it in and
+// short enough to be read whole on the status line at the window's own width:
+// "14.4 is too high: the highest, 12.61 V/block, written".
 QString clamped_write_text(const field_formatter& item, const std::string& typed,
-                           const value& written_raw) {
+                           const value& written_raw, const std::string& unit) {
     const value written = item.format(written_raw, false);
-    const std::string shown =
-        written.is_number() ? to_text(std::round(written.as_real() * 100) / 100) : to_text(written);
-    const std::string units = item.units();
-    return QString::fromStdString("\"" + typed + "\" is beyond what " + item.get_name() +
-                                  " holds: " + shown + (units.empty() ? "" : " " + units) +
-                                  " written");
+    std::string shown = to_text(written);
+    std::string side = "out of range: the nearest";
+    if (written.is_number()) {
+        const double end = written.as_real();
+        shown = to_text(std::round(end * 100) / 100);
+        if (const auto range = item.shown_range()) {
+            const bool high = std::abs(end - range->second) <= std::abs(end - range->first);
+            side = high ? "too high: the highest" : "too low: the lowest";
+        }
+    }
+    const std::string units = unit.empty() ? item.units() : unit;
+    return QString::fromStdString(trimmed(typed) + " is " + side + ", " + shown +
+                                  (units.empty() ? "" : " " + units) + ", written");
 }
 
 struct status_look {
@@ -142,7 +152,7 @@ void Ui_MainWindow::build_frame() {
     statusBar()->setObjectName("statusBar");
     statusBar()->setAutoFillBackground(false);
     statusBar()->setSizeGripEnabled(true);
-    build_write_failure_box();
+    build_write_warning_box();
 }
 
 void Ui_MainWindow::fit_to_screen(const QRect& available) {
@@ -164,18 +174,17 @@ QWidget* Ui_MainWindow::current_page() const {
 
 // Dark red on pale yellow inside a dark red border: its own background keeps it readable and
 // apart from the board's status on every colour of the bar (green, orange, red, none).
-void Ui_MainWindow::build_write_failure_box() {
-    write_failure_ = new elided_label(this);
-    write_failure_->setObjectName("statusBar_write_failure");
-    write_failure_->setStyleSheet(
+void Ui_MainWindow::build_write_warning_box() {
+    write_warning_ = new elided_label(this);
+    write_warning_->setObjectName("statusBar_write_warning");
+    write_warning_->setStyleSheet(
         "QLabel { color: #800000; background-color: #FFFFC0; border: 1px solid #800000; "
         "padding: 0px 4px; font-weight: bold; }");
-    write_failure_->hide();
-    statusBar()->insertWidget(0, write_failure_);
-    write_failure_timer_ = new QTimer(this);
-    write_failure_timer_->setSingleShot(true);
-    write_failure_timer_->setInterval(write_failure_shown);
-    connect(write_failure_timer_, &QTimer::timeout, write_failure_, &QLabel::hide);
+    write_warning_->hide();
+    statusBar()->insertWidget(0, write_warning_);
+    write_warning_timer_ = new QTimer(this);
+    write_warning_timer_->setSingleShot(true);
+    connect(write_warning_timer_, &QTimer::timeout, write_warning_, &QLabel::hide);
 }
 
 void Ui_MainWindow::build_tabs(const page_factories& pages) {
@@ -251,10 +260,14 @@ void Ui_MainWindow::add_display_item(const std::string& name, QWidget& widget) {
     }
 }
 
-void Ui_MainWindow::write_channel_list(const std::string& name, const std::string& typed) {
+void Ui_MainWindow::write_channel_list(const std::string& name, const std::string& typed,
+                                       const std::string& unit) {
     if (!display_item_list_.contains(name)) {
         return;
     }
+    // The warning in view was about the previous write.
+    write_warning_timer_->stop();
+    write_warning_->hide();
     try {
         const bool use_presets = name.find("vbat") != std::string::npos;
         const field_formatter& item = *display_item(name);
@@ -263,13 +276,13 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         if (!converted.clamp_warning.empty()) {
             // The field's nearest end is written; the user learns what, not only the console.
             console::print(converted.clamp_warning);
-            show_write_failure(clamped_write_text(item, typed, converted.raw));
+            show_write_warning(clamped_write_text(item, typed, converted.raw, unit));
         }
     } catch (const std::exception& failure) {
         // Nothing is written; the user sees why on the status line, not only in the console.
         const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();
         console::print("Traceback: cannot write " + reason);
-        show_write_failure(QString::fromStdString("Cannot write " + reason));
+        show_write_warning(QString::fromStdString("Cannot write " + reason));
     }
 }
 
@@ -402,17 +415,18 @@ void Ui_MainWindow::report_once(const std::string& what, const std::exception& f
 
 void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
     if (!statusBar_label) {
-        statusBar_label = new QLabel(this);
+        statusBar_label = new elided_label(this);  // board texts are never markup
         statusBar_label->setFont(QFont("Copperplate Gothic", 10, QFont::Normal));
         statusBar_label->setStyleSheet(
             "QWidget { background-color: transparent; background-repeat: no-repeat; color: "
             "black; }");
-        statusBar_label->setFixedWidth(max_size.width());
+        // The rest of the bar beside the write warning, however wide the text: a text too long
+        // for it is cut at a whole character with an ellipsis, not in the middle of a word.
+        statusBar_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar_label->setFrameShadow(QFrame::Plain);
         statusBar_label->setFrameShape(QFrame::NoFrame);
         statusBar_label->setObjectName("statusBar_label");
-        statusBar_label->setTextFormat(Qt::PlainText);  // board texts are never markup
-        statusBar()->addWidget(statusBar_label);
+        statusBar()->addWidget(statusBar_label, 1);
     }
     statusBar()->clearMessage();
     status_look look;
@@ -442,13 +456,13 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
     // A fault comes with every map while it lasts: only a change restyles and repaints, since a
     // style sheet set again polishes the whole bar again.
     const bool changed =
-        statusBar_label->text() != look.text || statusBar()->styleSheet() != look.bar_style ||
+        statusBar_label->full_text() != look.text || statusBar()->styleSheet() != look.bar_style ||
         (!look.label_style.isEmpty() && statusBar_label->styleSheet() != look.label_style);
     custom_widgets().gl_last_board_status = kind;
     if (!changed) {
         return;
     }
-    statusBar_label->setText(look.text);
+    statusBar_label->set_full_text(look.text);
     statusBar()->setStyleSheet(look.bar_style);
     if (!look.label_style.isEmpty()) {
         statusBar_label->setStyleSheet(look.label_style);
@@ -456,20 +470,22 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
     statusBar()->repaint();
 }
 
-void Ui_MainWindow::show_write_failure(const QString& message) {
-    write_failure_->set_full_text(message);
-    fit_write_failure();
-    write_failure_->show();
-    write_failure_timer_->start();
+void Ui_MainWindow::show_write_warning(const QString& message) {
+    write_warning_->set_full_text(message);
+    fit_write_warning();
+    write_warning_->show();
+    write_warning_timer_->start(write_warning_shown_for(message));
+}
+
+std::chrono::milliseconds Ui_MainWindow::write_warning_shown_for(const QString& message) {
+    return std::chrono::milliseconds(5000 + message.size() * 1000 / 15);
 }
 
 // The box takes the width of its whole text, but at most two fifths of the window's, so that the
 // board's status stays in view beside it; a longer text is elided and whole in the box's tooltip.
-// The status text has a fixed width larger than any window, so the bar squeezes both; the box
-// keeps its own width only while it takes at most half the bar's room (size grip and spacing
-// aside), and two fifths of the window stays below that.
-void Ui_MainWindow::fit_write_failure() {
-    write_failure_->setFixedWidth(std::min(write_failure_->whole_text_width(), width() * 2 / 5));
+// The status text takes the rest of the bar.
+void Ui_MainWindow::fit_write_warning() {
+    write_warning_->setFixedWidth(std::min(write_warning_->whole_text_width(), width() * 2 / 5));
 }
 
 void Ui_MainWindow::release() {
@@ -512,7 +528,7 @@ void Ui_MainWindow::showEvent(QShowEvent* event) {
 
 void Ui_MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    fit_write_failure();
+    fit_write_warning();
     emit resize_main_window();
 }
 

@@ -21,7 +21,6 @@
 #include "shell/field_formatter.h"
 
 class QAction;
-class QLabel;
 class QLayout;
 class QPropertyAnimation;
 class QTabWidget;
@@ -44,8 +43,6 @@ class Ui_MainWindow : public QMainWindow {
     Q_PROPERTY(int alpha READ alpha WRITE set_alpha)
 
   public:
-    static constexpr std::chrono::milliseconds write_failure_shown{5000};
-
     // Without a chip object the window has no tabs and shows the red status.
     Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const page_factories& pages);
     ~Ui_MainWindow() override;
@@ -58,7 +55,8 @@ class Ui_MainWindow : public QMainWindow {
     std::optional<engineering_tab> engineeringGuiTabs;
     // Bit-field name to the widget of the current tab that shows it.
     std::map<std::string, QWidget*> lst_wdgt_objs_dict;
-    QLabel* statusBar_label = nullptr;
+    // The board's state; cut with an ellipsis where the bar is too narrow, whole in its tooltip.
+    elided_label* statusBar_label = nullptr;
 
     // Sizes the window for a screen whose available area is `available`: the window's fixed sizes
     // where they fit, else the room there is, with scrolling pages (done when it is built).
@@ -74,8 +72,11 @@ class Ui_MainWindow : public QMainWindow {
     void add_display_item(const std::string& name, QWidget& widget);
     // A page's typed value: converted through the field's format and sent as a one-pair list.
     // Fields of no tab shown so far are dropped. A text the field cannot take writes nothing;
-    // the reason shows on the status line and in the console.
-    void write_channel_list(const std::string& name, const std::string& typed);
+    // the reason shows on the status line and in the console. `unit` is the unit in which the
+    // page's entry takes the value (V/cell for a battery-voltage limit), which the status line
+    // uses when the value had to be clamped; empty for the field's own.
+    void write_channel_list(const std::string& name, const std::string& typed,
+                            const std::string& unit = {});
     // Closing by the end of the pass, which does not end the program.
     void release();
 
@@ -136,11 +137,15 @@ class Ui_MainWindow : public QMainWindow {
   public slots:
     void draw_channel_data(const tarvic::channel_data_map& data);
     void set_msg_StatusBar(const tarvic::status_kind& kind);
-    // A write that failed, shown on the status line for write_failure_shown, in a warning box of
-    // its own before the board's status, which stays in view: a message longer than the box ends
-    // with an ellipsis and is whole in the box's tooltip; the console has it from whoever reports
-    // it. Every page's failed write is shown here.
-    void show_write_failure(const QString& message);
+    // A write that did not go as typed (it failed, went unanswered, or was clamped to what the
+    // field holds), shown on the status line in a warning box of its own before the board's
+    // status, which stays in view: a message longer than the box ends with an ellipsis and is
+    // whole in the box's tooltip; the console has it from whoever reports it. The warning stays
+    // for write_warning_shown_for of its text, or until the pages' next write.
+    void show_write_warning(const QString& message);
+    // Long enough to notice the warning and read it whole: a few seconds, and a second more for
+    // every 15 characters.
+    static std::chrono::milliseconds write_warning_shown_for(const QString& message);
     // The worker's answers: every map feeds the dump cache; a dump answer replaces it and is
     // written to the file it was asked for.
     void receive_channel_data(const tarvic::channel_data_map& data);
@@ -164,8 +169,8 @@ class Ui_MainWindow : public QMainWindow {
 
   private:
     void build_frame();
-    void build_write_failure_box();
-    void fit_write_failure();
+    void build_write_warning_box();
+    void fit_write_warning();
     void build_tabs(const page_factories& pages);
     bool edition_changed();
     void end_for_new_edition();
@@ -198,9 +203,9 @@ class Ui_MainWindow : public QMainWindow {
     bool released_ = false;
     // Set when the user closes the window: its pages are gone, so no batch is drawn any more.
     bool pages_closed_ = false;
-    // The failed write in view, hidden again by its timer.
-    elided_label* write_failure_ = nullptr;
-    QTimer* write_failure_timer_ = nullptr;
+    // The write warning in view, hidden again by its timer or the next write.
+    elided_label* write_warning_ = nullptr;
+    QTimer* write_warning_timer_ = nullptr;
 
     dialog_menu_item* console_item_ = nullptr;
     dialog_menu_item* guide_item_ = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 // How the main window sits on a screen. Where the screen has room for the window's minimum, the
 // window keeps its fixed sizes; on a smaller screen (a 1366 x 768 laptop) it takes the room there
-// is and its pages scroll, so that every widget can still be reached.
+// is and its pages scroll, so that every widget can still be reached. Its room is the one that
+// every window of the programs gets (browser/window_place.h).
 
 #include <QMargins>
 #include <QSize>
+
+#include "browser/window_place.h"
 
 namespace tarvic {
 
@@ -18,9 +21,6 @@ struct window_fit {
 // The window's own sizes without a frame.
 inline constexpr QSize main_window_minimum(1080, 860);
 inline constexpr QSize main_window_initial(1080, 840);
-// What a window manager's frame (title bar and borders) usually takes, where the frame is not
-// known yet.
-inline constexpr QMargins usual_window_frame(4, 32, 4, 4);
 
 // The window's sizes for a screen whose available area is `available`, of which the window's
 // frame takes `frame`.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 #include "browser/display_item_group.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
+#include "browser/window_place.h"
+#include "browser/write_dialog.h"
 #include "console_capture.h"
 #include "sim_chip.h"
 
@@ -240,7 +243,8 @@ TEST_F(standalone_browser, a_window_size_larger_than_the_screens_is_fitted_to_th
                        "value=\"2147483647\"/></pair>");
     testing::console_capture console;
     auto app = start();
-    const QSize room = app->window()->screen()->availableVirtualGeometry().size();
+    // The room of its screen, its frame aside.
+    const QSize room = window_room(app->window()->screen()->availableGeometry()).size();
     EXPECT_EQ(app->window()->size(), room);
     const std::string taken = std::to_string(room.width()) + " x " + std::to_string(room.height());
     EXPECT_TRUE(console.contains(
@@ -328,6 +332,33 @@ TEST_F(standalone_browser, resizing_lays_the_active_view_out_again) {
     app->window()->resize(800, 400);
     QCoreApplication::processEvents();
     EXPECT_GT(view(*app).group()->grid()->columnCount(), columns);
+}
+
+// The test's screen is smaller than the window's rectangle at (300, 150): the window, its write
+// dialogs and its messages open inside the screen's available area.
+TEST_F(standalone_browser, its_window_write_dialogs_and_messages_open_inside_the_screen) {
+    auto app = start();
+    qlv_lab_gui_main_window& window = *app->window();
+    const QRect available = window.screen()->availableGeometry();
+    ASSERT_FALSE(available.contains(QRect(300, 150, 800, 600)));
+    EXPECT_TRUE(available.contains(window.geometry().marginsAdded(usual_window_frame)));
+
+    view(*app).selector()->box("usr_alert_limit")->setChecked(true);
+    display_item& item = *view(*app).group()->find_item("vbat_lo_alert_limit");
+    item.display_write_dialog();
+    const write_channel_dialog& dialog = *item.get_write_dialog();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(available.contains(dialog.frameGeometry()));
+
+    // A message over a window at the screen's bottom-right corner.
+    window.setGeometry(available.right() - 300, available.bottom() - 200, 300, 200);
+    user_dialogs::standard().warn(&window, "Customer Demoboard GUI",
+                                  QString("Cannot write the dump file: ").repeated(20));
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
+    EXPECT_TRUE(available.contains(box->frameGeometry()));
+    box->close();
 }
 
 TEST_F(standalone_browser, menus_in_order) {

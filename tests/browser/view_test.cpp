@@ -247,7 +247,7 @@ TEST_F(browser_on_board, a_write_the_board_refuses_is_shown_in_its_write_dialog)
     ASSERT_TRUE(dialog.write());
     QTRY_COMPARE_WITH_TIMEOUT(
         QString::fromStdString(dialog.get_message()),
-        QString("Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')"), 5000);
+        QString("Write of en_vin_lo_alert failed: the chip refused the write (NACK)"), 5000);
     worker.close();
 }
 

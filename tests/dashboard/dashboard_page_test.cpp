@@ -961,25 +961,27 @@ TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRe
 
     entry->setText("four");
     QTest::keyClick(entry, Qt::Key_Return);
-    const QString shown = app->window()->findChild<QLabel*>("statusBar_write_failure")->text();
+    const QString shown = app->window()->findChild<QLabel*>("statusBar_write_warning")->text();
     EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
         << shown.toStdString();
     EXPECT_EQ(writes.count(), 1);  // nothing more reaches the worker
 }
 
 // A typed limit beyond what the field holds is written as the field's nearest end; the status
-// line tells what was typed and what was written, and the entry shows what the chip holds.
+// line tells what was typed and what was written, in the entry's unit, and the entry shows what
+// the chip holds.
 TEST_F(DashboardPage, AClampedLimitSaysWhatWasWritten) {
     struct case_t {
         std::string edition;
         std::string field;
         QString typed;
         QString written;
+        QString said;
     };
     const std::vector<case_t> cases = {
-        {"YR1", "vbat_hi_alert_limit", "14.4", "12.61 V"},
-        {"KP0", "vout_lo_alert_limit", "99999", "54.16 V"},
-        {"WQ2X", "vbat_lo_alert_limit", "-20", "-6.3 V"},
+        {"YR1", "vbat_hi_alert_limit", "14.4", "12.61", "too high: the highest, 12.61 V/block"},
+        {"KP0", "vout_lo_alert_limit", "99999", "54.16", "too high: the highest, 54.16 V"},
+        {"WQ2X", "vbat_lo_alert_limit", "-20", "-6.3", "too low: the lowest, -6.3 V/cell"},
     };
     for (const auto& c : cases) {
         testing::reset_process_state();
@@ -992,13 +994,11 @@ TEST_F(DashboardPage, AClampedLimitSaysWhatWasWritten) {
         QTest::keyClick(entry, Qt::Key_Return);
         ASSERT_EQ(writes.count(), 1) << c.field;
         const value raw = writes.at(0).at(0).value<write_list>().at(0).second;
-        // The box shows what fits of the message; its tooltip holds it whole.
         const QString said =
-            app->window()->findChild<QLabel*>("statusBar_write_failure")->toolTip();
-        EXPECT_EQ(said, "\"" + c.typed + "\" is beyond what " + QString::fromStdString(c.field) +
-                            " holds: " + c.written + " written");
+            app->window()->findChild<QLabel*>("statusBar_write_warning")->toolTip();
+        EXPECT_EQ(said, c.typed + " is " + c.said + ", written");
         feed({{c.field, raw}});
-        EXPECT_EQ(entry->text(), c.written.section(' ', 0, 0)) << c.field;
+        EXPECT_EQ(entry->text(), c.written) << c.field;
         app.reset();
         port.reset();
     }

@@ -9,9 +9,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "browser/write_failure_words.h"
 #include "core/console.h"
+#include "engine/engine_errors.h"
 #include "link/link_errors.h"
 #include "link/serial_port.h"
+#include "link/structtuple.h"
 #include "shell_fixture.h"
 #include "thread_spy.h"
 
@@ -253,21 +256,37 @@ TEST(BackgroundWorker, EveryReadAndDumpIsAnsweredWhateverTheReadThrows) {
 }
 
 // A write whose answer never came may have reached the chip; a refusal, or a read before the
-// write that was not answered, left the chip as it was.
+// write that was not answered, left the chip as it was. The user reads what happened in words; the
+// console keeps the failure's kind and the link's own text.
 TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
-    const std::vector<std::pair<std::function<void()>, QString>> cases = {
+    struct case_t {
+        std::function<void()> raise;
+        QString said;
+        std::string printed;
+    };
+    const std::string unconfirmed =
+        "Write of vin_lo_alert_limit unconfirmed: the board did not answer in time, so the chip "
+        "may hold the new value; the next read shows which.";
+    const std::vector<case_t> cases = {
         {[] { throw i2c_error("i2c NACK or error"); },
+         "Write of vin_lo_alert_limit failed: the chip refused the write (NACK)",
          "Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')"},
         {[] { throw timeout("No timely response packet from demoboard"); },
-         "Write of vin_lo_alert_limit unconfirmed: the board did not answer in time, so the chip "
-         "may hold the new value; the next read shows which."},
+         QString::fromStdString(unconfirmed), unconfirmed},
         {[] { throw receive_timeout("No timely response packet from demoboard"); },
+         "Write of vin_lo_alert_limit failed: the board did not answer the read before the write "
+         "in time, so nothing was written",
          "Write of vin_lo_alert_limit failed: receive_timeout('No timely response packet from "
          "demoboard')"},
+        // Not a refusal of the board: printed as the worker's traceback.
+        {[] { throw no_serial_object("No serial connection"); },
+         "Write of vin_lo_alert_limit failed: no board is connected",
+         "Traceback: write of vin_lo_alert_limit failed: no_serial_object('No serial "
+         "connection')"},
     };
-    for (const auto& [raise, message] : cases) {
+    for (const auto& c : cases) {
         fake_chip chip;
-        chip.fail_write = [&](const std::string&) { raise(); };
+        chip.fail_write = [&](const std::string&) { c.raise(); };
         console_capture console;
         background_worker worker(chip.traffic());
         worker.start();
@@ -276,8 +295,49 @@ TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
         ASSERT_TRUE(failed.wait_for(1));
         worker.close();  // done with the console it prints to
         EXPECT_EQ(std::get<0>(failed.at(0)), "vin_lo_alert_limit");
-        EXPECT_EQ(std::get<1>(failed.at(0)), message);
-        EXPECT_TRUE(console.contains(message.toStdString() + "\n")) << console.all();
+        EXPECT_EQ(std::get<1>(failed.at(0)), c.said);
+        EXPECT_TRUE(console.contains(c.printed + "\n")) << console.all();
+    }
+}
+
+// Every kind of failure that a write can meet on its way to the chip, told in words; a failure
+// whose own text is already in words keeps it.
+TEST(WriteFailureWords, EveryKindOfLinkFailureIsToldInWords) {
+    using std::make_shared;
+    const std::vector<std::pair<error_ptr, std::string>> cases = {
+        {make_shared<i2c_error>("i2c NACK or error"), "the chip refused the write (NACK)"},
+        {make_shared<PEC_error>("PEC failure"),
+         "the write was damaged on its way to the chip (PEC error)"},
+        {make_shared<command_not_implemented>("didn't recognize our write_word_v2 command"),
+         "the board's firmware does not know the write command"},
+        {make_shared<SMBus_Exception>("Unexpected status 9 in reply to our write_word_v2"),
+         "the board answered with a status this program does not know"},
+        {make_shared<NotEnoughBytes>("not enough bytes"),
+         "the board answered with a damaged packet"},
+        {make_shared<receive_timeout>("No timely response packet from demoboard"),
+         "the board did not answer the read before the write in time, so nothing was written"},
+        {make_shared<send_timeout>("send"), "the request could not be sent to the board in time"},
+        {make_shared<timeout>("No timely response packet from demoboard"),
+         "the board did not answer in time"},
+        {make_shared<Tramlet_Exception>("bad"), "the board's answer could not be read"},
+        {make_shared<write_timeout_error>("Write timeout on /dev/ttyACM0"),
+         "the board's port did not take the request in time"},
+        {make_shared<port_error>("port /dev/ttyACM0 is gone"),
+         "the board's port failed: port /dev/ttyACM0 is gone"},
+        {make_shared<no_serial_object>("No serial connection"), "no board is connected"},
+        {make_shared<no_board_connected>("none"), "no board is connected"},
+        {make_shared<communication_error>("lost"), "the link to the board failed"},
+        {make_shared<assertion_failure>("data16 value 70000 does not fit 16 bits"),
+         "the link cannot send it: data16 value 70000 does not fit 16 bits"},
+        {make_shared<link_value_error>("argument out of range"),
+         "the link cannot send it: argument out of range"},
+        {make_shared<not_implemented_error>("write_byte with PEC is not implemented"),
+         "the link cannot send it: write_byte with PEC is not implemented"},
+        {make_shared<value_error>("Cannot write 1.5 to vin: a whole number is required"),
+         "Cannot write 1.5 to vin: a whole number is required"},
+    };
+    for (const auto& [failure, words] : cases) {
+        EXPECT_EQ(write_failure_words(*failure), words) << failure->kind();
     }
 }
 

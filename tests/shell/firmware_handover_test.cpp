@@ -13,6 +13,7 @@
 #include "link/robust_serial.h"
 #include "maps/variants.h"
 #include "real_stderr.h"
+#include "shell/elided_label.h"
 #include "shell/firmware_handover.h"
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"
@@ -37,7 +38,7 @@ bool wait_until_green(const Ui_MainWindow& window) {
     return QTest::qWaitFor(
         [&] {
             return window.statusBar_label &&
-                   window.statusBar_label->text().startsWith("Connected to EVB7315");
+                   window.statusBar_label->full_text().startsWith("Connected to EVB7315");
         },
         deadline_ms);
 }

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -124,10 +126,11 @@ TEST_F(MainWindow, TheStatusBarShowsEachKindInItsColourAndText) {
     };
     Ui_MainWindow& window = start(false);  // no chip: nothing but the test changes the status
     EXPECT_EQ(window.tabWidget_A->count(), 0);
-    EXPECT_EQ(window.statusBar_label->text().toStdString(), red);
+    EXPECT_EQ(window.statusBar_label->full_text().toStdString(), red);
     for (const auto& c : cases) {
         window.set_msg_StatusBar(c.kind);
-        EXPECT_EQ(window.statusBar_label->text().toStdString(), c.text) << c.kind;
+        EXPECT_EQ(window.statusBar_label->full_text().toStdString(), c.text) << c.kind;
+        EXPECT_EQ(window.statusBar_label->toolTip().toStdString(), c.text) << c.kind;
         EXPECT_NE(window.statusBar()->styleSheet().indexOf(QString::fromStdString(c.colour)), -1)
             << c.kind;
         EXPECT_EQ(custom_widgets().gl_last_board_status, c.kind);
@@ -137,7 +140,7 @@ TEST_F(MainWindow, TheStatusBarShowsEachKindInItsColourAndText) {
 TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesGreenAgain) {
     Ui_MainWindow& window = start();
     const auto status = [&] {
-        return window.statusBar_label ? window.statusBar_label->text() : QString();
+        return window.statusBar_label ? window.statusBar_label->full_text() : QString();
     };
     const QString green = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
     QTRY_COMPARE_WITH_TIMEOUT(status(), green, 5000);
@@ -150,19 +153,22 @@ TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesG
 }
 
 // The refusal has a box of its own before the board's status, which stays in view: the box's
-// background is its own on every colour of the bar.
+// background is its own on every colour of the bar. It says in words what happened; the console
+// has the failure's kind and the link's text.
 TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheStatus) {
     Ui_MainWindow& window = start();
     window.fit_to_screen(QRect(0, 0, 1920, 1080));  // room for the whole message
     window.show();
     refusing_writes = true;
     emit window.request_write_channel_list({{"en_vin_lo_alert", 1}});
-    const QString refused = "Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')";
-    auto* box = window.findChild<QLabel*>("statusBar_write_failure");
+    const QString refused = "Write of en_vin_lo_alert failed: the chip refused the write (NACK)";
+    auto* box = window.findChild<elided_label*>("statusBar_write_warning");
     ASSERT_NE(box, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
-    EXPECT_EQ(box->text(), refused);
-    EXPECT_TRUE(console.contains(refused.toStdString() + "\n")) << console.all();
+    EXPECT_EQ(box->full_text(), refused);
+    EXPECT_TRUE(
+        console.contains("Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')\n"))
+        << console.all();
     EXPECT_FALSE(console.contains("Unexpected exception")) << console.all();
     for (const char* kind : {"int", "i2c_error", "no_serial_object"}) {  // green, orange, red
         window.set_msg_StatusBar(kind);
@@ -187,7 +193,7 @@ TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
     const QString unconfirmed =
         "Write of en_vin_lo_alert unconfirmed: the board did not answer in time, so the chip may "
         "hold the new value; the next read shows which.";
-    auto* box = window.findChild<elided_label*>("statusBar_write_failure");
+    auto* box = window.findChild<elided_label*>("statusBar_write_warning");
     ASSERT_NE(box, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
     EXPECT_TRUE(console.contains(unconfirmed.toStdString() + "\n")) << console.all();
@@ -202,12 +208,102 @@ TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
         if (!whole) {
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
             EXPECT_TRUE(unconfirmed.startsWith(shown.chopped(1))) << shown.toStdString();
+            // The ellipsis is drawn whole, before the box's padding (4 px inside its border).
+            const QImage drawn = box->grab().toImage();
+            for (int x = drawn.width() - 5; x < drawn.width() - 1; ++x) {
+                for (int y = 1; y < drawn.height() - 1; ++y) {
+                    ASSERT_EQ(drawn.pixelColor(x, y), QColor("#FFFFC0")) << x << ", " << y;
+                }
+            }
         }
         EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->contentsRect().width());
         // The board's status follows the box, in view.
         EXPECT_TRUE(window.statusBar_label->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(
             box->geometry().right() < window.statusBar_label->geometry().left(), 5000);
+    }
+}
+
+// While a write warning takes its part of the bar, the board's status keeps the rest: a text too
+// long for it ends with an ellipsis after a whole character, and the tooltip holds it whole.
+TEST_F(MainWindow, TheStatusLineIsCutWithAnEllipsisBesideAWriteWarningAndWholeInItsTooltip) {
+    Ui_MainWindow& window = start();
+    window.fit_to_screen(QRect(0, 0, 1920, 1080));
+    window.show();
+    window.set_msg_StatusBar("i2c_error");  // the longest status text
+    window.show_write_warning(
+        "Write of en_vin_lo_alert unconfirmed: the board did not answer in time, so the chip may "
+        "hold the new value; the next read shows which.");
+    elided_label& status = *window.statusBar_label;
+    const QString whole = status.full_text();
+    EXPECT_EQ(status.toolTip(), whole);
+    bool cut_once = false;
+    for (const int wide : {1080, 1400, 1940}) {
+        window.resize(wide, window.height());
+        QTRY_COMPARE_WITH_TIMEOUT(window.width(), wide, 5000);
+        // The status text lies inside the bar, its size grip aside.
+        QTRY_VERIFY_WITH_TIMEOUT(status.geometry().right() < window.statusBar()->width() - 10,
+                                 5000);
+        const QString shown = status.text();
+        EXPECT_LE(status.fontMetrics().horizontalAdvance(shown), status.contentsRect().width());
+        if (shown != whole) {
+            cut_once = true;
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+    }
+    EXPECT_TRUE(cut_once);  // at the window's own width the text does not fit beside the box
+}
+
+// A warning stays long enough to be read whole, longer for a longer text, unless the pages' next
+// write comes first: what it said was about the write before.
+TEST_F(MainWindow, AWriteWarningStaysLongEnoughToReadOrUntilTheNextWrite) {
+    using std::chrono::milliseconds;
+    const std::vector<std::pair<int, milliseconds>> reading = {{0, milliseconds(5000)},
+                                                               {15, milliseconds(6000)},
+                                                               {60, milliseconds(9000)},
+                                                               {150, milliseconds(15000)}};
+    for (const auto& [length, shown] : reading) {
+        EXPECT_EQ(Ui_MainWindow::write_warning_shown_for(QString(length, 'x')), shown) << length;
+    }
+    Ui_MainWindow& window = start();
+    window.show();
+    auto* box = window.findChild<elided_label*>("statusBar_write_warning");
+    const QString message = QString(150, 'x');
+    window.show_write_warning(message);
+    EXPECT_TRUE(box->isVisible());
+    const auto timers = window.findChildren<QTimer*>();
+    EXPECT_TRUE(std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) {
+        return timer->isActive() && timer->isSingleShot() && timer->interval() == 15000;
+    }));
+    window.write_channel_list("vin", "2.0");
+    EXPECT_FALSE(box->isVisible());
+}
+
+// A value beyond what its field holds is written as the field's nearest end; the message says so
+// in the unit the entry takes (the field's own where the entry gives none), and it is short enough
+// to be read whole in its box at the window's own width.
+TEST_F(MainWindow, AClampedValueIsToldWholeInTheEntrysUnit) {
+    struct case_t {
+        std::string field;
+        std::string typed;
+        std::string unit;
+        QString said;
+    };
+    const std::vector<case_t> cases = {
+        {"vin", "99999", "", "99999 is too high: the highest, 54.04 V, written"},
+        {"vin", " -99999 ", "", "-99999 is too low: the lowest, -54.04 V, written"},
+        {"vbat", "14.4", "V/cell", "14.4 is too high: the highest, 6.3 V/cell, written"},
+    };
+    Ui_MainWindow& window = start();
+    window.fit_to_screen(QRect(0, 0, 1920, 1080));
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.width(), 1080, 5000);
+    auto* box = window.findChild<elided_label*>("statusBar_write_warning");
+    for (const auto& c : cases) {
+        window.write_channel_list(c.field, c.typed, c.unit);
+        EXPECT_EQ(box->full_text(), c.said) << c.field;
+        EXPECT_EQ(box->text(), c.said) << c.field;  // whole, no ellipsis
     }
 }
 
@@ -262,7 +358,7 @@ TEST_F(MainWindow, BoardTextsInTheStatusBarAreNeverMarkup) {
     Ui_MainWindow& window = start(false);
     window.set_msg_StatusBar("int");
     EXPECT_EQ(window.statusBar_label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(window.statusBar_label->text(),
+    EXPECT_EQ(window.statusBar_label->full_text(),
               "Connected to EVB7315-? (Tarvic-K<b>P0</b>) on sim://EVB7315.");
 }
 

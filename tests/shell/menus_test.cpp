@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "browser/tab_group.h"
+#include "browser/window_place.h"
 #include "engine/tarvic.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
@@ -176,7 +177,13 @@ TEST_F(Menus, EachWindowIsShownAndHiddenByItsItemAndHiddenByItsCloseButton) {
         c.item->trigger();
         EXPECT_TRUE(c.dialog->isVisible());
         EXPECT_EQ(c.item->text(), c.hide);
-        EXPECT_EQ(c.dialog->geometry().topLeft(), c.place.topLeft());
+        // The test's screen is smaller than a laptop's: the windows that would reach past its
+        // edge are moved inside it as little as needed; the others keep their place.
+        const QRect available = c.dialog->screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(c.dialog->frameGeometry())) << c.show.toStdString();
+        EXPECT_EQ(c.dialog->geometry(),
+                  placed_window(QRect(c.place.topLeft(), c.dialog->size()), available))
+            << c.show.toStdString();
         c.item->trigger();
         EXPECT_FALSE(c.dialog->isVisible());
         EXPECT_EQ(c.item->text(), c.show);
@@ -192,6 +199,8 @@ TEST_F(Menus, EachWindowIsShownAndHiddenByItsItemAndHiddenByItsCloseButton) {
         }
     }
     EXPECT_EQ(window.console_dialog->size(), QSize(500, 500));
+    EXPECT_EQ(window.logger_dialog->size(), QSize(600, 400));
+    EXPECT_EQ(window.config_dialog->geometry().topLeft(), QPoint(100, 400));
     EXPECT_EQ(window.console_dialog->windowTitle(), "Console Window");
     EXPECT_EQ(window.guide_dialog->windowTitle(), "Help Guide");
     EXPECT_EQ(window.logger_dialog->windowTitle(), "Logger Setup");
@@ -357,23 +366,26 @@ TEST_F(Menus, TheHelpWindowShowsTheHelpFileFromItsTop) {
     EXPECT_EQ(window.guide_dialog->textBrowser->verticalScrollBar()->value(), 0);
 }
 
-TEST_F(Menus, AMissingHelpFileLeavesTheHelpWindowEmptyAndSaysWhy) {
-    Ui_MainWindow& window = start();
-    EXPECT_TRUE(text_of(window.guide_dialog->textBrowser).isEmpty());
-    EXPECT_TRUE(console.contains("Cannot read the help text " +
-                                 paths().help_file().toStdString()));
-}
-
-TEST_F(Menus, AHelpFileLargerThanAnyHelpTextIsNotReadAndTheConsoleSaysWhy) {
-    QFile file(paths().help_file());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(Ui_Guide::largest_help_file + 1, 'x'));
-    file.close();
-    Ui_MainWindow& window = start();
-    EXPECT_TRUE(text_of(window.guide_dialog->textBrowser).isEmpty());
-    EXPECT_TRUE(console.contains("Cannot read the help text " + paths().help_file().toStdString() +
-                                 ": it is larger than the 1 MB that such a file may be"))
-        << console.all();
+// The help window and the console say which file could not be read, and why.
+TEST_F(Menus, AHelpFileThatCannotBeReadIsNamedWithTheReasonInTheHelpWindow) {
+    const QString said = "Cannot read the help text " + paths().help_file() + ": ";
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {{}, "No such file or directory"},  // no file at all
+        {QByteArray(Ui_Guide::largest_help_file + 1, 'x'),
+         "it is larger than the 1 MB that such a file may be"},
+    };
+    for (const auto& [content, reason] : cases) {
+        if (!content.isEmpty()) {
+            QFile file(paths().help_file());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        Ui_MainWindow& window = start();
+        window.guide_window_menu_item->trigger();
+        EXPECT_EQ(text_of(window.guide_dialog->textBrowser), said + reason);
+        EXPECT_TRUE(console.contains((said + reason).toStdString() + "\n")) << console.all();
+        app.reset();
+    }
 }
 
 // --- Board settings ---

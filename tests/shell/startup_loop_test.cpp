@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "maps/variants.h"
+#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/ui_mainwindow.h"
 #include "shell_fixture.h"
@@ -33,7 +34,7 @@ const std::string orange_text =
     "powered.";
 
 std::string status_text(const Ui_MainWindow& window) {
-    return window.statusBar_label ? window.statusBar_label->text().toStdString() : "";
+    return window.statusBar_label ? window.statusBar_label->full_text().toStdString() : "";
 }
 
 bool wait_for_status(const Ui_MainWindow& window, const std::string& text) {
