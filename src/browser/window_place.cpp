@@ -54,4 +54,16 @@ void place_window_at(QWidget& window, const QPoint& frame_corner) {
     place_window(window, QRect(own_corner, window.size()));
 }
 
+void keep_on_screen(QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect own = window.geometry();
+    const QRect available = available_area_at(window, frame.topLeft());
+    if (available.isEmpty() || available.contains(frame)) {
+        return;
+    }
+    const QMargins frame_margins(own.left() - frame.left(), own.top() - frame.top(),
+                                 frame.right() - own.right(), frame.bottom() - own.bottom());
+    window.setGeometry(placed_window(own, available, frame_margins));
+}
+
 }  // namespace tarvic

@@ -33,5 +33,8 @@ void place_window(QWidget& window, const QRect& wanted);
 // The same for a window placed by the corner of its frame (as QWidget::move takes it), at the
 // size it has or, before it was ever sized, at the size that showing it would give it.
 void place_window_at(QWidget& window, const QPoint& frame_corner);
+// Moves a shown window whose frame reaches past its screen's available area back inside it (and
+// shrinks it where it is larger), by the same rule; one that lies inside stays where it is.
+void keep_on_screen(QWidget& window);
 
 }  // namespace tarvic

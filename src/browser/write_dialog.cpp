@@ -368,9 +368,11 @@ void write_channel_dialog::load(const data_store& parent) {
         bool y_ok = false;
         const QPoint stored(q(x).toInt(&x_ok), q(y).toInt(&y_ok));
         // Settings from a desktop with other screens, or a damaged file, would put the dialog
-        // where nobody can see or reach it; it then stays where the window system put it.
+        // where nobody can see or reach it; it then stays where the window system put it. One
+        // from a larger screen is brought wholly onto this one.
         if (x_ok && y_ok && QGuiApplication::screenAt(stored)) {
-            place_window_at(*this, stored);
+            move(stored);
+            keep_on_screen(*this);
         } else {
             browser_log::info("Ignoring position (" + x + ", " + y + ") of the write dialog of " +
                               channel_wrapper::get_name() + ": it lies on no screen.");

@@ -5,13 +5,6 @@
 
 namespace tarvic {
 
-namespace {
-
-// Beside the shell's gl_thermistor_voltage, which keeps the last temperature read.
-bool thermistor_open = false;
-
-}  // namespace
-
 std::optional<temperature_reading> temperature_reading_of(const value& v) {
     if (v.is_text() && v.text() == open_thermistor_preset) {
         return temperature_reading{.open = true};
@@ -23,17 +16,19 @@ std::optional<temperature_reading> temperature_reading_of(const value& v) {
 }
 
 void share_thermistor_reading(const temperature_reading& reading) {
-    thermistor_open = reading.open;
+    process_state& state = custom_widgets();
+    state.gl_thermistor_open = reading.open;
     if (!reading.open) {
-        custom_widgets().gl_thermistor_voltage = reading.celsius;
+        state.gl_thermistor_voltage = reading.celsius;
     }
 }
 
 std::optional<int> shared_ntc_temperature() {
-    if (thermistor_open) {
+    const process_state& state = custom_widgets();
+    if (state.gl_thermistor_open) {
         return std::nullopt;
     }
-    return custom_widgets().gl_thermistor_voltage;
+    return state.gl_thermistor_voltage;
 }
 
 }  // namespace tarvic

@@ -29,7 +29,7 @@ struct temperature_reading {
 std::optional<temperature_reading> temperature_reading_of(const value& v);
 
 // Keeps a thermistor reading for both pages: its temperature (in gl_thermistor_voltage), or that
-// the thermistor reads open.
+// the thermistor reads open (gl_thermistor_open).
 void share_thermistor_reading(const temperature_reading& reading);
 // The NTC temperature read last; none while the thermistor reads open.
 std::optional<int> shared_ntc_temperature();

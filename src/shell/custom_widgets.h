@@ -28,8 +28,10 @@ struct process_state {
     std::unique_ptr<board_serial_info> gl_board_info;
     // The cell count of the latest batch (raw, formatted without presets).
     int gl_cell_count = 0;
-    // The thermistor temperature in whole degrees Celsius, from the Dashboard.
+    // The thermistor temperature in whole degrees Celsius, from the Dashboard or JEITA page: the
+    // last one read, which stands for nothing while the thermistor reads open.
     int gl_thermistor_voltage = 0;
+    bool gl_thermistor_open = false;
     // The status the status bar handled last; empty at the start of each pass.
     status_kind gl_last_board_status;
     // The edition code recorded at the start of the pass.

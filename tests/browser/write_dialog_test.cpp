@@ -242,5 +242,29 @@ TEST_F(item_on_board, linked_formats_convert_the_shown_value) {
     EXPECT_EQ(d.get_value(), "14");
 }
 
+// A dialog saved open goes back where it was, but one saved on a larger screen is brought wholly
+// onto this one.
+TEST_F(item_on_board, a_dialog_stored_open_opens_where_it_was_and_inside_the_screen) {
+    make("icharge_jeita_3");
+    write_channel_dialog& stored = dialog();
+    const QRect available = stored.screen()->availableGeometry();
+    struct place {
+        QPoint saved;
+        bool kept;
+    };
+    for (const place p : {place{available.topLeft() + QPoint(40, 30), true},
+                          place{available.bottomRight() - QPoint(20, 20), false}}) {
+        stored.move(p.saved);
+        data_store parent;
+        stored.save(parent);
+        write_channel_dialog loaded(sim.chip, "icharge_jeita_3", value(0), "icharge", true);
+        loaded.load(parent);
+        ASSERT_TRUE(loaded.isVisible());
+        EXPECT_EQ(loaded.pos() == stored.pos(), p.kept) << p.saved.x() << "," << p.saved.y();
+        EXPECT_TRUE(available.contains(loaded.frameGeometry()))
+            << p.saved.x() << "," << p.saved.y();
+    }
+}
+
 }  // namespace
 }  // namespace tarvic

@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include "dashboard/jeita.h"
-#include "dashboard/ntc_temperature.h"
 #include "engine/tarvic.h"
 #include "maps/variants.h"
 #include "shell/gui_application.h"
@@ -62,7 +61,6 @@ class JeitaTab : public ::testing::Test {
   protected:
     JeitaTab() {
         testing::reset_process_state();
-        share_thermistor_reading({.celsius = 0});
         port = ports.open(sim::default_board_device);
         custom_widgets().gl_board_info->set_port(port);
         custom_widgets().gl_board_info->set_identity("KP0", "1.4.2");

@@ -145,6 +145,7 @@ inline void reset_process_state() {
     state.gl_board_info = std::make_unique<board_serial_info>();
     state.gl_cell_count = 0;
     state.gl_thermistor_voltage = 0;
+    state.gl_thermistor_open = false;
     state.gl_last_board_status.clear();
     state.gl_last_board_variant.clear();
     state.gl_exit_code = 0;
