@@ -51,13 +51,15 @@ bool replace_confirmed(QWidget* parent, const QString& title, const QString& fil
 // asked about the file that will really be written; "No" returns to the dialog.
 user_dialogs::save_answer ask_with_save_dialog(QWidget* parent, const QString& title,
                                                const QString& suggested, const QString& filters,
-                                               user_dialogs::overwrite question) {
+                                               user_dialogs::overwrite question,
+                                               user_dialogs::extension_case spelling) {
     QFileDialog dialog(parent, title, suggested, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedNameFilter();
-        const QString file = saved_file_name(dialog.selectedFiles().front(), chosen, filters);
+        const QString file =
+            saved_file_name(dialog.selectedFiles().front(), chosen, filters, spelling);
         if (question == user_dialogs::overwrite::no_question || !QFileInfo::exists(file) ||
             replace_confirmed(parent, title, file)) {
             return {file, chosen};
@@ -75,7 +77,8 @@ QString filter_extension(const QString& filter) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-QString saved_file_name(const QString& typed, const QString& chosen, const QString& filters) {
+QString saved_file_name(const QString& typed, const QString& chosen, const QString& filters,
+                        user_dialogs::extension_case spelling) {
     if (typed.isEmpty()) {
         return {};
     }
@@ -88,7 +91,9 @@ QString saved_file_name(const QString& typed, const QString& chosen, const QStri
     if (dot >= name_start) {
         for (const QString& extension : named_extensions(filters)) {
             if (file.mid(dot).compare(extension, Qt::CaseInsensitive) == 0) {
-                return file.left(dot) + extension;
+                return spelling == user_dialogs::extension_case::as_filter
+                           ? file.left(dot) + extension
+                           : file;
             }
         }
     }
@@ -97,9 +102,10 @@ QString saved_file_name(const QString& typed, const QString& chosen, const QStri
 
 QString user_dialogs::save_file_name(QWidget* parent, const QString& title,
                                      const QString& suggested, const QString& filters,
-                                     overwrite question) const {
-    const save_answer answer = choose_save_file(parent, title, suggested, filters, question);
-    return saved_file_name(answer.file, answer.filter, filters);
+                                     overwrite question, extension_case spelling) const {
+    const save_answer answer =
+        choose_save_file(parent, title, suggested, filters, question, spelling);
+    return saved_file_name(answer.file, answer.filter, filters, spelling);
 }
 
 QString user_dialogs::open_file_name(QWidget* parent, const QString& title, const QString& folder,

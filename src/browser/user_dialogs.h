@@ -21,11 +21,15 @@ struct user_dialogs {
     // Whether the save dialog asks before an existing file is chosen (not when the file is to be
     // added to, as a database is).
     enum class overwrite { ask, no_question };
+    // How a typed extension that a filter names is written: as typed ("Dump.TXT"), or as the
+    // filter writes it, for a reader that takes it only so ("mine.CSV" is "mine.csv" for the
+    // logger).
+    enum class extension_case { as_typed, as_filter };
 
     // The person's side of each question, which a test replaces. `filters` is a list of name
     // filters separated by ";;", such as "CSV (*.csv);;SQLite Table (*.sqlite)".
     std::function<save_answer(QWidget* parent, const QString& title, const QString& suggested,
-                              const QString& filters, overwrite question)>
+                              const QString& filters, overwrite question, extension_case spelling)>
         choose_save_file;
     std::function<QString(QWidget* parent, const QString& title, const QString& folder,
                           const QString& filters)>
@@ -36,7 +40,8 @@ struct user_dialogs {
     // as saved_file_name() names the answer, so that the dialog that opens the file again lists
     // it.
     QString save_file_name(QWidget* parent, const QString& title, const QString& suggested,
-                           const QString& filters, overwrite question = overwrite::ask) const;
+                           const QString& filters, overwrite question = overwrite::ask,
+                           extension_case spelling = extension_case::as_typed) const;
     // The file chosen in an open dialog that starts in `folder`; empty when cancelled.
     QString open_file_name(QWidget* parent, const QString& title, const QString& folder,
                            const QString& filters) const;
@@ -54,12 +59,13 @@ QString filter_extension(const QString& filter);
 
 // The file that a save dialog's answer stands for. Trailing dots and blanks of the name go
 // ("run. " is "run"); the name keeps its own extension when one of `filters` names it, in capitals
-// or not, and then has it as the filter writes it, since the logger takes only ".csv" and
-// ".sqlite" in small letters ("run2.CSV" is "run2.csv" with "CSV (*.csv);;SQLite Table
-// (*.sqlite)", whichever is chosen). Otherwise the name takes the chosen filter's extension, the
+// or not ("Dump.TXT" with "Text Files (*.txt)"), written as `spelling` says ("run2.CSV" is
+// "run2.csv" as the filter writes it). Otherwise the name takes the chosen filter's extension, the
 // first filter's when `chosen` is empty: "run_4.2V" is "run_4.2V.csv", as "2V" is no extension
 // that the dialog offers. A filter without a single extension ("All files (*.*)") adds none. The
 // same name comes back unchanged.
-QString saved_file_name(const QString& typed, const QString& chosen, const QString& filters);
+QString saved_file_name(
+    const QString& typed, const QString& chosen, const QString& filters,
+    user_dialogs::extension_case spelling = user_dialogs::extension_case::as_typed);
 
 }  // namespace tarvic

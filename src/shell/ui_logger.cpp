@@ -242,8 +242,10 @@ void Ui_Logger::set_log_output_filepath() {
     const QString current = output_path->text();
     const QString suggested =
         QFileInfo(QFileInfo(current).absolutePath()).isDir() ? current : default_path;
-    const QString chosen = dialogs_.save_file_name(this, "Select Where to Save", suggested,
-                                                   "CSV (*.csv);;SQLite Table (*.sqlite)");
+    // The run is written by its extension, which it takes only in small letters.
+    const QString chosen = dialogs_.save_file_name(
+        this, "Select Where to Save", suggested, "CSV (*.csv);;SQLite Table (*.sqlite)",
+        user_dialogs::overwrite::ask, user_dialogs::extension_case::as_filter);
     if (!chosen.isEmpty()) {
         output_path->setText(chosen);
     }

@@ -34,7 +34,8 @@ struct logger_front_end : ::testing::Test {
     void answer_for(gui_logger& logger) {
         logger.dialogs.choose_save_file = [this](QWidget*, const QString&, const QString&,
                                                  const QString& filters,
-                                                 user_dialogs::overwrite question) {
+                                                 user_dialogs::overwrite question,
+                                                 user_dialogs::extension_case) {
             asked.push_back({filters, question});
             return user_dialogs::save_answer{typed_file, {}};
         };

@@ -76,7 +76,7 @@ struct standalone_browser : ::testing::Test {
     std::unique_ptr<qlv_lab_gui_app> start() {
         user_dialogs dialogs;
         dialogs.choose_save_file = [this](QWidget*, const QString&, const QString&, const QString&,
-                                          user_dialogs::overwrite) {
+                                          user_dialogs::overwrite, user_dialogs::extension_case) {
             return user_dialogs::save_answer{next_file, chosen_filter};
         };
         dialogs.choose_open_file = [this](QWidget*, const QString&, const QString&,

@@ -30,7 +30,7 @@ TEST_P(SaveDialogAnswer, TakesTheChosenFiltersExtensionOnlyWhenItHasNone) {
     user_dialogs dialogs;
     QString asked_filters;
     dialogs.choose_save_file = [&](QWidget*, const QString&, const QString&, const QString& filters,
-                                   user_dialogs::overwrite) {
+                                   user_dialogs::overwrite, user_dialogs::extension_case) {
         asked_filters = filters;
         return user_dialogs::save_answer{c.typed, c.chosen};
     };
@@ -72,17 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
 // Each answer with each filter of three dialogs (the logger's output, a dump, the logger's
 // settings), through the function that every save dialog's answer passes; a name that comes out
 // passes again unchanged, as the standard dialog has already named it once. An offered extension
-// counts in capitals too and comes out as the dialog writes it; trailing dots and blanks go.
+// counts in capitals too, and keeps them but for the logger's output, which is read only in small
+// letters; trailing dots and blanks go.
 TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialogOffersItsOwn) {
+    using spelling = user_dialogs::extension_case;
     struct filter_choice {
         QString filters;
         QString chosen;
+        spelling extension = spelling::as_typed;
     };
-    const std::array<filter_choice, 5> choices = {{{output_filters, "CSV (*.csv)"},
-                                                   {output_filters, "SQLite Table (*.sqlite)"},
-                                                   {dump_filters, "Text Files (*.txt)"},
-                                                   {dump_filters, "All files (*.*)"},
-                                                   {logger_settings_filter, ""}}};
+    const std::array<filter_choice, 5> choices = {
+        {{output_filters, "CSV (*.csv)", spelling::as_filter},
+         {output_filters, "SQLite Table (*.sqlite)", spelling::as_filter},
+         {dump_filters, "Text Files (*.txt)"},
+         {dump_filters, "All files (*.*)"},
+         {logger_settings_filter, ""}}};
     struct answer_row {
         QString typed;
         std::array<QString, 5> saved;  // in the order of the choices
@@ -99,7 +103,7 @@ TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialo
          {"/d/v1.2/run.csv", "/d/v1.2/run.sqlite", "/d/v1.2/run.txt", "/d/v1.2/run",
           "/d/v1.2/run.log_settings"}},
         {"Dump.TXT",
-         {"Dump.TXT.csv", "Dump.TXT.sqlite", "Dump.txt", "Dump.txt", "Dump.TXT.log_settings"}},
+         {"Dump.TXT.csv", "Dump.TXT.sqlite", "Dump.TXT", "Dump.TXT", "Dump.TXT.log_settings"}},
         {"mine.CSV", {"mine.csv", "mine.csv", "mine.CSV.txt", "mine.CSV", "mine.CSV.log_settings"}},
         {"run.csv ", {"run.csv", "run.csv", "run.csv.txt", "run.csv", "run.csv.log_settings"}},
         {"/d/My run.Sqlite . ",
@@ -107,7 +111,7 @@ TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialo
           "/d/My run.Sqlite.log_settings"}},
         {"/d/Mine.Log_Settings",
          {"/d/Mine.Log_Settings.csv", "/d/Mine.Log_Settings.sqlite", "/d/Mine.Log_Settings.txt",
-          "/d/Mine.Log_Settings", "/d/Mine.log_settings"}},
+          "/d/Mine.Log_Settings", "/d/Mine.Log_Settings"}},
     };
     for (const answer_row& row : rows) {
         for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -115,12 +119,15 @@ TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialo
             SCOPED_TRACE(QString("\"%1\" with \"%2\"").arg(row.typed, choice.chosen).toStdString());
             user_dialogs dialogs;
             dialogs.choose_save_file = [&](QWidget*, const QString&, const QString&, const QString&,
-                                           user_dialogs::overwrite) {
+                                           user_dialogs::overwrite, spelling) {
                 return user_dialogs::save_answer{row.typed, choice.chosen};
             };
-            const QString saved = dialogs.save_file_name(nullptr, "Save", "", choice.filters);
+            const QString saved =
+                dialogs.save_file_name(nullptr, "Save", "", choice.filters,
+                                       user_dialogs::overwrite::ask, choice.extension);
             EXPECT_EQ(saved.toStdString(), row.saved[i].toStdString());
-            EXPECT_EQ(saved_file_name(saved, choice.chosen, choice.filters), saved);
+            EXPECT_EQ(saved_file_name(saved, choice.chosen, choice.filters, choice.extension),
+                      saved);
         }
     }
 }

@@ -320,6 +320,9 @@ TEST_F(Logger, ANameTypedWithoutAnExtensionTakesTheChosenFiltersSoStartAcceptsIt
     chosen_filter = "CSV (*.csv)";
     window.change_button->click();
     EXPECT_EQ(window.output_path->text(), home.filePath("run4.sqlite"));
+    answers = {home.filePath("Run4.SQLite")};  // the run takes its extension in small letters
+    window.change_button->click();
+    EXPECT_EQ(window.output_path->text(), home.filePath("Run4.sqlite"));
     choose({"vin"}, 0, "run5");
     answers = {home.filePath("run_4.2V")};
     window.change_button->click();

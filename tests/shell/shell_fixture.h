@@ -16,8 +16,8 @@
 #include "link/evb7315_connect.h"
 #include "maps/variants.h"
 #include "shell/custom_widgets.h"
-#include "shell/tarvic_demo.h"
 #include "shell/display_page.h"
+#include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"
 
 namespace tarvic::testing {
@@ -39,7 +39,8 @@ struct scripted_dialogs {
     void answer_for(Ui_MainWindow& window) {
         window.dialogs.choose_save_file = [this](QWidget*, const QString& title,
                                                  const QString& suggestion, const QString& filter,
-                                                 user_dialogs::overwrite) {
+                                                 user_dialogs::overwrite,
+                                                 user_dialogs::extension_case) {
             return user_dialogs::save_answer{next_answer(title, suggestion, filter), chosen_filter};
         };
         window.dialogs.choose_open_file = [this](QWidget*, const QString& title,
