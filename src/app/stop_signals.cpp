@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QSocketNotifier>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <iterator>
 #endif
 
 namespace tarvic {
@@ -14,15 +17,44 @@ namespace tarvic {
 #ifdef Q_OS_UNIX
 namespace {
 
+constexpr int stop_signals[] = {SIGINT, SIGTERM};
+struct sigaction earlier_actions[std::size(stop_signals)];
 int signal_pipe[2] = {-1, -1};
+std::atomic<bool> stop_asked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Only an async-signal-safe write here; the GUI thread does the rest.
-void forward_signal(int) {
+// The signal as if this handler had never been there: whoever had it before (the capture of
+// standard error, which hands on its last lines) or the default action, which ends the process.
+void end_by(int signal_number) {
+    for (std::size_t i = 0; i < std::size(stop_signals); ++i) {
+        if (stop_signals[i] == signal_number) {
+            struct sigaction action = earlier_actions[i];
+            if (action.sa_handler == SIG_IGN) {
+                action.sa_handler = SIG_DFL;
+            }
+            ::sigaction(signal_number, &action, nullptr);
+        }
+    }
+    ::raise(signal_number);  // arrives once this handler has returned
+}
+
+// Only async-signal-safe calls here; the GUI thread does the rest.
+void on_stop_signal(int signal_number) {
+    if (stop_asked.exchange(true)) {
+        end_by(signal_number);
+        return;
+    }
+    const int saved_errno = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signal_pipe[1], &byte, 1);
+    errno = saved_errno;
 }
 
 }  // namespace
+
+void ignore_closed_output() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
 
 void on_stop_signals(std::function<void()> stop) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0) {
@@ -37,13 +69,16 @@ void on_stop_signals(std::function<void()> stop) {
         }
     });
     struct sigaction action {};
-    action.sa_handler = forward_signal;
+    action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(stop_signals); ++i) {
+        ::sigaction(stop_signals[i], &action, &earlier_actions[i]);
+    }
 }
 #else
+void ignore_closed_output() {}
+
 void on_stop_signals(std::function<void()>) {}
 #endif
 

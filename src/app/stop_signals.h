@@ -1,11 +1,19 @@
 #pragma once
-// Turns SIGINT and SIGTERM into an orderly stop on the GUI thread (POSIX; nothing elsewhere).
+// How the programs with a window meet the signals that would end them (POSIX; nothing elsewhere):
+// SIGINT and SIGTERM become an orderly stop on the GUI thread, and a reader of their output that
+// goes away does not end them.
 
 #include <functional>
 
 namespace tarvic {
 
-// `stop` runs on the GUI thread, once per signal received.
+// A write to a pipe whose reader has gone (`tarvic-gui 2>&1 | head -2`) fails and is dropped,
+// instead of ending the program; the console keeps every line. First thing in main().
+void ignore_closed_output();
+
+// `stop` runs on the GUI thread at the first SIGINT or SIGTERM. Once it is asked for, a further
+// one ends the process at once, with that signal's status, as it would without this (the orderly
+// stop may be stuck behind a busy GUI thread).
 void on_stop_signals(std::function<void()> stop);
 
 }  // namespace tarvic

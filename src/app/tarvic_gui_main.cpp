@@ -18,6 +18,7 @@
 #include "shell/tarvic_demo.h"
 
 int main(int argc, char* argv[]) {
+    tarvic::ignore_closed_output();
     // Everything written to standard error, Qt's messages among it, reaches the console too.
     const tarvic::log_capture capture;
     tarvic::choose_scene_renderer(qEnvironmentVariable("QT_QUICK_BACKEND"));

@@ -18,6 +18,7 @@
 #include "maps/board_io_tarvic_base.h"
 
 int main(int argc, char* argv[]) {
+    tarvic::ignore_closed_output();
     QApplication qt(argc, argv);
     // Qt adopts the desktop's locale; numbers in texts and files always use a point.
     std::setlocale(LC_NUMERIC, "C");

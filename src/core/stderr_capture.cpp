@@ -7,6 +7,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iterator>
 #include <mutex>
 #include <thread>
 // gcc says so with __SANITIZE_*__, clang with __has_feature.
@@ -37,57 +37,152 @@ namespace tarvic {
 
 namespace {
 
-// What a dying process still needs of the capture. A fatal signal's handler may neither lock nor
+// What a dying process still needs of the capture. A handler of a signal may neither lock nor
 // allocate, so the two descriptors wait here for it.
 std::atomic<int> dying_pipe_out{-1};
 std::atomic<int> dying_real{-1};
-// Set while the reader holds bytes it took from the pipe but has not yet written out.
-std::atomic<bool> bytes_in_hand{false};
+// Set once a dying process hands the pipe on itself: the reader takes no more bytes from it.
+std::atomic<bool> handing_over{false};
+// The thread (as the system numbers it) that holds bytes taken from the pipe and not yet written
+// out; 0 when none.
+std::atomic<pid_t> bytes_held_by{0};
 
-constexpr int fatal_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction earlier_actions[std::size(fatal_signals)];
+// The faults, which strike again when their handler returns, and the signals that report a
+// failure (abort): the capture takes them whoever had them (a sanitizer, a crash reporter) and
+// hands each back to that one.
+constexpr int failure_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every other signal whose default action ends the process. The capture takes one only where
+// that action stands: a program that handles or ignores it ends (or not) in its own way.
+constexpr int other_ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM,   SIGXCPU, SIGXFSZ, SIGSYS,  SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// What each signal that the capture took did before; a signal not taken has its flag off.
+struct sigaction earlier_actions[NSIG];
+bool taken[NSIG];
+std::atomic<bool> watching{false};
+
+timespec now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+timespec from_now(long nanoseconds) {
+    timespec t = now();
+    t.tv_nsec += nanoseconds;
+    t.tv_sec += t.tv_nsec / 1'000'000'000;
+    t.tv_nsec %= 1'000'000'000;
+    return t;
+}
+
+// Milliseconds from now until `deadline`, at least 0.
+int ms_until(const timespec& deadline) {
+    const timespec t = now();
+    const long long ms =
+        (deadline.tv_sec - t.tv_sec) * 1000LL + (deadline.tv_nsec - t.tv_nsec) / 1'000'000;
+    return ms > 0 ? static_cast<int>(ms) : 0;
+}
+
+// Writes the bytes unless the descriptor (non-blocking) has no room for them before the deadline.
+bool write_before(int fd, const char* bytes, std::size_t size, const timespec& deadline) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t written = ::write(fd, bytes + done, size - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+            continue;
+        }
+        pollfd room{fd, POLLOUT, 0};
+        const bool may_retry = written < 0 && (errno == EINTR || errno == EAGAIN) &&
+                               ms_until(deadline) > 0 && ::poll(&room, 1, ms_until(deadline)) != 0;
+        if (!may_retry) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // A process that dies takes the pipe's reader with it: its last words (an abort's reason, a
 // sanitizer's report) would be lost. So descriptor 2 becomes the real standard error again and
-// what the pipe still holds is written there, with system calls only.
-void pass_on_before_dying() {
+// what the pipe still holds is written there, with system calls only. A dying process must die:
+// a real standard error that takes nothing more (its reader has stopped) gets what fits within a
+// fifth of a second, and the rest is lost.
+void hand_over_before_dying() {
     const int pipe_out = dying_pipe_out.exchange(-1);
     const int real = dying_real.load();
     if (pipe_out < 0 || real < 0) {
         return;
     }
+    handing_over = true;
     ::dup2(real, 2);
-    // Bytes the reader took a moment ago are written by the reader; give it a little time (it
-    // may itself be the thread that dies, so the wait is bounded).
+    const timespec deadline = from_now(200'000'000);
+    // Bytes the reader took a moment ago are written by the reader: give it a little time (unless
+    // it is the thread that dies).
+    const pid_t this_thread = ::gettid();
     const timespec a_millisecond{0, 1'000'000};
-    for (int waited = 0; bytes_in_hand && waited < 200; ++waited) {
+    while (bytes_held_by != 0 && bytes_held_by != this_thread && ms_until(deadline) > 0) {
         ::nanosleep(&a_millisecond, nullptr);
     }
+    // Non-blocking while the process dies; put back, since others may share the description.
+    const int real_flags = ::fcntl(real, F_GETFL);
+    ::fcntl(real, F_SETFL, real_flags | O_NONBLOCK);
     ::fcntl(pipe_out, F_SETFL, ::fcntl(pipe_out, F_GETFL) | O_NONBLOCK);
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_out, buffer, sizeof buffer)) > 0;) {
-        for (ssize_t done = 0, w; done < n; done += w) {
-            if ((w = ::write(real, buffer + done, static_cast<std::size_t>(n - done))) <= 0) {
-                return;
-            }
-        }
+    for (ssize_t n; (n = ::read(pipe_out, buffer, sizeof buffer)) > 0 &&
+                    write_before(real, buffer, static_cast<std::size_t>(n), deadline);) {
     }
+    ::fcntl(real, F_SETFL, real_flags);
+}
+
+// A fault of the running code, as opposed to a signal that a process sent (kill, raise, abort)
+// or that the system sent for a limit or a timer: it strikes again when the handler returns.
+bool strikes_again(int signal_number, const siginfo_t* info) {
+    const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS ||
+                       signal_number == SIGFPE || signal_number == SIGILL;
+    return fault && info->si_code > 0;
 }
 
 // Hands the signal back to whoever had it before (the system, a sanitizer, a crash reporter),
 // which then ends the process as if this handler had never been there. A fault strikes again
-// when the handler returns; a signal that a process sent (kill, abort) is sent again, and
-// arrives once the handler has returned.
-extern "C" void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
-    pass_on_before_dying();
-    for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
-        if (fatal_signals[i] == signal_number) {
-            ::sigaction(signal_number, &earlier_actions[i], nullptr);
-        }
-    }
-    if (info->si_code <= 0) {  // sent by a process, not by a fault
+// when the handler returns; any other signal is sent again, and arrives once the handler has
+// returned.
+extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void*) {
+    hand_over_before_dying();
+    ::sigaction(signal_number, &earlier_actions[signal_number], nullptr);
+    if (!strikes_again(signal_number, info)) {
         ::raise(signal_number);
     }
+}
+
+bool is_ours(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == on_ending_signal;
+}
+
+// Starts the reader with the signals that are sent to the process (kill, a timer) blocked, so
+// that such a signal goes to one of the program's threads: the reader would take a signal that
+// those threads block to wait for it, and, ended while it writes the bytes it holds, would lose
+// them. What the reader's own doing brings about (a fault, a write to a closed pipe, abort)
+// still reaches it.
+std::thread start_reader(std::function<void()> read) {
+    sigset_t sent;
+    sigfillset(&sent);
+    for (const int own :
+         {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGPIPE, SIGXFSZ}) {
+        sigdelset(&sent, own);
+    }
+    struct mask_put_back {
+        sigset_t mask;
+        ~mask_put_back() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } this_threads;
+    ::pthread_sigmask(SIG_BLOCK, &sent, &this_threads.mask);
+    return std::thread(std::move(read));  // takes this thread's mask
 }
 
 // A thread whose stack has run out can run a handler only on a stack of its own. The thread that
@@ -107,34 +202,69 @@ void give_this_thread_a_signal_stack() {
     ::sigaltstack(&ours, nullptr);
 }
 
+// Installs the capture's handler for the signal, keeping what it did before; with
+// `only_where_default` not where the program (or a library) handles or ignores the signal already.
+void take_over(int signal_number, const struct sigaction& action, bool only_where_default) {
+    struct sigaction earlier {};
+    ::sigaction(signal_number, nullptr, &earlier);
+    const bool by_default = (earlier.sa_flags & SA_SIGINFO) == 0 && earlier.sa_handler == SIG_DFL;
+    if (only_where_default && !by_default) {
+        return;
+    }
+    earlier_actions[signal_number] = earlier;
+    taken[signal_number] = ::sigaction(signal_number, &action, nullptr) == 0;
+}
+
 void watch_for_dying(int pipe_out, int real) {
     dying_real = real;
     dying_pipe_out = pipe_out;
+    handing_over = false;
     give_this_thread_a_signal_stack();
     struct sigaction action {};
-    action.sa_sigaction = on_fatal_signal;
+    action.sa_sigaction = on_ending_signal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
-        ::sigaction(fatal_signals[i], &action, &earlier_actions[i]);
+    sigfillset(&action.sa_mask);  // a second signal waits until the pipe is handed on
+    for (const int signal_number : failure_signals) {
+        take_over(signal_number, action, false);
+    }
+    for (const int signal_number : other_ending_signals) {
+        take_over(signal_number, action, true);
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        take_over(signal_number, action, true);
     }
 #ifdef TARVIC_SANITIZED
-    __sanitizer_set_death_callback(pass_on_before_dying);
+    __sanitizer_set_death_callback(hand_over_before_dying);
 #endif
+    watching = true;
 }
 
+// Each signal goes back to what it did before, unless the program has installed a handler of its
+// own since: that one stays.
 void stop_watching_for_dying() {
+    if (!watching.exchange(false)) {
+        return;
+    }
 #ifdef TARVIC_SANITIZED
     __sanitizer_set_death_callback(nullptr);
 #endif
-    for (std::size_t i = 0; i < std::size(fatal_signals); ++i) {
-        ::sigaction(fatal_signals[i], &earlier_actions[i], nullptr);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction now {};
+        if (taken[signal_number] && ::sigaction(signal_number, nullptr, &now) == 0 &&
+            is_ours(now)) {
+            ::sigaction(signal_number, &earlier_actions[signal_number], nullptr);
+        }
+        taken[signal_number] = false;
     }
     dying_pipe_out = -1;
     dying_real = -1;
 }
 
 }  // namespace
+
+// Where what the reader takes from the pipe goes: to the real standard error always, and as lines
+// to the console unless the process is ending by a console's doing.
+enum class handing { to_console, to_real_stderr_only };
 
 // The descriptors of one capture and the thread that reads its pipe.
 struct stderr_capture::state {
@@ -146,10 +276,16 @@ struct stderr_capture::state {
     int wake_in = -1;
     std::string partial;  // the start of a line whose end has not come yet
     std::thread reader;
+    std::atomic<bool> stop_taken{false};
 
-    // The capture in effect, for with_real_stderr and exit().
-    static std::mutex active_mutex;
-    static state* active;
+    // The capture made and not yet destroyed, for with_real_stderr and exit().
+    static std::atomic<state*> current;
+    // Held while a thread other than the reader stops the capture or switches descriptor 2, so
+    // that exit() on a third thread waits for the last lines. The reader never takes it: a
+    // thread that holds it may be waiting for the reader.
+    static std::mutex stop_mutex;
+    // The capture whose pipe this thread reads.
+    static thread_local state* read_here;
 
     ~state() {
         if (real_stream) {
@@ -188,7 +324,7 @@ struct stderr_capture::state {
 
     // Until woken: every byte that comes through the pipe is handed on.
     void read_until_woken() {
-        char buffer[4096];
+        read_here = this;
         pollfd ready[2] = {{pipe_out, POLLIN, 0}, {wake_out, POLLIN, 0}};
         for (;;) {
             if (::poll(ready, 2, -1) < 0) {
@@ -197,24 +333,15 @@ struct stderr_capture::state {
                 }
                 break;
             }
-            if (ready[0].revents != 0) {
-                bytes_in_hand = true;
-                const ssize_t n = ::read(pipe_out, buffer, sizeof buffer);
-                if (n > 0) {
-                    pass_on(buffer, static_cast<std::size_t>(n));
-                } else {
-                    bytes_in_hand = false;
-                }
-                if (n == 0 || (n < 0 && errno != EINTR)) {
-                    break;
-                }
+            if (ready[0].revents != 0 && !pass_on_next(handing::to_console)) {
+                break;
             }
             if (ready[1].revents != 0) {
-                drain();
+                drain(handing::to_console);
                 break;
             }
         }
-        if (!partial.empty()) {
+        if (!partial.empty() && !handing_over) {
             show(partial);
         }
     }
@@ -225,57 +352,87 @@ struct stderr_capture::state {
         }
     }
 
+    // Takes on stopping this capture; false when another thread has taken it on.
+    bool take_stop() { return !stop_taken.exchange(true); }
+
     // Descriptor 2 becomes the real standard error again; whatever was written before is in the
-    // pipe now, and the reader hands it all on before it ends. Caller holds active_mutex.
+    // pipe now, and the reader hands it all on before it ends. Not on the reader.
     void stop() {
         stop_watching_for_dying();
         std::fflush(stderr);
         ::dup2(real, 2);
         wake();
-        if (reader.get_id() == std::this_thread::get_id()) {
-            reader.detach();  // exit() called while a line was handed on: the reader cannot wait
-        } else {
-            reader.join();
+        reader.join();
+    }
+
+    // exit() called by a console listener, on the reader: it cannot wait for itself, so it hands
+    // on here what the pipe still holds, to the real standard error only (the console that ends
+    // the process gets no more lines). A thread that stops the capture meanwhile waits for the
+    // reader, which ends only with the process.
+    void stop_on_reader() {
+        take_stop();
+        stop_watching_for_dying();
+        ::dup2(real, 2);
+        drain(handing::to_real_stderr_only);
+    }
+
+    // exit() ends the process without a destructor for the capture in main(), while the reader
+    // may still hold the last lines: the capture stops first.
+    static void stop_at_exit() {
+        if (read_here) {
+            read_here->stop_on_reader();
+            return;
+        }
+        std::lock_guard lock(stop_mutex);
+        state* s = current;
+        if (s && s->take_stop()) {
+            s->stop();
         }
     }
 
-    static void stop_active() {
-        std::lock_guard lock(active_mutex);
-        if (active) {
-            active->stop();
-            active = nullptr;
-        }
-    }
-
-    // exit() and quick_exit() end the process while the reader may still hold its last lines,
-    // and without a destructor for the capture in main(): the capture in effect stops first.
-    static void stop_active_at_exit() {
+    // quick_exit() may be called by a signal handler that interrupted a thread holding a lock
+    // (the console's, which the reader needs too): it hands the pipe on as a dying process does.
+    static void register_exit_handlers() {
         static std::once_flag registered;
         std::call_once(registered, [] {
-            std::atexit(stop_active);
-            std::at_quick_exit(stop_active);
+            std::atexit(stop_at_exit);
+            std::at_quick_exit(hand_over_before_dying);
         });
     }
 
     // What the pipe still holds once descriptor 2 is the real standard error again.
-    void drain() {
-        char buffer[4096];
+    void drain(handing to) {
         ::fcntl(pipe_out, F_SETFL, ::fcntl(pipe_out, F_GETFL) | O_NONBLOCK);
-        for (;;) {
-            const ssize_t n = ::read(pipe_out, buffer, sizeof buffer);
-            if (n > 0) {
-                pass_on(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                return;
-            }
+        while (pass_on_next(to)) {
         }
     }
 
-    // The bytes as they came to the real standard error, and each whole line to the console.
-    void pass_on(const char* bytes, std::size_t size) {
-        console::write_to_stderr({bytes, size});
-        bytes_in_hand = false;
-        partial.append(bytes, size);
+    // Takes what the pipe holds (at most a buffer's worth) and hands it on; false at the pipe's
+    // end, when it holds nothing (non-blocking), or when a dying process hands it on itself.
+    bool pass_on_next(handing to) {
+        bytes_held_by = ::gettid();
+        if (handing_over) {
+            bytes_held_by = 0;
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(pipe_out, buffer, sizeof buffer);
+        if (n <= 0) {
+            bytes_held_by = 0;
+            return n < 0 && errno == EINTR;
+        }
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        console::write_to_stderr(bytes);
+        bytes_held_by = 0;
+        if (to == handing::to_console) {
+            show_lines(bytes);
+        }
+        return true;
+    }
+
+    // Each whole line to the console; they stand on the real standard error already.
+    void show_lines(std::string_view bytes) {
+        partial.append(bytes);
         std::size_t start = 0;
         for (std::size_t end; (end = partial.find('\n', start)) != std::string::npos;
              start = end + 1) {
@@ -288,8 +445,7 @@ struct stderr_capture::state {
         }
     }
 
-    // The line stands on the real standard error already: a console that fails loses only its
-    // own copy, and nothing of it comes back here.
+    // A console that fails loses only its own copy, and nothing of it comes back here.
     static void show(std::string_view line) {
         const console::output_scope handing_on;
         try {
@@ -299,15 +455,16 @@ struct stderr_capture::state {
     }
 };
 
-std::mutex stderr_capture::state::active_mutex;
-stderr_capture::state* stderr_capture::state::active = nullptr;
+std::atomic<stderr_capture::state*> stderr_capture::state::current{nullptr};
+std::mutex stderr_capture::state::stop_mutex;
+thread_local stderr_capture::state* stderr_capture::state::read_here = nullptr;
 
 stderr_capture::stderr_capture() {
     auto made = std::make_unique<state>();
     if (!made->open()) {
         return;
     }
-    made->reader = std::thread([s = made.get()] { s->read_until_woken(); });
+    made->reader = start_reader([s = made.get()] { s->read_until_woken(); });
     console::set_real_stderr(made->real_stream);
     std::fflush(stderr);
     if (::dup2(made->pipe_in, 2) < 0) {
@@ -317,9 +474,8 @@ stderr_capture::stderr_capture() {
         return;
     }
     watch_for_dying(made->pipe_out, made->real);
-    state::stop_active_at_exit();
-    std::lock_guard lock(state::active_mutex);
-    state::active = made.get();
+    state::register_exit_handlers();
+    state::current = made.get();
     state_ = std::move(made);
 }
 
@@ -327,14 +483,25 @@ stderr_capture::~stderr_capture() {
     if (!state_) {
         return;
     }
-    state::stop_active();  // this one, unless exit() has stopped it already
+    std::unique_lock lock(state::stop_mutex);
+    if (!state_->take_stop()) {
+        // exit(), under way on another thread, has stopped the capture or is stopping it, and
+        // ends the process: what it uses must stay until then.
+        lock.unlock();
+        static_cast<void>(state_.release());
+        for (;;) {
+            ::pause();
+        }
+    }
+    state_->stop();
+    state::current = nullptr;
     console::set_real_stderr(nullptr);
 }
 
 void stderr_capture::with_real_stderr(const std::function<void()>& start) {
-    std::lock_guard lock(state::active_mutex);
-    const state* active = state::active;
-    if (!active) {
+    std::lock_guard lock(state::stop_mutex);
+    const state* active = state::current;
+    if (!active || active->stop_taken) {
         start();
         return;
     }

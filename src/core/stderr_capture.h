@@ -2,11 +2,12 @@
 // While it lives, the process's standard error (descriptor 2) is a pipe that a thread of its own
 // reads: every byte goes on at once to the real standard error, and every line also to the log
 // sink, which shows it in the console. The sink writes its own lines straight to the real standard
-// error, so no line is fed back into the pipe or written twice. A process that dies of a fatal
-// signal (or a sanitizer's report) first hands what the pipe still holds to the real standard
-// error, and then dies of it as it would without the capture; one that calls exit() stops the
-// capture first. One per process, made where the program starts. On Windows standard error stays
-// as it is.
+// error, so no line is fed back into the pipe or written twice. A process that a signal ends
+// (any whose default action ends it), a sanitizer's report or quick_exit() first hands what the
+// pipe still holds to the real standard error, without waiting for long on a reader of it, and
+// then ends as it would without the capture; one that calls exit() stops the capture first. One
+// per process, made where the program starts, before its other threads. On Windows standard error
+// stays as it is.
 
 #include <cstddef>
 #include <functional>
@@ -18,6 +19,8 @@ class stderr_capture {
   public:
     stderr_capture();
     // Puts the real standard error back, hands on what is still in the pipe and ends the thread.
+    // While exit() is under way on another thread, that thread does so, and this waits for the
+    // end of the process.
     ~stderr_capture();
     stderr_capture(const stderr_capture&) = delete;
     stderr_capture& operator=(const stderr_capture&) = delete;

@@ -1,11 +1,16 @@
 #include "core/stderr_capture.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,8 @@
 #include <vector>
 
 #include "core/console.h"
+#include "forked_child.h"
+#include "holding_console.h"
 #include "real_stderr.h"
 
 // The children of the tests below exit on purpose while another thread still writes: the thread
@@ -29,7 +36,11 @@ extern "C" const char* __tsan_default_options() {
 namespace tarvic {
 namespace {
 
+using testing::child_end;
+using testing::child_output;
+using testing::holding_console;
 using testing::real_stderr;
+using testing::run_in_child;
 
 // The lines that reach the console.
 class console_lines {
@@ -143,58 +154,6 @@ TEST(StderrCaptureDeathTest, AProcessThatAbortsStillSaysItsLastWords) {
         "the last words");
 }
 
-// How a child process ended, and all that reached its real standard error.
-struct child_end {
-    int status = 0;  // as waitpid() gives it
-    std::string real_stderr;
-
-    bool said(const std::string& text) const { return real_stderr.find(text) != std::string::npos; }
-};
-
-std::string killed_by(int signal) {
-    return std::string("killed by ") + ::strsignal(signal);
-}
-
-std::string describe(int status) {
-    return WIFSIGNALED(status) ? killed_by(WTERMSIG(status))
-                               : "exited with " + std::to_string(WEXITSTATUS(status));
-}
-
-// Runs `body` in a child process whose real standard error is a pipe that this process reads to
-// its end. A body that returns ends the child with status 0.
-child_end run_in_child(const std::function<void()>& body) {
-    int out[2];
-    if (::pipe(out) != 0) {
-        throw std::runtime_error("no pipe for a child");
-    }
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        throw std::runtime_error("no child process");
-    }
-    if (pid == 0) {
-        ::dup2(out[1], 2);
-        ::close(out[0]);
-        ::close(out[1]);
-        body();
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    child_end end;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            end.real_stderr.append(buffer, static_cast<std::size_t>(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    ::close(out[0]);
-    while (::waitpid(pid, &end.status, 0) < 0 && errno == EINTR) {
-    }
-    return end;
-}
-
 // A fatal signal sent by kill() ends the process at once, by that signal, as it would without
 // the capture (a sanitizer that takes the signal reports it and exits).
 TEST(StderrCaptureEnd, AFatalSignalSentByKillEndsTheProcessAfterItsLastWords) {
@@ -206,8 +165,89 @@ TEST(StderrCaptureEnd, AFatalSignalSentByKillEndsTheProcessAfterItsLastWords) {
             raw_write("the last words\n");
             ::kill(::getpid(), signal);
         });
-        EXPECT_EQ(describe(captured.status), describe(alone.status));
-        EXPECT_TRUE(captured.said("the last words\n")) << captured.real_stderr;
+        EXPECT_EQ(captured.how(), alone.how());
+        EXPECT_TRUE(captured.said("the last words\n")) << captured.output;
+    }
+}
+
+// Every signal whose default action ends the process (but SIGKILL, which no process sees).
+std::vector<int> ending_signals() {
+    std::vector<int> all = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
+                            SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,
+                            SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                            SIGSYS,  SIGSTKFLT, SIGIO,   SIGPWR,  SIGRTMIN,  SIGRTMAX};
+    return all;
+}
+
+// The signal as the system would act on it, whatever the test itself inherited.
+void with_its_default_action(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+child_end without_the_capture_ended_by(int signal) {
+    return run_in_child([&] {
+        with_its_default_action(signal);
+        ::kill(::getpid(), signal);
+    });
+}
+
+// However it comes, a signal that ends the process first hands on what the pipe still holds,
+// then ends the process as it would without the capture.
+TEST(StderrCaptureEnd, AnEndingSignalHandsOnWhatThePipeHoldsBehindALaggingConsole) {
+    for (const int signal : ending_signals()) {
+        SCOPED_TRACE(::strsignal(signal));
+        const child_end alone = without_the_capture_ended_by(signal);
+        const child_end captured = run_in_child([&] {
+            with_its_default_action(signal);
+            const stderr_capture capture;
+            holding_console console;
+            raw_write("the first line\n");
+            console.wait_until_holding();
+            raw_write("the last words\n");
+            ::kill(::getpid(), signal);
+        });
+        EXPECT_EQ(captured.how(), alone.how());
+        EXPECT_TRUE(captured.said("the first line\nthe last words\n")) << captured.output;
+    }
+}
+
+// In a child: waits, up to a deadline, for a state of the process that nothing signals.
+void wait_until(const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!holds() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+}
+
+// Waits until the capture's thread has taken all that was written to the pipe.
+void wait_until_the_pipe_is_read() {
+    wait_until([] {
+        int unread = 0;
+        return ::ioctl(2, FIONREAD, &unread) != 0 || unread == 0;
+    });
+}
+
+// A real standard error that takes nothing more (its reader has stopped) neither keeps a dying
+// process alive nor changes how it ends.
+TEST(StderrCaptureEnd, AnEndingSignalEndsTheProcessWhenTheRealStandardErrorIsFull) {
+    for (const int signal : ending_signals()) {
+        SCOPED_TRACE(::strsignal(signal));
+        const child_end alone = without_the_capture_ended_by(signal);
+        const child_end captured = run_in_child(
+            [&] {
+                with_its_default_action(signal);
+                const stderr_capture capture;
+                raw_write("a line for which the real standard error has no room\n");
+                wait_until_the_pipe_is_read();  // the reader is held up, writing that line
+                raw_write("the last words\n");
+                ::kill(::getpid(), signal);
+            },
+            child_output::full);
+        EXPECT_EQ(captured.how(), alone.how());
     }
 }
 
@@ -263,9 +303,9 @@ TEST(StderrCaptureEnd, AStackOverflowEndsWithItsReportAfterTheLastWords) {
             raw_write("the last words\n");
             overflow_stack(0);
         });
-        EXPECT_EQ(describe(captured.status), describe(alone.status));
-        EXPECT_TRUE(captured.said("the last words\n" + first_line(alone.real_stderr)))
-            << captured.real_stderr;
+        EXPECT_EQ(captured.how(), alone.how());
+        EXPECT_TRUE(captured.said("the last words\n" + first_line(alone.output)))
+            << captured.output;
     }
 }
 
@@ -277,8 +317,8 @@ TEST(StderrCaptureEnd, ALineWrittenJustBeforeExitReachesTheRealStandardError) {
         void (*end_process)();
     };
     constexpr int runs = 20;
-    for (const ending& way : {ending{"exit", [] { std::exit(0); }},
-                              ending{"quick_exit", [] { std::quick_exit(0); }}}) {
+    for (const ending& way :
+         {ending{"exit", [] { std::exit(0); }}, ending{"quick_exit", [] { std::quick_exit(0); }}}) {
         int lost = 0;
         for (int run = 0; run < runs; ++run) {
             const child_end end = run_in_child([&] {
@@ -286,7 +326,7 @@ TEST(StderrCaptureEnd, ALineWrittenJustBeforeExitReachesTheRealStandardError) {
                 raw_write("the last line\n");
                 way.end_process();
             });
-            ASSERT_EQ(describe(end.status), "exited with 0") << way.name;
+            ASSERT_EQ(end.how(), "exited with 0") << way.name;
             lost += end.said("the last line\n") ? 0 : 1;
         }
         EXPECT_EQ(lost, 0) << way.name << ": the last line was lost in " << lost << " of " << runs
@@ -313,14 +353,155 @@ TEST(StderrCaptureEnd, ExitWhileAnotherThreadWritesNeitherCrashesNorLosesTheLast
             raw_write("the last line\n");
             std::exit(0);
         });
-        if (describe(end.status) != "exited with 0") {
-            first_crash = first_crash.empty() ? describe(end.status) : first_crash;
+        if (end.how() != "exited with 0") {
+            first_crash = first_crash.empty() ? end.how() : first_crash;
             ++crashed;
         }
         lost += end.said("the last line\n") ? 0 : 1;
     }
     EXPECT_EQ(crashed, 0) << "of " << runs << " runs; the first " << first_crash;
     EXPECT_EQ(lost, 0) << "of " << runs << " runs lost the last line";
+}
+
+// A program may block a signal in its threads and wait for it: the capture's thread, made
+// before, does not take it.
+TEST(StderrCaptureEnd, ASignalThatTheProgramWaitsForIsNotTakenByTheCapturesThread) {
+    for (const int signal : {SIGTERM, SIGUSR1}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const child_end end = run_in_child([&] {
+            with_its_default_action(signal);
+            const stderr_capture capture;
+            sigset_t awaited;
+            sigemptyset(&awaited);
+            sigaddset(&awaited, signal);
+            ::pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
+            console_lines console;
+            ::kill(::getpid(), signal);
+            // The capture's thread wakes for this line: a signal that it could take would reach
+            // it before it hands the line on.
+            raw_write("after the signal\n");
+            wait_until([&] { return !console.all().empty(); });
+            const timespec deadline{10, 0};
+            if (::sigtimedwait(&awaited, nullptr, &deadline) == signal) {
+                raw_write("waited for and taken\n");
+            }
+        });
+        EXPECT_EQ(end.how(), "exited with 0");
+        EXPECT_TRUE(end.said("waited for and taken\n")) << end.output;
+    }
+}
+
+// A signal handler may end the process with quick_exit() while the thread it interrupted holds
+// the console's lock, writing a line, or while the capture's thread is held up by a real
+// standard error that takes nothing more: what runs at quick_exit() waits for neither.
+TEST(StderrCaptureEnd, QuickExitFromASignalHandlerEndsTheProcess) {
+    struct shape {
+        const char* name;
+        child_output output;
+        int runs;  // read at once, the lock is met by chance
+    };
+    for (const auto& [name, output, runs] :
+         {shape{"read at once", child_output::read, 20}, shape{"full", child_output::full, 3}}) {
+        SCOPED_TRACE(name);
+        int hung = 0;
+        for (int run = 0; run < runs; ++run) {
+            const child_end end = run_in_child(
+                [] {
+                    const stderr_capture capture;
+                    ::signal(SIGUSR1, [](int) { std::quick_exit(0); });
+                    std::thread([interrupted = ::pthread_self()] {
+                        raw_write("taken by the capture's thread\n");
+                        wait_until_the_pipe_is_read();
+                        ::pthread_kill(interrupted, SIGUSR1);
+                    }).detach();
+                    for (;;) {
+                        console::print("printed by the interrupted thread");
+                        raw_write("written by the interrupted thread\n");
+                    }
+                },
+                output);
+            ASSERT_TRUE(end.hung || end.how() == "exited with 0") << end.how();
+            hung += end.hung ? 1 : 0;
+        }
+        EXPECT_EQ(hung, 0) << "of " << runs << " runs";
+    }
+}
+
+// Whether descriptor 2 is the file that `real` describes.
+bool descriptor_2_is(const struct stat& real) {
+    struct stat now {};
+    return ::fstat(2, &now) == 0 && now.st_dev == real.st_dev && now.st_ino == real.st_ino;
+}
+
+// A listener of the console calls exit() on the capture's own thread, which cannot wait for
+// itself: while main() goes on, or while main() is destroying the capture (and so waits for that
+// thread). The process ends, and a line still in the pipe reaches the real standard error.
+TEST(StderrCaptureEnd, ExitOnTheCapturesThreadHandsOnWhatThePipeHolds) {
+    for (const bool destroying : {false, true}) {
+        SCOPED_TRACE(destroying ? "while main() destroys the capture" : "while main() goes on");
+        const child_end end = run_in_child([&] {
+            struct stat real {};
+            ::fstat(2, &real);
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool exiting = false;
+            bool last_line_written = false;
+            const auto wait_for = [&](const bool& flag) {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return flag; });
+            };
+            const auto set = [&](bool& flag) {
+                std::lock_guard lock(mutex);
+                flag = true;
+                changed.notify_all();
+            };
+            console::add_listener([&](const std::string& line) {
+                if (line != "exit now") {
+                    return;
+                }
+                set(exiting);
+                wait_for(last_line_written);
+                if (destroying) {  // until main() is inside the destructor
+                    wait_until([&] { return descriptor_2_is(real); });
+                }
+                std::exit(0);
+            });
+            {
+                const stderr_capture capture;
+                raw_write("exit now\n");
+                wait_for(exiting);
+                raw_write("the last line\n");
+                set(last_line_written);
+                const bool never = false;
+                if (!destroying) {
+                    wait_for(never);  // main() goes on, until exit() ends the process
+                }
+            }
+        });
+        EXPECT_EQ(end.how(), "exited with 0");
+        EXPECT_TRUE(end.said("exit now\nthe last line\n")) << end.output;
+    }
+}
+
+// A handler that the program installs after the capture is made stays in place when the capture
+// ends.
+TEST(StderrCaptureEnd, AHandlerInstalledAfterTheCaptureStaysWhenTheCaptureEnds) {
+    for (const int signal : {SIGSEGV, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const child_end end = run_in_child([&] {
+            with_its_default_action(signal);
+            {
+                const stderr_capture capture;
+                ::signal(signal, [](int) {
+                    constexpr char report[] = "handled by the program\n";
+                    [[maybe_unused]] const auto written = ::write(2, report, sizeof report - 1);
+                });
+            }
+            ::kill(::getpid(), signal);
+        });
+        EXPECT_EQ(end.how(), "exited with 0");
+        EXPECT_TRUE(end.said("handled by the program\n")) << end.output;
+    }
 }
 
 }  // namespace
