@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <iterator>
 #endif
 
@@ -20,8 +21,15 @@ namespace {
 constexpr int stop_signals[] = {SIGINT, SIGTERM};
 struct sigaction earlier_actions[std::size(stop_signals)];
 int signal_pipe[2] = {-1, -1};
-std::atomic<bool> stop_asked{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// When the first stop signal came, on the monotonic clock in nanoseconds; 0 before it.
+std::atomic<long long> first_stop_at{0};
+static_assert(std::atomic<long long>::is_always_lock_free);
+
+long long monotonic_now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec + 1;  // never 0
+}
 
 // The signal as if this handler had never been there: whoever had it before (the capture of
 // standard error, which hands on its last lines) or the default action, which ends the process.
@@ -40,8 +48,12 @@ void end_by(int signal_number) {
 
 // Only async-signal-safe calls here; the GUI thread does the rest.
 void on_stop_signal(int signal_number) {
-    if (stop_asked.exchange(true)) {
-        end_by(signal_number);
+    const long long now = monotonic_now();
+    long long first = 0;
+    if (!first_stop_at.compare_exchange_strong(first, now)) {
+        if (now - first >= std::chrono::nanoseconds(one_stop_request).count()) {
+            end_by(signal_number);
+        }
         return;
     }
     const int saved_errno = errno;

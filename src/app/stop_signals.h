@@ -3,6 +3,7 @@
 // SIGINT and SIGTERM become an orderly stop on the GUI thread, and a reader of their output that
 // goes away does not end them.
 
+#include <chrono>
 #include <functional>
 
 namespace tarvic {
@@ -13,7 +14,11 @@ void ignore_closed_output();
 
 // `stop` runs on the GUI thread at the first SIGINT or SIGTERM. Once it is asked for, a further
 // one ends the process at once, with that signal's status, as it would without this (the orderly
-// stop may be stuck behind a busy GUI thread).
+// stop may be stuck behind a busy GUI thread) - unless it comes within `one_stop_request` of the
+// first: that is the same request reaching the program twice (a terminal's Ctrl-C reaches both
+// the script that started the program and the program, and the script passes it on; a signal to
+// the whole process group likewise).
 void on_stop_signals(std::function<void()> stop);
+inline constexpr std::chrono::milliseconds one_stop_request{1000};
 
 }  // namespace tarvic

@@ -1,5 +1,5 @@
 // SIGINT and SIGTERM in a program with a window: the first asks for an orderly stop on the GUI
-// thread, a further one ends the process at once.
+// thread, a further one ends the process at once, but for the same request reaching it twice.
 #include "app/stop_signals.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/console.h"
 #include "core/stderr_capture.h"
@@ -65,11 +66,50 @@ TEST(StopSignals, ASecondSignalWhileTheStopIsPendingEndsTheProcessAtOnceByThatSi
         ASSERT_TRUE(program.read_until("ready\n"));
         ::kill(program.pid(), first);
         ASSERT_TRUE(program.wait_until_delivered(first));
+        // A person who sees nothing happen asks again.
+        std::this_thread::sleep_for(one_stop_request + std::chrono::milliseconds(100));
         ::kill(program.pid(), second);
         const child_end end = program.wait();
         EXPECT_EQ(end.how(), killed_by(second));
         EXPECT_TRUE(end.said("the last words\n")) << end.output;
         EXPECT_FALSE(end.said("the orderly stop")) << end.output;
+    }
+}
+
+// A program with a window whose GUI thread is free: the orderly stop ends its event loop once
+// the test says so on its standard input, as closing in order takes a while.
+void free_program() {
+    const stderr_capture capture;
+    int argc = 1;
+    char name[] = "free_program";
+    char* argv[] = {name, nullptr};
+    QCoreApplication qt(argc, argv);
+    on_stop_signals([] {
+        console::print("the orderly stop");
+        char go = 0;
+        [[maybe_unused]] const auto taken = ::read(0, &go, 1);
+        QCoreApplication::quit();
+    });
+    console::print("ready");
+    QCoreApplication::exec();
+}
+
+// A terminal's Ctrl-C reaches both the program and the script that started it, which passes it
+// on; a signal to the whole process group reaches the program and the script alike.
+TEST(StopSignals, TheSameRequestReachingTheProgramTwiceStopsItInOrder) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal));
+        forked_child program(free_program);
+        ASSERT_TRUE(program.read_until("ready\n"));
+        ::kill(program.pid(), signal);
+        // The second comes once the first is taken, as a script's does.
+        ASSERT_TRUE(program.wait_until_delivered(signal));
+        ::kill(program.pid(), signal);
+        ASSERT_TRUE(program.wait_until_delivered(signal));
+        program.write_input("\n");
+        const child_end end = program.wait();
+        EXPECT_EQ(end.how(), "exited with 0");
+        EXPECT_TRUE(end.said("the orderly stop")) << end.output;
     }
 }
 
