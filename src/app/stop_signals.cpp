@@ -27,7 +27,7 @@ static_assert(std::atomic<long long>::is_always_lock_free);
 
 long long monotonic_now() {
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+    ::clock_gettime(CLOCK_MONOTONIC, &now);                 // async-signal-safe
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec + 1;  // never 0
 }
 

@@ -34,8 +34,7 @@ enum class entry_kind { temperature, voltage, current };
 
 const QString entry_style =
     "QWidget { background-color: white; color: black; border: 1px solid black; }";
-const QString unit_style =
-    "QWidget { background-color: transparent; color: black; border: 0px; }";
+const QString unit_style = "QWidget { background-color: transparent; color: black; border: 0px; }";
 const QString region_style =
     "QWidget { background-color: transparent; color: darkBlue; text-align: center; border: 1px "
     "solid white; }";
@@ -446,7 +445,8 @@ void Ui_JEITA::commit(jeita_entry& e) {
                "set per cell.");
         return;
     }
-    store_channel_data(e.field, real_text(*number / cells), e.edit);
+    store_channel_data(e.field, real_text(*number / cells), e.edit,
+                       {.typed = typed, .unit = "V", .per_field_value = double(cells)});
 }
 
 // Nothing is written: the entry keeps the text and the focus, and says why beside itself.
@@ -458,12 +458,12 @@ void Ui_JEITA::refuse(jeita_entry& e, const QString& why) {
 }
 
 void Ui_JEITA::store_channel_data(const std::string& field, const std::string& text,
-                                  QWidget* widget) {
+                                  QWidget* widget, const entered_value& entered) {
     if (widget) {
         widget->clearFocus();
     }
     if (write_channel_list_) {
-        write_channel_list_(field, text);
+        write_channel_list_(field, text, entered);
     }
 }
 
@@ -573,8 +573,8 @@ double Ui_JEITA::value_of(const std::string& field) const {
 
 jeita_page* jeita_tab(Ui_MainWindow& window, const Tarvic& chip) {
     return &Ui_JEITA::getInstance(
-        [&window](const std::string& field, const std::string& text) {
-            window.write_channel_list(field, text);
+        [&window](const std::string& field, const std::string& text, const entered_value& entered) {
+            window.write_channel_list(field, text, entered);
         },
         &chip);
 }

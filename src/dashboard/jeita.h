@@ -27,8 +27,10 @@ class Ui_MainWindow;
 class Ui_JEITA : public jeita_page {
     Q_OBJECT
   public:
-    // Where edits go: a bit-field name and the text to convert through the field's format.
-    using write_path = std::function<void(const std::string& field, const std::string& text)>;
+    // Where edits go: a bit-field name, the text to convert through the field's format, and the
+    // value as the entry took it.
+    using write_path = std::function<void(const std::string& field, const std::string& text,
+                                          const entered_value& entered)>;
 
     // The page of the pass: the first call makes it, later calls return it and ignore their
     // arguments. Fails with "Ui_JEITA - Channel Group is required....!" without a chip object.
@@ -47,7 +49,8 @@ class Ui_JEITA : public jeita_page {
     void draw_graph_jeita() override;
 
     // Releases the widget's keyboard focus (when one is given), then writes the text.
-    void store_channel_data(const std::string& field, const std::string& text, QWidget* widget);
+    void store_channel_data(const std::string& field, const std::string& text, QWidget* widget,
+                            const entered_value& entered = {});
     void sync_chip_object(const Tarvic* chip);
 
     // What the current strip and chart hold (null, or 0, before they are built).

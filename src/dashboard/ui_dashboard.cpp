@@ -484,7 +484,7 @@ void Ui_Dashboard::store_channel_data(const std::string& channel, const std::str
     if (wgt) {
         wgt->clearFocus();
     }
-    window_.write_channel_list(channel, data, unit.toStdString());
+    window_.write_channel_list(channel, data, {data, unit.toStdString(), 1});
 }
 
 void Ui_Dashboard::handleButton_Clear(alert_box* ob) {

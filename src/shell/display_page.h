@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "shell/engineering_tab.h"
@@ -13,6 +14,17 @@ namespace tarvic {
 class Tarvic;
 class Ui_MainWindow;
 class background_worker;
+
+// A value as a page's entry took it, which the status line tells in the entry's own terms when
+// the field could take it only clamped to its nearest end: the text the user typed (empty: the
+// text written), the entry's unit (V/cell for a battery-voltage limit; empty: the field's own),
+// and how many of the field's values one of the entry's holds (the cells of a pack voltage that
+// is written per cell).
+struct entered_value {
+    std::string typed;
+    std::string unit;
+    double per_field_value = 1;
+};
 
 class display_page : public QWidget {
     Q_OBJECT

@@ -73,20 +73,21 @@ QScrollArea* scrolling(QWidget* page) {
 // short enough to be read whole on the status line at the window's own width:
 // "14.4 is too high: the highest, 12.61 V/block, written".
 QString clamped_write_text(const field_formatter& item, const std::string& typed,
-                           const value& written_raw, const std::string& unit) {
+                           const value& written_raw, const entered_value& entered) {
     const value written = item.format(written_raw, false);
     std::string shown = to_text(written);
     std::string side = "out of range: the nearest";
     if (written.is_number()) {
         const double end = written.as_real();
-        shown = to_text(std::round(end * 100) / 100);
+        shown = to_text(std::round(end * entered.per_field_value * 100) / 100);
         if (const auto range = item.shown_range()) {
             const bool high = std::abs(end - range->second) <= std::abs(end - range->first);
             side = high ? "too high: the highest" : "too low: the lowest";
         }
     }
-    const std::string units = unit.empty() ? item.units() : unit;
-    return QString::fromStdString(trimmed(typed) + " is " + side + ", " + shown +
+    const std::string units = entered.unit.empty() ? item.units() : entered.unit;
+    const std::string as_typed = entered.typed.empty() ? typed : entered.typed;
+    return QString::fromStdString(trimmed(as_typed) + " is " + side + ", " + shown +
                                   (units.empty() ? "" : " " + units) + ", written");
 }
 
@@ -261,7 +262,7 @@ void Ui_MainWindow::add_display_item(const std::string& name, QWidget& widget) {
 }
 
 void Ui_MainWindow::write_channel_list(const std::string& name, const std::string& typed,
-                                       const std::string& unit) {
+                                       const entered_value& entered) {
     if (!display_item_list_.contains(name)) {
         return;
     }
@@ -276,7 +277,7 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         if (!converted.clamp_warning.empty()) {
             // The field's nearest end is written; the user learns what, not only the console.
             console::print(converted.clamp_warning);
-            show_write_warning(clamped_write_text(item, typed, converted.raw, unit));
+            show_write_warning(clamped_write_text(item, typed, converted.raw, entered));
         }
     } catch (const std::exception& failure) {
         // Nothing is written; the user sees why on the status line, not only in the console.

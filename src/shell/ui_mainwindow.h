@@ -72,11 +72,10 @@ class Ui_MainWindow : public QMainWindow {
     void add_display_item(const std::string& name, QWidget& widget);
     // A page's typed value: converted through the field's format and sent as a one-pair list.
     // Fields of no tab shown so far are dropped. A text the field cannot take writes nothing;
-    // the reason shows on the status line and in the console. `unit` is the unit in which the
-    // page's entry takes the value (V/cell for a battery-voltage limit), which the status line
-    // uses when the value had to be clamped; empty for the field's own.
+    // the reason shows on the status line and in the console. A value beyond the field's range
+    // is written as its nearest end, which the status line tells as the entry took it.
     void write_channel_list(const std::string& name, const std::string& typed,
-                            const std::string& unit = {});
+                            const entered_value& entered = {});
     // Closing by the end of the pass, which does not end the program.
     void release();
 

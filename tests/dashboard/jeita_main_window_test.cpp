@@ -12,10 +12,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "dashboard/jeita.h"
 #include "engine/tarvic.h"
 #include "maps/variants.h"
+#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"
@@ -66,14 +68,16 @@ class JeitaTab : public ::testing::Test {
         custom_widgets().gl_board_info->set_identity("KP0", "1.4.2");
         chip = std::make_unique<Tarvic>(
             variants::module_for_edition("KP0"), [](int, int) { return value(0); },
-            [](int, int, std::uint16_t) {}, false, [](int, const std::set<int>& codes) {
+            [](int, int, std::uint16_t) {}, false,
+            [](int, const std::set<int>& codes) {
                 std::map<int, value> words;
                 for (int code : codes) {
                     words[code] = 0;
                 }
                 return words;
             });
-        session_config config{AppPaths::for_machine(home.path(), {}, {}), pages_with_jeita(),
+        session_config config{AppPaths::for_machine(home.path(), {}, {}),
+                              pages_with_jeita(),
                               {[] { return board_recorded(); }, [] {}}};
         app = std::make_unique<GUI_Application>(chip.get(), config);
     }
@@ -125,6 +129,13 @@ TEST_F(JeitaTab, ANewCellCountRebuildsOnceAndTheWindowFeedsTheNewEntries) {
     ASSERT_EQ(writes.count(), 1);
     const auto sent = writes.at(0).at(0).value<write_list>();
     EXPECT_EQ(sent, write_list({{"vcharge_jeita_2", value(31)}}));
+
+    // A pack voltage beyond the field is written as its top, and told as the entry took it.
+    type_and_return(w, *page.entry("vcharge_jeita_2"), "99");
+    const double top_per_cell = w.display_item("vcharge_jeita_2")->shown_range()->second;
+    EXPECT_EQ(w.findChild<elided_label*>("statusBar_write_warning")->full_text(),
+              QString("99 is too high: the highest, %1 V, written")
+                  .arg(std::round(top_per_cell * 3 * 100) / 100));
 }
 
 TEST_F(JeitaTab, TheJeitaTabBeforeAnyCellCountAsksForOne) {
@@ -230,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Editions, JeitaEdits,
 
 TEST_F(JeitaOnTheBoard, ALeadAcidBoardHasNoJeitaTab) {
     run("YR0", [&](Ui_MainWindow& w) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return custom_widgets().gl_cell_count > 0; },
-                                    deadline_ms));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return custom_widgets().gl_cell_count > 0; }, deadline_ms));
         EXPECT_EQ(tab_index(w, "JEITA"), -1);
         EXPECT_EQ(w.JEITA, nullptr);
     });

@@ -43,7 +43,7 @@ class JeitaPage : public ::testing::Test {
         chip = quiet_chip(module);
         custom_widgets().gl_cell_count = cells;
         page.reset(&Ui_JEITA::getInstance(
-            [this](const std::string& field, const std::string& text) {
+            [this](const std::string& field, const std::string& text, const entered_value&) {
                 written.emplace_back(field, text);
             },
             chip.get()));

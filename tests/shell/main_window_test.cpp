@@ -286,14 +286,16 @@ TEST_F(MainWindow, AWriteWarningStaysLongEnoughToReadOrUntilTheNextWrite) {
 TEST_F(MainWindow, AClampedValueIsToldWholeInTheEntrysUnit) {
     struct case_t {
         std::string field;
-        std::string typed;
-        std::string unit;
+        std::string text;
+        entered_value entered;
         QString said;
     };
     const std::vector<case_t> cases = {
-        {"vin", "99999", "", "99999 is too high: the highest, 54.04 V, written"},
-        {"vin", " -99999 ", "", "-99999 is too low: the lowest, -54.04 V, written"},
-        {"vbat", "14.4", "V/cell", "14.4 is too high: the highest, 6.3 V/cell, written"},
+        {"vin", "99999", {}, "99999 is too high: the highest, 54.04 V, written"},
+        {"vin", " -99999 ", {}, "-99999 is too low: the lowest, -54.04 V, written"},
+        {"vbat", "14.4", {"", "V/cell", 1}, "14.4 is too high: the highest, 6.3 V/cell, written"},
+        // A pack voltage of two cells, written per cell.
+        {"vbat", "14.4", {"28.8", "V", 2}, "28.8 is too high: the highest, 12.61 V, written"},
     };
     Ui_MainWindow& window = start();
     window.fit_to_screen(QRect(0, 0, 1920, 1080));
@@ -301,7 +303,7 @@ TEST_F(MainWindow, AClampedValueIsToldWholeInTheEntrysUnit) {
     QTRY_COMPARE_WITH_TIMEOUT(window.width(), 1080, 5000);
     auto* box = window.findChild<elided_label*>("statusBar_write_warning");
     for (const auto& c : cases) {
-        window.write_channel_list(c.field, c.typed, c.unit);
+        window.write_channel_list(c.field, c.text, c.entered);
         EXPECT_EQ(box->full_text(), c.said) << c.field;
         EXPECT_EQ(box->text(), c.said) << c.field;  // whole, no ellipsis
     }
