@@ -124,6 +124,11 @@ void qlv_lab_gui_main_window::set_passive_observer_mode(bool passive) {
     setWindowTitle(title_);
     connect(this, &qlv_lab_gui_main_window::resize_main_window, tabs_,
             &tab_group::resize_main_window_slot);
+    // A continuous read that the settings file switched on asked for its first read before
+    // anything carried it; it asks again now.
+    if (tab_view* active = tabs_->active_tab()) {
+        active->wake();
+    }
 }
 
 void qlv_lab_gui_main_window::receive_channel_data(const channel_data_map& data) {

@@ -112,7 +112,7 @@ TEST_F(session_on_board,
        the_engineering_tab_reads_for_itself_and_the_dashboard_refresh_comes_back) {
     app = std::make_unique<GUI_Application>(&sim.chip, config);
     ASSERT_EQ(tabs().tabText(tabs().currentIndex()), "Dashboard");
-    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->updates > 0; }, 5000));
 
     show_tab("Engineering");
     tab_view& view = *browser().active_tab();
@@ -120,14 +120,16 @@ TEST_F(session_on_board,
     view.selector()->box("system_settings")->setChecked(true);
     display_item& vbat = *view.group()->find_item("vbat");
     view.group()->request_read_all();
-    QTRY_VERIFY_WITH_TIMEOUT(vbat.text() != "vbat: None", 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vbat.text() != "vbat: None"; }, 5000));
 
     // A write goes through the worker and is read back at once.
     display_item& suspend = *view.group()->find_item("suspend_charger");
     QSignalSpy reads(&browser(), &tab_group::request_read_channel_list);
     suspend.write_preset("True");
     EXPECT_EQ(reads.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(suspend.text(), QString("suspend_charger: True"), 5000);
+    static_cast<void>(
+        QTest::qWaitFor([&] { return suspend.text() == QString("suspend_charger: True"); }, 5000));
+    ASSERT_EQ(suspend.text(), QString("suspend_charger: True"));
     EXPECT_EQ((sim.reg(config_bits) >> 5) & 1, 1);
 
     const int while_away = dashboard->updates;
@@ -138,7 +140,7 @@ TEST_F(session_on_board,
     EXPECT_EQ(dashboard->updates, while_away);
 
     show_tab("Dashboard");
-    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > while_away, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->updates > while_away; }, 5000));
     app.reset();
 }
 
@@ -178,7 +180,8 @@ TEST_F(session_on_board, the_engineering_view_hears_the_worker_once_and_only_whi
                              naming_vbat += static_cast<int>(data.count("vbat"));
                          }
                      });
-    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > 1, 5000);  // Dashboard maps go past the view
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->updates > 1; },
+                                5000));  // Dashboard maps go past the view
     EXPECT_TRUE(vbat.history().empty());
 
     // Answers are on their way at every change of tab.
@@ -189,7 +192,7 @@ TEST_F(session_on_board, the_engineering_view_hears_the_worker_once_and_only_whi
     });
     read_vbat_many_ways();
     view.group()->request_read_all();
-    QTRY_VERIFY_WITH_TIMEOUT(naming_vbat > 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return naming_vbat > 0; }, 5000));
     between_answers([&] {
         show_tab("Dashboard");
         engineering_shown = false;
@@ -200,7 +203,7 @@ TEST_F(session_on_board, the_engineering_view_hears_the_worker_once_and_only_whi
     const int updates = dashboard->updates;
     read_vbat_many_ways();
     between_answers([] {});
-    QTRY_VERIFY_WITH_TIMEOUT(dashboard->updates > updates + 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->updates > updates + 1; }, 5000));
     EXPECT_EQ(received(), when_left);
     app.reset();
 }

@@ -137,6 +137,19 @@ TEST_F(standalone_browser, save_default_and_a_restart_restore_tabs_and_window_si
     EXPECT_EQ(alerts.font_size(), QApplication::font().pointSize() + 3);
 }
 
+TEST_F(standalone_browser, a_continuous_read_saved_on_reads_again_after_a_restart) {
+    {
+        auto app = start();
+        view(*app).selector()->box("usr_status")->setChecked(true);
+        view(*app).group()->set_continuous_read(true);
+        app->window()->save_default();
+    }
+    auto app = start();
+    const display_item& vbat = *view(*app).group()->find_item("vbat");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vbat.current_value().is_absent(); }, 5000));
+    view(*app).group()->set_continuous_read(false);
+}
+
 TEST_F(standalone_browser, a_damaged_default_file_starts_with_one_empty_tab) {
     {
         auto app = start();
@@ -356,7 +369,7 @@ TEST_F(standalone_browser, its_window_write_dialogs_and_messages_open_inside_the
                                   QString("Cannot write the dump file: ").repeated(20));
     auto* box = window.findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
     EXPECT_TRUE(available.contains(box->frameGeometry()));
     box->close();
 }
@@ -369,11 +382,10 @@ TEST_F(standalone_browser, menus_in_order) {
               (std::vector<std::string>{"Open...", "Save As...", "Save Default", "-",
                                         "Dump Cached Data...", "Dump New Data...", "-", "Close"}));
     EXPECT_EQ(texts_of(menus[1]->menu()),
-              (std::vector<std::string>{"Use Write Presets", "Don't Use Write Presets", "-",
-                                        "Use Read Presets", "Don't Use Read Presets", "-",
-                                        "Flash on Change", "Don't Flash on Change", "-",
-                                        "Increase Font Size", "Decrease Font Size", "-",
-                                        "Read All"}));
+              (std::vector<std::string>{
+                  "Use Write Presets", "Don't Use Write Presets", "-", "Use Read Presets",
+                  "Don't Use Read Presets", "-", "Flash on Change", "Don't Flash on Change", "-",
+                  "Increase Font Size", "Decrease Font Size", "-", "Read All"}));
     view(*app).selector()->box("usr_status")->setChecked(true);
     menus[1]->menu()->actions().at(4)->trigger();  // "Don't Use Read Presets"
     EXPECT_FALSE(view(*app).group()->find_item("vbat")->use_read_presets());

@@ -132,7 +132,7 @@ TEST_F(browser_on_board, the_wheel_scrolls_sideways_and_with_control_changes_the
     view().selector()->select_all(true);
     auto* area = view().findChild<QScrollArea*>();
     QScrollBar* bar = area->horizontalScrollBar();
-    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
     const QPoint inside(5, 5);
     // Returns whether the receiver took the turn; the user's own events travel on to the
     // parents while not taken, events sent here stop at the receiver.
@@ -166,10 +166,11 @@ TEST_F(browser_on_board, control_r_reads_all) {
 TEST_F(browser_on_board, continuous_read_repeats_until_switched_off) {
     check("usr_status");
     group().set_continuous_read(true);
-    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= 5, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.reads >= 5; }, 5000));
 
     group().set_continuous_read(false);
-    QTRY_COMPARE_WITH_TIMEOUT(relay.answered, relay.reads, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return relay.answered == relay.reads; }, 5000));
+    ASSERT_EQ(relay.answered, relay.reads);
     const int reads = relay.reads;
     QCoreApplication::processEvents();
     EXPECT_EQ(relay.reads, reads);
@@ -180,7 +181,7 @@ TEST_F(browser_on_board, continuous_read_with_nothing_shown_makes_no_traffic_unt
     QTest::qWait(50);
     EXPECT_EQ(relay.reads, 0);
     check("usr_status");
-    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= 3, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.reads >= 3; }, 5000));
     group().set_continuous_read(false);
 }
 
@@ -199,7 +200,8 @@ TEST_F(browser_on_board, items_repaint_at_a_screens_pace_and_keep_every_value) {
         EXPECT_EQ(vbat.history()[raw - 1].raw, value(raw));
     }
     EXPECT_TRUE(vbat.flashing());
-    QTRY_COMPARE_WITH_TIMEOUT(vbat.text(), shown(10), 2000);
+    static_cast<void>(QTest::qWaitFor([&] { return vbat.text() == shown(10); }, 2000));
+    ASSERT_EQ(vbat.text(), shown(10));
 }
 
 TEST_F(browser_on_board, continuous_read_waits_a_refresh_cycle_after_a_read_that_failed) {
@@ -245,9 +247,14 @@ TEST_F(browser_on_board, a_write_the_board_refuses_is_shown_in_its_write_dialog)
     write_channel_dialog& dialog = *item.get_write_dialog();
     dialog.set_value(std::string("1"));
     ASSERT_TRUE(dialog.write());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        QString::fromStdString(dialog.get_message()),
-        QString("Write of en_vin_lo_alert failed: the chip refused the write (NACK)"), 5000);
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            return QString::fromStdString(dialog.get_message()) ==
+                   QString("Write of en_vin_lo_alert failed: the chip refused the write (NACK)");
+        },
+        5000));
+    ASSERT_EQ(QString::fromStdString(dialog.get_message()),
+              QString("Write of en_vin_lo_alert failed: the chip refused the write (NACK)"));
     worker.close();
 }
 
@@ -325,16 +332,17 @@ TEST_F(browser_on_board, a_double_click_adds_a_tab_beside_the_tabs_and_reads_all
 TEST_F(browser_on_board, a_view_switched_away_and_back_restarts_its_continuous_read) {
     check("usr_status");
     group().set_continuous_read(true);
-    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.reads >= 2; }, 5000));
     tab_view* first = tabs.active_tab();
     tabs.disconnect_tab(first);
-    QTRY_COMPARE_WITH_TIMEOUT(relay.answered, relay.reads, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return relay.answered == relay.reads; }, 5000));
+    ASSERT_EQ(relay.answered, relay.reads);
     const int paused = relay.reads;
     QCoreApplication::processEvents();
     EXPECT_EQ(relay.reads, paused);
 
     tabs.connect_tab(first);
-    QTRY_VERIFY_WITH_TIMEOUT(relay.reads >= paused + 3, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.reads >= paused + 3; }, 5000));
     group().set_continuous_read(false);
 }
 

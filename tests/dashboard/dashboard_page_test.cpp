@@ -255,8 +255,11 @@ TEST_F(DashboardPage, OnALaptopScreenEveryWidgetCanBeScrolledIntoView) {
     for (const QSize screen : {QSize(1366, 768), QSize(1280, 720)}) {
         window.fit_to_screen(QRect(QPoint(0, 0), screen));
         const QSize room = screen.shrunkBy(usual_window_frame);
-        QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, room.height()), deadline_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(view->height() < page.minimumHeight(), deadline_ms);
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return window.size() == QSize(1080, room.height()); }, deadline_ms));
+        ASSERT_EQ(window.size(), QSize(1080, room.height()));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->height() < page.minimumHeight(); }, deadline_ms));
         EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
         int reached = 0;
         for (QWidget* widget : page.findChildren<QWidget*>()) {
@@ -276,9 +279,13 @@ TEST_F(DashboardPage, OnALaptopScreenEveryWidgetCanBeScrolledIntoView) {
         EXPECT_TRUE(page.lcd_D_CT_HM->visibleRegion().boundingRect() == page.lcd_D_CT_HM->rect());
     }
     window.fit_to_screen(QRect(0, 0, 1920, 1080));
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, 860), deadline_ms);
+    static_cast<void>(
+        QTest::qWaitFor([&] { return window.size() == QSize(1080, 860); }, deadline_ms));
+    ASSERT_EQ(window.size(), QSize(1080, 860));
     EXPECT_EQ(window.minimumSize(), QSize(1080, 860));
-    QTRY_COMPARE_WITH_TIMEOUT(area->verticalScrollBar()->maximum(), 0, deadline_ms);
+    static_cast<void>(
+        QTest::qWaitFor([&] { return area->verticalScrollBar()->maximum() == 0; }, deadline_ms));
+    ASSERT_EQ(area->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(page.size(), view->size());
 }

@@ -143,12 +143,14 @@ TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesG
         return window.statusBar_label ? window.statusBar_label->full_text() : QString();
     };
     const QString green = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
-    QTRY_COMPARE_WITH_TIMEOUT(status(), green, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return status() == green; }, 5000));
+    ASSERT_EQ(status(), green);
     timing_out = true;
-    QTRY_VERIFY_WITH_TIMEOUT(status().contains("not responding"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains("not responding"); }, 5000));
     EXPECT_NE(window.statusBar()->styleSheet().indexOf("orange"), -1);
     timing_out = false;
-    QTRY_COMPARE_WITH_TIMEOUT(status(), green, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return status() == green; }, 5000));
+    ASSERT_EQ(status(), green);
     EXPECT_NE(window.statusBar()->styleSheet().indexOf("#008000"), -1);
 }
 
@@ -164,7 +166,7 @@ TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheSta
     const QString refused = "Write of en_vin_lo_alert failed: the chip refused the write (NACK)";
     auto* box = window.findChild<elided_label*>("statusBar_write_warning");
     ASSERT_NE(box, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
     EXPECT_EQ(box->full_text(), refused);
     EXPECT_TRUE(
         console.contains("Write of en_vin_lo_alert failed: i2c_error('i2c NACK or error')\n"))
@@ -195,13 +197,15 @@ TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
         "hold the new value; the next read shows which.";
     auto* box = window.findChild<elided_label*>("statusBar_write_warning");
     ASSERT_NE(box, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
     EXPECT_TRUE(console.contains(unconfirmed.toStdString() + "\n")) << console.all();
     EXPECT_EQ(box->toolTip(), unconfirmed);
     for (const int wide : {900, 1400, 1940}) {  // re-elided whenever the window's width changes
         window.resize(wide, window.height());
         const int room = wide * 2 / 5;
-        QTRY_COMPARE_WITH_TIMEOUT(box->width(), std::min(box->whole_text_width(), room), 5000);
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return box->width() == std::min(box->whole_text_width(), room); }, 5000));
+        ASSERT_EQ(box->width(), std::min(box->whole_text_width(), room));
         const QString shown = box->text();
         const bool whole = box->whole_text_width() <= room;
         EXPECT_EQ(shown == unconfirmed, whole) << wide;
@@ -219,8 +223,9 @@ TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
         EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->contentsRect().width());
         // The board's status follows the box, in view.
         EXPECT_TRUE(window.statusBar_label->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            box->geometry().right() < window.statusBar_label->geometry().left(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return box->geometry().right() < window.statusBar_label->geometry().left(); },
+            5000));
     }
 }
 
@@ -240,10 +245,11 @@ TEST_F(MainWindow, TheStatusLineIsCutWithAnEllipsisBesideAWriteWarningAndWholeIn
     bool cut_once = false;
     for (const int wide : {1080, 1400, 1940}) {
         window.resize(wide, window.height());
-        QTRY_COMPARE_WITH_TIMEOUT(window.width(), wide, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return window.width() == wide; }, 5000));
+        ASSERT_EQ(window.width(), wide);
         // The status text lies inside the bar, its size grip aside.
-        QTRY_VERIFY_WITH_TIMEOUT(status.geometry().right() < window.statusBar()->width() - 10,
-                                 5000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return status.geometry().right() < window.statusBar()->width() - 10; }, 5000));
         const QString shown = status.text();
         EXPECT_LE(status.fontMetrics().horizontalAdvance(shown), status.contentsRect().width());
         if (shown != whole) {
@@ -300,7 +306,8 @@ TEST_F(MainWindow, AClampedValueIsToldWholeInTheEntrysUnit) {
     Ui_MainWindow& window = start();
     window.fit_to_screen(QRect(0, 0, 1920, 1080));
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(window.width(), 1080, 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return window.width() == 1080; }, 5000));
+    ASSERT_EQ(window.width(), 1080);
     auto* box = window.findChild<elided_label*>("statusBar_write_warning");
     for (const auto& c : cases) {
         window.write_channel_list(c.field, c.text, c.entered);
@@ -340,12 +347,14 @@ TEST_F(MainWindow, OnASmallScreenTheWindowFitsItAndOnALargeOneKeepsItsOwnSizes) 
     Ui_MainWindow& window = start();
     auto* central = window.centralWidget();
     window.fit_to_screen(QRect(0, 0, 1366, 768));
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, 732), 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return window.size() == QSize(1080, 732); }, 5000));
+    ASSERT_EQ(window.size(), QSize(1080, 732));
     EXPECT_EQ(window.minimumSize(), QSize(1080, 732));
     EXPECT_EQ(central->minimumSize(), QSize(0, 0));
     EXPECT_EQ(window.tabWidget_A->minimumSize(), QSize(0, 0));
     window.fit_to_screen(QRect(0, 0, 1920, 1080));
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1080, 860), 5000);
+    static_cast<void>(QTest::qWaitFor([&] { return window.size() == QSize(1080, 860); }, 5000));
+    ASSERT_EQ(window.size(), QSize(1080, 860));
     EXPECT_EQ(window.minimumSize(), QSize(1080, 860));
     EXPECT_EQ(central->minimumSize(), QSize(1080, 820));
     EXPECT_EQ(window.tabWidget_A->minimumSize(), QSize(1040, 760));
