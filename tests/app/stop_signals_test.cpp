@@ -55,6 +55,12 @@ void busy_program() {
 }
 
 TEST(StopSignals, ASecondSignalWhileTheStopIsPendingEndsTheProcessAtOnceByThatSignal) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker takes a signal sent to the process and runs its handler only when the
+    // thread that took it next passes one of the checker's own points, which a process whose
+    // threads are all held, as here, never does: the handler never runs.
+    GTEST_SKIP() << "the thread checker holds back the handler of a sent signal";
+#endif
     struct pair {
         int first;
         int second;
