@@ -143,7 +143,7 @@ void write_channel_dialog::show_write_failure(const std::string& message) {
 void write_channel_dialog::show_message(const std::string& text) {
     message_->setText(q(text));
     message_->show();
-    adjustSize();  // room for the whole message
+    fit_contents();  // room for the whole message
 }
 
 void write_channel_dialog::clear_message() {
@@ -152,7 +152,14 @@ void write_channel_dialog::clear_message() {
     }
     message_->clear();
     message_->hide();
-    adjustSize();  // give back the room that the message took
+    fit_contents();  // give back the room that the message took
+}
+
+// A dialog at the screen's edge that grows is moved back inside, as it would be placed if it
+// opened at that size.
+void write_channel_dialog::fit_contents() {
+    adjustSize();
+    keep_on_screen(*this);
 }
 
 std::optional<value> write_channel_dialog::checked_raw(const value& raw,

@@ -74,6 +74,8 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
     void refuse(const std::string& problem);
     void show_message(const std::string& text);
     void clear_message();
+    // The size that the contents need, inside the screen.
+    void fit_contents();
     std::string shown(const value& raw) const;
 
     bool had_value_;

@@ -18,6 +18,7 @@
 
 #include "browser/background_worker.h"
 #include "browser/user_file.h"
+#include "browser/window_place.h"
 #include "core/console.h"
 #include "core/handover.h"
 #include "engine/tarvic.h"
@@ -338,13 +339,16 @@ void Ui_Logger::end_of_pass() {
     logging_ = false;
 }
 
-// A text of more lines makes the window taller rather than squeezing the settings above it.
+// A text of more lines makes the window taller rather than squeezing the settings above it. A
+// window at the screen's bottom edge is moved up as it grows, so that Stop stays within reach,
+// also while the window is hidden (the run goes on).
 void Ui_Logger::update_notification_timer_text(const QString& text) {
     handover::received();  // also from the logger's thread, through Qt's queue
     notification->setText(text);
     const int needed = layout()->totalHeightForWidth(width());
     if (needed > height()) {
         resize(width(), needed);
+        keep_on_screen(*this);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QIcon>
@@ -54,10 +55,28 @@ std::string assembly_letter(const std::string& edition) {
     return found == letters.end() ? std::string("?") : found->second;
 }
 
+// The scroll area of a page follows the focus as Tab moves it to a widget of the page. The focus
+// also moves on, out of the page, when the user leaves it for another tab: QScrollArea would then
+// scroll to the widget that had the focus, and the page would come back scrolled sideways. It
+// scrolls only to a widget of its own that takes the focus.
+class page_scroll_area : public QScrollArea {
+  protected:
+    bool focusNextPrevChild(bool next) override {
+        if (!QWidget::focusNextPrevChild(next)) {
+            return false;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && isAncestorOf(focused)) {
+            ensureWidgetVisible(focused);
+        }
+        return true;
+    }
+};
+
 // A page in its tab: it keeps its own minimum and scrolls where the window is smaller (a small
 // screen); where the window has room, the page fills the tab as if nothing were around it.
 QScrollArea* scrolling(QWidget* page) {
-    auto* area = new QScrollArea;
+    auto* area = new page_scroll_area;
     area->setObjectName(page->objectName() + "_scroll");
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);  // no tab stop of its own: it follows the focused widget

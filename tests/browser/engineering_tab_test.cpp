@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -141,6 +144,45 @@ TEST_F(session_on_board,
 
     show_tab("Dashboard");
     ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard->updates > while_away; }, 5000));
+    app.reset();
+}
+
+// The test's screen is smaller than the window's pages, as a 1024 x 768 laptop's is, so that the
+// pages scroll both ways. A category box keeps the focus while the user looks at the Dashboard;
+// back on the Engineering tab the page is where the user left it and the names are whole.
+TEST_F(session_on_board, the_engineering_page_comes_back_where_the_user_left_it) {
+    app = std::make_unique<GUI_Application>(&sim.chip, config);
+    Ui_MainWindow& window = *app->window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    show_tab("Engineering");
+    auto* page = qobject_cast<QScrollArea*>(tabs().currentWidget());
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->horizontalScrollBar()->maximum(), 0);
+    QScrollBar& down = *page->verticalScrollBar();
+    down.setValue(down.maximum());  // down to the category boxes
+    tab_view& view = *browser().active_tab();
+    QCheckBox* box = view.selector()->box("usr_alert_limit");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // its tick box
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_TRUE(box->hasFocus());
+    const auto place = [page] {
+        return QPoint(page->horizontalScrollBar()->value(), page->verticalScrollBar()->value());
+    };
+    const QPoint left_at = place();
+
+    show_tab("Dashboard");
+    show_tab("Engineering");
+    EXPECT_EQ(place(), left_at);
+    const display_item& name = *view.group()->find_item("vin_hi_alert_limit");
+    EXPECT_GE(name.mapTo(page->viewport(), QPoint(0, 0)).x(), 0);
+
+    // Tab takes the focus to the next box, and the page scrolls to show it whole.
+    QTest::keyClick(box, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_EQ(next, view.selector()->box("usr_status"));
+    const QRect shown(next->mapTo(page->viewport(), QPoint(0, 0)), next->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown));
     app.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -240,6 +241,23 @@ TEST_F(item_on_board, linked_formats_convert_the_shown_value) {
     d.link_format_box()->setChecked(false);
     d.format_list()->setCurrentText("icharge");
     EXPECT_EQ(d.get_value(), "14");
+}
+
+// A dialog that the user left in the screen's bottom-right corner grows to show why a value was
+// refused, and stays wholly on the screen.
+TEST_F(item_on_board, a_dialog_grown_by_its_message_stays_inside_the_screen) {
+    make("icharge_jeita_3");
+    write_channel_dialog& d = dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QRect available = d.screen()->availableGeometry();
+    const QSize framed = d.frameGeometry().size();
+    d.move(available.bottomRight() - QPoint(framed.width(), framed.height()) + QPoint(1, 1));
+    ASSERT_EQ(d.frameGeometry().bottomRight(), available.bottomRight());
+    const int before = d.height();
+    d.value_box()->setText("abc");
+    EXPECT_FALSE(d.write_close());
+    EXPECT_GT(d.height(), before);
+    EXPECT_EQ(available.united(d.frameGeometry()), available);  // inside
 }
 
 // A dialog saved open goes back where it was, but one saved on a larger screen is brought wholly

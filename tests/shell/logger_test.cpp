@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,6 +278,40 @@ TEST_F(Logger, ALongNotificationWrapsAndLeavesTheWindowItsWidth) {
     EXPECT_LE(window.minimumSizeHint().width(), width);
     // The window grows in height instead of squeezing the settings.
     EXPECT_GE(window.duration->height(), window.duration->minimumSizeHint().height());
+}
+
+// The window opens with its bottom edge on the test's screen's; Start adds the countdown line and
+// the window grows to hold it, shown or hidden by its menu item meanwhile. Stop stays on the screen.
+TEST_F(Logger, AWindowGrownByARunsCountdownStaysOnTheScreenWithStop) {
+    for (const bool hidden_meanwhile : {false, true}) {
+        Ui_Logger& window = start();
+        QAction* item = app->window()->logger_window_menu_item;
+        item->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect available = window.screen()->availableGeometry();
+        const int opened_height = window.height();
+        choose(logged, 60, "run.csv");
+        window.start_button->click();
+        if (hidden_meanwhile) {
+            item->trigger();
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return notification().startsWith("Ripping data..."); }, deadline_ms));
+        if (hidden_meanwhile) {
+            item->trigger();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        }
+        const std::string where = hidden_meanwhile ? "hidden meanwhile" : "shown";
+        EXPECT_GT(window.height(), opened_height) << where;
+        EXPECT_TRUE(available.contains(window.frameGeometry())) << where;
+        const QRect stop(window.start_button->mapToGlobal(QPoint(0, 0)),
+                         window.start_button->size());
+        EXPECT_TRUE(available.contains(stop)) << where;
+        EXPECT_EQ(window.start_button->text(), "Stop");
+        window.start_button->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+        app.reset();
+    }
 }
 
 TEST_F(Logger, StartWithoutAFieldOnlyAsksForOne) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "browser/window_place.h"
 #include "core/console.h"
 #include "dashboard/scale_graph.h"
 
@@ -16,7 +17,6 @@ const QString degrees_celsius = QString(QChar(0x00B0)) + "C";
 
 Test_Scale_Graph::Test_Scale_Graph(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Scale Graph");
-    setGeometry(300, 100, 1200, 600);
 
     graph_ = new Scale_Graph({.name = "Scale_Graph",
                               .label = "Scale Graph",
@@ -43,6 +43,8 @@ Test_Scale_Graph::Test_Scale_Graph(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Test Example"));
     layout->addWidget(graph_);
+    // Where the screen has room for it, once its layout says what it needs.
+    place_window(*this, QRect(300, 100, 1200, 600));
 }
 
 void Test_Scale_Graph::run_JEITA_steps() {

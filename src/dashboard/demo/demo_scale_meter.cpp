@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "browser/window_place.h"
 #include "dashboard/alert_box.h"
 #include "dashboard/page_look.h"
 #include "dashboard/scale_meter.h"
@@ -65,7 +66,6 @@ meter_options voltmeter() {
 Test_Scale_Meter::Test_Scale_Meter(bool voltmeter_variant, QWidget* parent)
     : QWidget(parent), voltmeter_(voltmeter_variant) {
     setWindowTitle("Scale Meter");
-    setGeometry(300, 100, 250, 350);
 
     const meter_options options = voltmeter_ ? voltmeter() : ammeter();
     meter_ = new Scale_Meter(options);
@@ -107,6 +107,8 @@ Test_Scale_Meter::Test_Scale_Meter(bool voltmeter_variant, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(meter_);
     layout->addWidget(slider_);
+    // Where the screen has room for it, once its layout says what it needs.
+    place_window(*this, QRect(300, 100, 250, 350));
 }
 
 void Test_Scale_Meter::slider_moved(int v) {

@@ -3,6 +3,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "browser/window_place.h"
 #include "dashboard/scale_thermometer.h"
 #include "shell/custom_widgets.h"
 
@@ -10,7 +11,6 @@ namespace tarvic {
 
 Test_Scale_Thermometer::Test_Scale_Thermometer(QWidget* parent) : QWidget(parent) {
     setWindowTitle("Scale Thermometer");
-    setGeometry(300, 100, 250, 350);
 
     thermometer_ = new Scale_Thermometer(
         {.name = "Scale_Thermometer", .min = -80, .max = 160, .numPoints = 7, .fnt_sz = 15});
@@ -25,6 +25,8 @@ Test_Scale_Thermometer::Test_Scale_Thermometer(QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(thermometer_, 0, Qt::AlignHCenter);
     layout->addWidget(slider_);
+    // Where the screen has room for it, once its layout says what it needs.
+    place_window(*this, QRect(300, 100, 250, 350));
 }
 
 void Test_Scale_Thermometer::slider_moved(int v) {
