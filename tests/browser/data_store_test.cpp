@@ -186,6 +186,11 @@ TEST(data_store, a_file_in_another_encoding_than_utf8_is_refused_naming_it) {
         {"<?xml version=\"1.0\" encoding=\"UTF&#45;7\"?>" + encoded, "\"UTF&#45;7\""},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><pair value=\"\xb5\"/>", "\"ISO-8859-1\""},
         {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><pair/>", "\"UTF-16\""},
+        {"<?xml version='1.0' encoding='utf16'?><pair/>", "\"utf16\""},
+        {"<?xml version='1.0' encoding='latin1'?><pair/>", "\"latin1\""},
+        {"<?xml version='1.0' encoding='windows-1252'?><pair/>", "\"windows-1252\""},
+        {"<?xml version='1.0' encoding='CESU-8'?><pair/>", "\"CESU-8\""},
+        {"<?xml version='1.0' encoding='utf8mb4'?><pair/>", "\"utf8mb4\""},
         {"<?xml version=\"1.0\" encoding=\"U\x01" + QByteArray(50, 'x') + "\"?><pair/>",
          "\"U\\x01xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
         {"\xff\xfe" + utf16(tree, true), "UTF-16 text; save the file as UTF-8 (line 1, column 1)"},
@@ -201,8 +206,19 @@ TEST(data_store, a_file_in_another_encoding_than_utf8_is_refused_naming_it) {
           "<?xml version='1.0' encoding='utf-8' standalone='yes'?>",
           "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
           "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>",
-          "<?xml version=\"1.0\" encoding=\"ascii\"?>"}) {
+          "<?xml version=\"1.0\" encoding=\"ascii\"?>", "<?xml version='1.0' encoding='us-ascii'?>",
+          "<?xml version='1.0' encoding='ANSI_X3.4-1968'?>"}) {
         EXPECT_EQ(read_back(declaration + tree_xy), tree_xy) << declaration.toStdString();
+    }
+    // A name that the reader takes for UTF-8, in any case and as other programs write it.
+    std::vector<QByteArray> utf8_names = {"utf8", "UTF8", "Utf_8", "unicode-1-1-utf-8"};
+#ifdef Q_OS_UNIX
+    utf8_names.push_back("Locale");  // the system's encoding, which is UTF-8 there
+#endif
+    for (const QByteArray& name : utf8_names) {
+        data_store root;
+        root.from_xml("<?xml version='1.0' encoding='" + name + "'?><pair value=\"\u00b5A\"/>");
+        EXPECT_EQ(root.get_value(), "\u00b5A") << name.toStdString();
     }
 }
 
