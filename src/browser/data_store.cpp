@@ -14,15 +14,20 @@ namespace {
 
 const QString element_name = QStringLiteral("pair");
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
+// The text of a name or value, every character kept. QString::fromStdString would take a
+// leading U+FEFF for a byte-order mark and drop it, yet here it is the text's own first
+// character, which a loaded file can hold (as "&#65279;" or as its bytes) and must save again.
+QString whole_text(const std::string& s) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                    QStringConverter::Flag::Stateless);
+    return utf8.decode(s);
 }
 
 // The writer silently drops what XML cannot carry (most control characters) and the conversion
 // to QString replaces bytes that are not UTF-8, so such a text would come back changed. It is
 // refused before anything is written instead.
 QString savable(const std::string& s) {
-    const QString text = q(s);
+    const QString text = whole_text(s);
     if (text.toStdString() != s) {
         throw DataStoreException("Cannot save the text \"" + text.toStdString() +
                                  "\": it holds bytes that are not UTF-8");

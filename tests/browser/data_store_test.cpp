@@ -376,6 +376,29 @@ TEST(data_store, a_text_that_the_file_cannot_carry_is_refused_before_anything_is
     EXPECT_EQ(loaded.get_value(), "cr\rand\nlf");
 }
 
+// Inside a text U+FEFF is a character of its own, not a byte-order mark: a name or value that
+// begins with it saves and reads back the same, whether a widget stored it or a file held it (as a
+// reference or as its bytes; only the first three bytes of the document are its mark).
+TEST(data_store, a_text_that_begins_with_u_feff_saves_and_reads_back_the_same) {
+    const std::string feff = "\xef\xbb\xbf";
+    for (const std::string& text : {feff + "x", feff, feff + feff + "x", "x" + feff}) {
+        data_store root(text, text);
+        root.add_child(text, text);
+        data_store again;
+        again.from_xml(root.to_xml());
+        EXPECT_EQ(again.get_name(), text);
+        EXPECT_EQ(again.get_value(), text);
+        EXPECT_EQ(again.get(text), text);
+    }
+    for (const QByteArray document :
+         {"<pair name=\"&#65279;x\"/>", "\xef\xbb\xbf<pair name=\"\xef\xbb\xbfx\"/>"}) {
+        data_store loaded;
+        loaded.from_xml(document);
+        EXPECT_EQ(loaded.get_name(), feff + "x");
+        EXPECT_EQ(loaded.to_xml(), "<pair name=\"&#65279;x\"/>");
+    }
+}
+
 // On a full disk the settings are not taken for saved, and the file that was there stays.
 TEST(data_store, a_full_disk_is_reported_and_the_earlier_file_stays) {
     testing::small_disk disk(64);
