@@ -4,7 +4,6 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <string_view>
 
 #include "browser/user_file.h"
 
@@ -167,14 +166,15 @@ qsizetype checked_tag_end(const QByteArray& xml, qsizetype start) {
 // Whether the reader, told that the document is in the encoding `name`, reads the bytes as they
 // stand: as UTF-8 or ASCII. The reader asks Qt's decoder for the name, which takes many spellings
 // and aliases ("utf8", "UTF_8", "ANSI_X3.4-1968"), so the same decoder is asked here. An ASCII
-// decoder answers to its own name; a UTF-8 one is known by what it makes of text that only UTF-8
-// reads so, which also finds the system's encoding ("Locale") where that is UTF-8.
+// decoder answers to its own name (some decoders have none); a UTF-8 one is known by what it
+// makes of text that only UTF-8 reads so, which also finds the system's encoding ("Locale") where
+// that is UTF-8.
 bool is_ascii_or_utf8(QByteArrayView name) {
     QStringDecoder decoder(name.toByteArray().constData());
     if (!decoder.isValid()) {
         return false;
     }
-    if (decoder.name() == std::string_view("US-ASCII")) {
+    if (qstrcmp(decoder.name(), "US-ASCII") == 0) {
         return true;
     }
     const QByteArray only_utf8 = "\xc2\xb5\xe2\x82\xac\xf0\x9f\x94\x8b";  // µ€🔋

@@ -191,6 +191,7 @@ TEST(data_store, a_file_in_another_encoding_than_utf8_is_refused_naming_it) {
         {"<?xml version='1.0' encoding='windows-1252'?><pair/>", "\"windows-1252\""},
         {"<?xml version='1.0' encoding='CESU-8'?><pair/>", "\"CESU-8\""},
         {"<?xml version='1.0' encoding='utf8mb4'?><pair/>", "\"utf8mb4\""},
+        {"<?xml version='1.0' encoding='LMBCS-1'?><pair/>", "\"LMBCS-1\""},  // a nameless decoder
         {"<?xml version=\"1.0\" encoding=\"U\x01" + QByteArray(50, 'x') + "\"?><pair/>",
          "\"U\\x01xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
         {"\xff\xfe" + utf16(tree, true), "UTF-16 text; save the file as UTF-8 (line 1, column 1)"},
