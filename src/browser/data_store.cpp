@@ -1,6 +1,7 @@
 #include "browser/data_store.h"
 
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -12,15 +13,20 @@ namespace {
 
 const QString element_name = QStringLiteral("pair");
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
+// The text of a name or value, every character kept. QString::fromStdString would take a
+// leading U+FEFF for a byte-order mark and drop it, yet here it is the text's own first
+// character, which a loaded file can hold (as "&#65279;" or as its bytes) and must save again.
+QString whole_text(const std::string& s) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                    QStringConverter::Flag::Stateless);
+    return utf8.decode(s);
 }
 
 // The writer silently drops what XML cannot carry (most control characters) and the conversion
 // to QString replaces bytes that are not UTF-8, so such a text would come back changed. It is
 // refused before anything is written instead.
 QString savable(const std::string& s) {
-    const QString text = q(s);
+    const QString text = whole_text(s);
     if (text.toStdString() != s) {
         throw DataStoreException("Cannot save the text \"" + text.toStdString() +
                                  "\": it holds bytes that are not UTF-8");
@@ -157,14 +163,22 @@ qsizetype checked_tag_end(const QByteArray& xml, qsizetype start) {
     return xml.size();
 }
 
-// The encodings that the reader would read a settings file in as the bytes stand.
+// Whether the reader, told that the document is in the encoding `name`, reads the bytes as they
+// stand: as UTF-8 or ASCII. The reader asks Qt's decoder for the name, which takes many spellings
+// and aliases ("utf8", "UTF_8", "ANSI_X3.4-1968"), so the same decoder is asked here. An ASCII
+// decoder answers to its own name (some decoders have none); a UTF-8 one is known by what it
+// makes of text that only UTF-8 reads so, which also finds the system's encoding ("Locale") where
+// that is UTF-8.
 bool is_ascii_or_utf8(QByteArrayView name) {
-    for (const char* same : {"UTF-8", "US-ASCII", "ASCII"}) {
-        if (name.compare(same, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
+    QStringDecoder decoder(name.toByteArray().constData());
+    if (!decoder.isValid()) {
+        return false;
     }
-    return false;
+    if (qstrcmp(decoder.name(), "US-ASCII") == 0) {
+        return true;
+    }
+    const QByteArray only_utf8 = "\xc2\xb5\xe2\x82\xac\xf0\x9f\x94\x8b";  // µ€🔋
+    return decoder.decode(only_utf8) == QString::fromUtf8(only_utf8);
 }
 
 // The declaration's encoding, which the reader would switch to for the rest of the bytes, must

@@ -72,10 +72,11 @@ class data_store {
     // document type; the XML reader would take time that grows with the square of an element's
     // attributes, and memory for every entity that a declaration names.
     static constexpr int most_attributes = 16;
-    // The file is ASCII or UTF-8. One in another encoding, whether by its declaration, its
-    // byte-order mark or its zero bytes (UTF-16 or UTF-32), is refused unread, named in the
-    // message: the limits above are checked on the bytes as they stand, and the reader would read
-    // them as other text. Comments, CDATA sections and processing instructions count nothing.
+    // The file is ASCII or UTF-8, declared under any name that the reader takes for either. One
+    // in another encoding, whether by its declaration, its byte-order mark or its zero bytes
+    // (UTF-16 or UTF-32), is refused unread, named in the message: the limits above are checked
+    // on the bytes as they stand, and the reader would read them as other text. Comments, CDATA
+    // sections and processing instructions count nothing.
 
     // Reads the file; a missing, unreadable, malformed or larger file, or one that holds more than
     // the above, fails before this node is touched.

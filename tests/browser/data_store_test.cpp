@@ -186,6 +186,12 @@ TEST(data_store, a_file_in_another_encoding_than_utf8_is_refused_naming_it) {
         {"<?xml version=\"1.0\" encoding=\"UTF&#45;7\"?>" + encoded, "\"UTF&#45;7\""},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><pair value=\"\xb5\"/>", "\"ISO-8859-1\""},
         {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><pair/>", "\"UTF-16\""},
+        {"<?xml version='1.0' encoding='utf16'?><pair/>", "\"utf16\""},
+        {"<?xml version='1.0' encoding='latin1'?><pair/>", "\"latin1\""},
+        {"<?xml version='1.0' encoding='windows-1252'?><pair/>", "\"windows-1252\""},
+        {"<?xml version='1.0' encoding='CESU-8'?><pair/>", "\"CESU-8\""},
+        {"<?xml version='1.0' encoding='utf8mb4'?><pair/>", "\"utf8mb4\""},
+        {"<?xml version='1.0' encoding='LMBCS-1'?><pair/>", "\"LMBCS-1\""},  // a nameless decoder
         {"<?xml version=\"1.0\" encoding=\"U\x01" + QByteArray(50, 'x') + "\"?><pair/>",
          "\"U\\x01xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
         {"\xff\xfe" + utf16(tree, true), "UTF-16 text; save the file as UTF-8 (line 1, column 1)"},
@@ -201,8 +207,19 @@ TEST(data_store, a_file_in_another_encoding_than_utf8_is_refused_naming_it) {
           "<?xml version='1.0' encoding='utf-8' standalone='yes'?>",
           "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
           "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>",
-          "<?xml version=\"1.0\" encoding=\"ascii\"?>"}) {
+          "<?xml version=\"1.0\" encoding=\"ascii\"?>", "<?xml version='1.0' encoding='us-ascii'?>",
+          "<?xml version='1.0' encoding='ANSI_X3.4-1968'?>"}) {
         EXPECT_EQ(read_back(declaration + tree_xy), tree_xy) << declaration.toStdString();
+    }
+    // A name that the reader takes for UTF-8, in any case and as other programs write it.
+    std::vector<QByteArray> utf8_names = {"utf8", "UTF8", "Utf_8", "unicode-1-1-utf-8"};
+#ifdef Q_OS_UNIX
+    utf8_names.push_back("Locale");  // the system's encoding, which is UTF-8 there
+#endif
+    for (const QByteArray& name : utf8_names) {
+        data_store root;
+        root.from_xml("<?xml version='1.0' encoding='" + name + "'?><pair value=\"\u00b5A\"/>");
+        EXPECT_EQ(root.get_value(), "\u00b5A") << name.toStdString();
     }
 }
 
@@ -358,6 +375,29 @@ TEST(data_store, a_text_that_the_file_cannot_carry_is_refused_before_anything_is
     loaded.load(file);
     EXPECT_EQ(loaded.get_name(), "tab\there");
     EXPECT_EQ(loaded.get_value(), "cr\rand\nlf");
+}
+
+// Inside a text U+FEFF is a character of its own, not a byte-order mark: a name or value that
+// begins with it saves and reads back the same, whether a widget stored it or a file held it (as a
+// reference or as its bytes; only the first three bytes of the document are its mark).
+TEST(data_store, a_text_that_begins_with_u_feff_saves_and_reads_back_the_same) {
+    const std::string feff = "\xef\xbb\xbf";
+    for (const std::string& text : {feff + "x", feff, feff + feff + "x", "x" + feff}) {
+        data_store root(text, text);
+        root.add_child(text, text);
+        data_store again;
+        again.from_xml(root.to_xml());
+        EXPECT_EQ(again.get_name(), text);
+        EXPECT_EQ(again.get_value(), text);
+        EXPECT_EQ(again.get(text), text);
+    }
+    for (const QByteArray document :
+         {"<pair name=\"&#65279;x\"/>", "\xef\xbb\xbf<pair name=\"\xef\xbb\xbfx\"/>"}) {
+        data_store loaded;
+        loaded.from_xml(document);
+        EXPECT_EQ(loaded.get_name(), feff + "x");
+        EXPECT_EQ(loaded.to_xml(), "<pair name=\"&#65279;x\"/>");
+    }
 }
 
 // On a full disk the settings are not taken for saved, and the file that was there stays.

@@ -398,6 +398,17 @@ TEST_F(standalone_browser, closing_the_window_ends_the_event_loop) {
     EXPECT_FALSE(app->worker()->isRunning());
 }
 
+// The browser writes its settings only when asked to ("Save Default", "Save As..."): changed
+// settings are gone once the window closes, and its folder stays as it was.
+TEST_F(standalone_browser, closing_the_window_saves_nothing) {
+    auto app = start();
+    app->window()->tabs()->add_tab_view()->selector()->box("alerts")->setChecked(true);
+    QTimer::singleShot(0, app->window(), [&app] { app->window()->close(); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
 TEST_F(standalone_browser, passive_mode_is_refused) {
     try {
         qlv_lab_gui_app app(sim.chip, true);
