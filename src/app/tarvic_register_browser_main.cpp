@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     tarvic::qlv_lab_gui_app* running = nullptr;
     tarvic::on_stop_signals([&running] {
         if (running) {
-            running->window()->close();
+            running->request_stop();
         }
     });
     try {

@@ -4,6 +4,7 @@
 
 #include "browser/background_worker.h"
 #include "browser/data_store.h"
+#include "browser/dialog_canceller.h"
 
 namespace tarvic {
 
@@ -74,6 +75,11 @@ int qlv_lab_gui_app::exec() {
     }
     loop_.exec();
     return 0;
+}
+
+void qlv_lab_gui_app::request_stop() {
+    new dialog_canceller(this);
+    window_->close();
 }
 
 void qlv_lab_gui_app::passive_data(const channel_data_map& data) {

@@ -37,6 +37,9 @@ class qlv_lab_gui_app : public QObject {
 
     // Runs the event loop until the window closes; returns 0.
     int exec();
+    // An orderly stop from outside the window (an interrupt or termination signal): the open
+    // dialogs and menus close as if cancelled, then the window, which ends the event loop.
+    void request_stop();
 
     // For an outside feeder: queues the map without waiting and tells of the queue; a full queue
     // flashes the window instead.

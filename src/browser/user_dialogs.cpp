@@ -37,6 +37,16 @@ class placed_message_box : public QMessageBox {
     }
 };
 
+// A box that does not block: the slot that shows it returns at once, and no event loop runs
+// inside it while the user reads.
+auto box_shown_with(QMessageBox::Icon icon) {
+    return [icon](QWidget* parent, const QString& title, const QString& text) {
+        auto* box = new placed_message_box(icon, title, text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+}
+
 bool replace_confirmed(QWidget* parent, const QString& title, const QString& file) {
     const QString text =
         QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName());
@@ -117,6 +127,10 @@ void user_dialogs::warn(QWidget* parent, const QString& title, const QString& te
     show_warning(parent, title, text);
 }
 
+void user_dialogs::inform(QWidget* parent, const QString& title, const QString& text) const {
+    show_information(parent, title, text);
+}
+
 user_dialogs user_dialogs::standard() {
     user_dialogs dialogs;
     dialogs.choose_save_file = ask_with_save_dialog;
@@ -124,14 +138,8 @@ user_dialogs user_dialogs::standard() {
                                   const QString& filters) {
         return QFileDialog::getOpenFileName(parent, title, folder, filters);
     };
-    // A box that does not block: the slot that shows it returns at once, and no event loop runs
-    // inside it while the user reads.
-    dialogs.show_warning = [](QWidget* parent, const QString& title, const QString& text) {
-        auto* box =
-            new placed_message_box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    };
+    dialogs.show_warning = box_shown_with(QMessageBox::Warning);
+    dialogs.show_information = box_shown_with(QMessageBox::Information);
     return dialogs;
 }
 

@@ -35,6 +35,8 @@ struct user_dialogs {
                           const QString& filters)>
         choose_open_file;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> show_warning;
+    std::function<void(QWidget* parent, const QString& title, const QString& text)>
+        show_information;
 
     // The file to save to, from a dialog that starts at `suggested`; empty when cancelled; named
     // as saved_file_name() names the answer, so that the dialog that opens the file again lists
@@ -48,8 +50,11 @@ struct user_dialogs {
     // A message that something the user asked for did not happen, and why. It does not wait for
     // the user: the program goes on while the message is shown.
     void warn(QWidget* parent, const QString& title, const QString& text) const;
+    // A message that something the user asked for waits, or is done after waiting. Like a
+    // warning, it does not wait for the user.
+    void inform(QWidget* parent, const QString& title, const QString& text) const;
 
-    // Qt's file dialogs and message box.
+    // Qt's file dialogs and message boxes.
     static user_dialogs standard();
 };
 

@@ -7,6 +7,7 @@
 #endif
 
 #include "browser/chip_on_link.h"
+#include "browser/dialog_canceller.h"
 #include "core/console.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
@@ -69,6 +70,7 @@ int Tarvic_demo::run() {
 void Tarvic_demo::request_stop() {
     stop_requested_ = true;
     if (GUI_Application* app = GUI_Application::getInstance()) {
+        new dialog_canceller(app);  // ends with the pass
         app->end_event_loop(0);
     }
 }

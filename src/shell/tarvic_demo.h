@@ -38,8 +38,9 @@ class Tarvic_demo {
 
     // Runs passes until one ends with status 0, or until a stop was requested.
     int run();
-    // An orderly stop from outside the windows (an interrupt or termination signal): ends the
-    // current pass with status 0 and starts no further pass. GUI thread only.
+    // An orderly stop from outside the windows (an interrupt or termination signal): closes the
+    // pass's open dialogs and menus as if cancelled, ends the pass with status 0 and starts no
+    // further pass. GUI thread only.
     void request_stop();
     // One pass: scan, build, run the event loop, release; returns the event loop's status.
     int run_pass();

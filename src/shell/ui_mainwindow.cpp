@@ -508,8 +508,13 @@ void Ui_MainWindow::fit_write_warning() {
     write_warning_->setFixedWidth(std::min(write_warning_->whole_text_width(), width() * 2 / 5));
 }
 
+// The worker is closed next, and leaves the dumps that still wait unread.
 void Ui_MainWindow::release() {
     released_ = true;
+    for (const std::string& file : dumps_after_run_) {
+        console::print("The new data asked for during the logger run are not written to " + file +
+                       ": the application closed before they were read.");
+    }
     close();
 }
 

@@ -94,7 +94,9 @@ class Ui_MainWindow : public QMainWindow {
 
     // "Dump Cached Data...": every value received so far, newest per field, to a chosen file.
     void dump_cached_data();
-    // "Dump New Data...": a raw read of every entry of the map, written when it comes back.
+    // "Dump New Data...": a raw read of every entry of the map, written when it comes back. The
+    // data logger's run has the board to itself: a dump asked for meanwhile is read when the run
+    // ends, which the user is told when asking and again once the dump is written.
     void dump_new_data();
     const channel_data_map& dump_cache() const { return dump_cache_; }
     const QString& dump_folder() const { return dump_folder_; }
@@ -181,9 +183,10 @@ class Ui_MainWindow : public QMainWindow {
     void build_menus();
     void build_dialogs();
     QString ask_dump_file(const QString& base_name);
-    void write_dump(const QString& path, const channel_data_map& data);
+    bool write_dump(const QString& path, const channel_data_map& data);
     void give_board_back();
     void tell_user(const QString& title, const std::string& text);
+    void inform_user(const QString& title, const std::string& text);
     void disp_config_save_dialog(const QString& title, const QString& filter);
 
     GUI_Application& app_;
@@ -212,6 +215,8 @@ class Ui_MainWindow : public QMainWindow {
     dialog_menu_item* config_item_ = nullptr;
     channel_data_map dump_cache_;
     QString dump_folder_;
+    // The files of the new dumps asked for during a logger run, until each is written.
+    std::multiset<std::string> dumps_after_run_;
     int alpha_ = 255;
     QPropertyAnimation* flash_ = nullptr;
     std::vector<QMetaObject::Connection> passive_connections_;

@@ -87,6 +87,11 @@ void Ui_MainWindow::tell_user(const QString& title, const std::string& text) {
     dialogs.warn(this, title, QString::fromStdString(text));
 }
 
+void Ui_MainWindow::inform_user(const QString& title, const std::string& text) {
+    console::print(text);
+    dialogs.inform(this, title, QString::fromStdString(text));
+}
+
 // --- Dumps ---
 
 // The save dialog, suggesting the dump folder, the base name and the local date and time
@@ -116,6 +121,12 @@ void Ui_MainWindow::dump_new_data() {
     if (file.isEmpty() || !chip_) {
         return;
     }
+    if (logger_dialog && logger_dialog->logging()) {
+        dumps_after_run_.insert(file.toStdString());
+        inform_user("Dump New Data",
+                    "The data logger is running: the new data are read and written to " +
+                        file.toStdString() + " when its run ends.");
+    }
     emit request_dump_channel_list({chip_->keys(), file.toStdString()});
 }
 
@@ -130,14 +141,25 @@ void Ui_MainWindow::receive_channel_data(const channel_data_map& data) {
 void Ui_MainWindow::receive_dump_data(const dump_answer& answer) {
     handover::received();
     dump_cache_ = answer.data;
-    write_dump(QString::fromStdString(answer.target), dump_cache_);
+    const bool written = write_dump(QString::fromStdString(answer.target), dump_cache_);
+    const auto waited = dumps_after_run_.find(answer.target);
+    if (waited != dumps_after_run_.end()) {
+        dumps_after_run_.erase(waited);
+        if (written) {
+            inform_user("Dump New Data",
+                        "The new data asked for during the logger run are written to " +
+                            answer.target + ".");
+        }
+    }
 }
 
-void Ui_MainWindow::write_dump(const QString& path, const channel_data_map& data) {
+bool Ui_MainWindow::write_dump(const QString& path, const channel_data_map& data) {
     try {
         write_dump_file(path, data);
+        return true;
     } catch (const dump_file_error& failure) {
         tell_user("Dump not written", failure.what());
+        return false;
     }
 }
 

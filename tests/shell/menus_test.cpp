@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -88,6 +90,21 @@ class Menus : public ::testing::Test, protected testing::scripted_dialogs {
         app = std::make_unique<GUI_Application>(with_chip ? chip.get() : nullptr, config);
         Ui_MainWindow& window = *app->window();
         answer_for(window);
+        return window;
+    }
+
+    // "Dump New Data..." into `file` while a logger run of vin goes on, long enough to last the
+    // test.
+    Ui_MainWindow& dump_during_a_logger_run(const QString& file) {
+        Ui_MainWindow& window = start();
+        Ui_Logger& logger = *window.logger_dialog;
+        logger.findChild<QCheckBox*>("vin")->setChecked(true);
+        logger.duration->setValue(600);
+        logger.output_path->setText(in_home("run.csv"));
+        logger.start_button->click();
+        EXPECT_TRUE(logger.logging());
+        answers = {file};
+        window.dump_new_data();
         return window;
     }
 
@@ -244,6 +261,7 @@ TEST_F(Menus, ANewDumpReadsEveryEntryRawAndShowsAFailedReadAsItsErrorText) {
     window.dump_cached_data();
     EXPECT_EQ(asked[1].suggestion.section('/', 0, -2), in_home("dumps"));
     EXPECT_EQ(file_bytes(in_home("dumps/cached.txt")), dumped);
+    EXPECT_TRUE(notices.empty());  // written at once, as asked: nothing to tell
 }
 
 TEST_F(Menus, ADumpNamedWithoutAnExtensionIsWrittenAsATextFileTheNextDialogLists) {
@@ -284,6 +302,35 @@ TEST_F(Menus, TwoNewDumpsInQuickSuccessionEachReachTheirOwnFile) {
         deadline_ms));
     EXPECT_EQ(file_bytes(in_home("first.txt")), expected_dump(chip->keys()));
     EXPECT_EQ(file_bytes(in_home("second.txt")), expected_dump(chip->keys()));
+}
+
+// A logger run has the board to itself: a new dump asked for meanwhile waits for the run's end,
+// and the user is told so when asking and again once the dump is written.
+TEST_F(Menus, ANewDumpAskedForDuringALoggerRunIsWrittenWhenTheRunEndsAndSaysSoBothTimes) {
+    Ui_MainWindow& window = dump_during_a_logger_run(in_home("during_run.txt"));
+    const std::string file = in_home("during_run.txt").toStdString();
+    const QString asked_for =
+        QString::fromStdString("The data logger is running: the new data are read and written to " +
+                               file + " when its run ends.");
+    EXPECT_EQ(notices, std::vector<QString>{asked_for});
+    EXPECT_TRUE(console.contains(asked_for.toStdString()));
+    window.logger_dialog->start_button->click();  // "Stop"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }, deadline_ms));
+    const std::string written =
+        "The new data asked for during the logger run are written to " + file + ".";
+    EXPECT_EQ(notices[1].toStdString(), written);
+    EXPECT_TRUE(console.contains(written));
+    EXPECT_EQ(file_bytes(in_home("during_run.txt")), expected_dump(chip->keys()));
+}
+
+TEST_F(Menus, ANewDumpStillWaitingForALoggerRunWhenTheApplicationClosesIsSaidNotWritten) {
+    dump_during_a_logger_run(in_home("during_run.txt"));
+    app.reset();  // the end of the pass
+    EXPECT_TRUE(
+        console.contains("The new data asked for during the logger run are not written to " +
+                         in_home("during_run.txt").toStdString() +
+                         ": the application closed before they were read."));
+    EXPECT_FALSE(QFile::exists(in_home("during_run.txt")));
 }
 
 TEST_F(Menus, ADumpThatCannotBeWrittenIsShownToTheUserAndLeavesNoFile) {

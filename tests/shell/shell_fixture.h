@@ -24,7 +24,7 @@ namespace tarvic::testing {
 
 // Stands in for the person at the window: file choosers take the queued answers in turn (none
 // left is a cancel), a save dialog is left with `chosen_filter` (empty: its first filter), and
-// every question and warning is recorded.
+// every question, warning and notice is recorded.
 struct scripted_dialogs {
     struct question {
         QString title;
@@ -35,6 +35,7 @@ struct scripted_dialogs {
     QString chosen_filter;
     std::vector<question> asked;
     std::vector<QString> warnings;
+    std::vector<QString> notices;
 
     void answer_for(Ui_MainWindow& window) {
         window.dialogs.choose_save_file = [this](QWidget*, const QString& title,
@@ -49,6 +50,9 @@ struct scripted_dialogs {
         };
         window.dialogs.show_warning = [this](QWidget*, const QString&, const QString& text) {
             warnings.push_back(text);
+        };
+        window.dialogs.show_information = [this](QWidget*, const QString&, const QString& text) {
+            notices.push_back(text);
         };
     }
 

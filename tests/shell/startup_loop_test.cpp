@@ -2,17 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "browser/display_item.h"
+#include "browser/display_item_group.h"
+#include "browser/tab_group.h"
+#include "browser/tab_view.h"
+#include "browser/write_dialog.h"
 #include "maps/variants.h"
 #include "shell/elided_label.h"
 #include "shell/gui_application.h"
+#include "shell/register_browser_tab.h"
+#include "shell/ui_logger.h"
 #include "shell/ui_mainwindow.h"
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
@@ -61,7 +79,20 @@ class StartupLoop : public ::testing::Test {
                                                             : testing::test_pages(&dashboard);
         config.pass_pause = std::chrono::milliseconds(10);
         config.on_pass_started = [&](GUI_Application& app) { script(++passes, app); };
-        return Tarvic_demo(config).run();
+        Tarvic_demo running(config);
+        loop = &running;
+        const int status = running.run();
+        loop = nullptr;
+        return status;
+    }
+
+    // The board's exchanges with the chip since its transactions were last cleared.
+    int chip_exchanges() const {
+        int exchanges = 0;
+        for (const auto& exchange : board.transactions()) {
+            exchanges += !sim::request_codes(exchange.request).empty();
+        }
+        return exchanges;
     }
 
     QTemporaryDir home;
@@ -69,6 +100,7 @@ class StartupLoop : public ::testing::Test {
     sim::in_process_port_system ports{board};
     int passes = 0;
     testing::test_dashboard* dashboard = nullptr;
+    Tarvic_demo* loop = nullptr;  // while run() runs
     console_capture console;
 };
 
@@ -230,6 +262,168 @@ TEST_F(StartupLoop, TheEndOfThePassEmptiesThePixmapCacheOfItsWidgets) {
     });
     QPixmap found;
     EXPECT_FALSE(QPixmapCache::find("painted during the pass", &found));
+}
+
+// --- A stop asked for from outside the windows (SIGINT, SIGTERM) ---
+
+// The shown window of the kind, titled `title` when one is given.
+template <typename Window>
+Window* shown_window(const QString& title = {}) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<Window*>(widget);
+        if (window && window->isVisible() && (title.isEmpty() || window->windowTitle() == title)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Chooses the menu item from the event loop, as the user's click does: what it opens runs an
+// event loop of its own.
+void choose(Ui_MainWindow& window, const QString& text) {
+    for (QAction* item : window.menuBar()->findChildren<QAction*>()) {
+        if (item->text() == text) {
+            QMetaObject::invokeMethod(
+                item, [item] { item->trigger(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+}
+
+// Runs `action` from the event loop as soon as `holds` is true, also inside the event loop of a
+// dialog, for as long as `owner` lives.
+void once(QObject* owner, std::function<bool()> holds, std::function<void()> action) {
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, holds, action] {
+        if (holds()) {
+            poll->stop();
+            action();
+        }
+    });
+    poll->start(5);
+}
+
+// A person who comes back long after a stop that waits for them: from then on, while `owner`
+// lives, whatever waits for an answer is cancelled, one dialog or menu at a time.
+void cancel_late(QObject* owner, bool& waited) {
+    QTimer::singleShot(deadline_ms, owner, [owner, &waited] {
+        waited = true;
+        auto* person = new QTimer(owner);
+        QObject::connect(person, &QTimer::timeout, person, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialog->close();
+            } else if (QWidget* menu = QApplication::activePopupWidget()) {
+                menu->close();
+            }
+        });
+        person->start(50);
+    });
+}
+
+// A field of the Engineering tab's view of the JEITA settings.
+display_item& engineering_field(Ui_MainWindow& window, const std::string& name) {
+    auto& tabs = dynamic_cast<tab_group&>(*window.engineeringGuiTabs->widget);
+    tabs.active_tab()->selector()->box("jeita_settings")->setChecked(true);
+    return *tabs.active_tab()->group()->find_item(name);
+}
+
+// What a person leaves open when a stop comes: something that waits for an answer.
+struct left_open {
+    const char* what;
+    std::function<void(Ui_MainWindow&, const QString& home)> open;
+    std::function<bool()> shown;
+};
+
+// Whatever the user left open, the first stop signal closes it as if cancelled: the pass ends in
+// its own order at once, a logger run going on saves its samples, and nothing the open dialog
+// would have written is written.
+TEST_F(StartupLoop, AStopClosesWhatIsLeftOpenAsCancelledAndKeepsTheLoggerRun) {
+    const std::vector<left_open> cases = {
+        {"File > Dump Cached Data...'s save dialog",
+         [](Ui_MainWindow& window, const QString&) { choose(window, "Dump Cached Data..."); },
+         [] { return shown_window<QFileDialog>("Save Dump file") != nullptr; }},
+        {"the logger's Load dialog",
+         [](Ui_MainWindow& window, const QString&) {
+             QMetaObject::invokeMethod(window.logger_dialog->load_button, &QPushButton::click,
+                                       Qt::QueuedConnection);
+         },
+         [] { return shown_window<QFileDialog>("Select Settings to Load") != nullptr; }},
+        {"the question whether to replace a dump file",
+         [](Ui_MainWindow& window, const QString& home) {
+             choose(window, "Dump Cached Data...");
+             const auto dialog = [] { return shown_window<QFileDialog>("Save Dump file"); };
+             once(
+                 &window, [=] { return dialog() != nullptr; },
+                 [=] {
+                     QFileDialog* save = dialog();
+                     save->selectFile(QDir(home).filePath("taken.txt"));
+                     static_cast<QDialog*>(save)->accept();  // "Save"
+                 });
+         },
+         [] { return shown_window<QMessageBox>("Save Dump file") != nullptr; }},
+        {"a context menu of the Engineering tab",
+         [](Ui_MainWindow& window, const QString&) {
+             display_item& field = engineering_field(window, "jeita_t1");
+             QMetaObject::invokeMethod(
+                 &field, [&field] { field.contextMenuRequested(QPoint(2, 2)); },
+                 Qt::QueuedConnection);
+         },
+         [] { return shown_window<QMenu>() != nullptr; }},
+        {"a write dialog of the Engineering tab",
+         [](Ui_MainWindow& window, const QString&) {
+             engineering_field(window, "jeita_t1").display_write_dialog();
+         },
+         [] { return shown_window<write_channel_dialog>() != nullptr; }},
+    };
+    page_factories pages = testing::test_pages();
+    pages.engineering = register_browser_tab;
+    for (const left_open& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString run_file = home.filePath("run.csv");
+        const QString taken = home.filePath("taken.txt");
+        QFile::remove(run_file);
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("kept");
+        file.close();
+        passes = 0;
+        bool stop_waited = false;
+        console_capture said;
+        const int status = run(
+            [&](int, GUI_Application& app) {
+                Ui_MainWindow& window = *app.window();
+                Ui_Logger& logger = *window.logger_dialog;
+                logger.findChild<QCheckBox*>("vin")->setChecked(true);
+                logger.duration->setValue(600);
+                logger.output_path->setText(run_file);
+                logger.start_button->click();
+                board.clear_transactions();
+                // The worker and the refresh thread are stopped: the logger reads alone.
+                if (!QTest::qWaitFor([&] { return chip_exchanges() >= 3; }, deadline_ms)) {
+                    ADD_FAILURE() << "the logger read nothing";
+                    window.close();
+                    return;
+                }
+                c.open(window, home.path());
+                once(&app, c.shown, [&] {
+                    loop->request_stop();
+                    cancel_late(&app, stop_waited);
+                });
+            },
+            pages);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(passes, 1);
+        EXPECT_FALSE(stop_waited);
+        EXPECT_TRUE(said.contains("Disconnecting on exit response - 0\n"));
+        EXPECT_TRUE(said.contains("Saved to " + run_file.toStdString())) << said.all();
+        QFile log(run_file);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_GE(log.readAll().count("\r\n"), 1 + 2);  // the header and two samples or more
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "kept");
+        file.close();
+    }
 }
 
 }  // namespace

@@ -1,12 +1,23 @@
-// Lets scripts/soak act as the user of a running tarvic-gui. Qt loads this generic plugin into
-// the application by itself when QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS name it, so the soak
-// drives the paths a person at the keyboard drives and the application carries no hook of its
-// own. The plugin reads commands from the application's standard input, one a line:
+// Lets scripts/soak and the program tests act as the user of a running program with a window
+// (tarvic-gui, tarvic-register-browser). Qt loads this generic plugin into the program by itself
+// when QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS name it, so the tests drive the paths a person at
+// the keyboard drives and the programs carry no hook of their own. The plugin reads commands from
+// the program's standard input, one a line:
 //
-//   type NAME TEXT   clicks the visible entry named NAME, puts TEXT in place of what it holds
-//                    and presses Return
+//   type NAME TEXT   clicks the visible entry named NAME, puts TEXT in place of what it holds and
+//                    presses Return; in a number field it presses Tab, as a person moves on from
+//                    one (Return there would press the dialog's default button)
+//   click NAME       clicks the visible button (or check box) named NAME
+//   trigger TEXT     chooses the menu item whose text is TEXT ("Dump Cached Data...")
+//   windows          tells the titles of the windows shown
 //
-// and writes the outcome of each to standard error, as "soak driver: ...".
+// and writes the outcome of each to standard error, as "soak driver: ...". A click or a menu item
+// is carried out from the program's event loop once the command is answered, as a person's is:
+// what it opens (a modal dialog, with an event loop of its own) leaves the plugin free to take
+// the next command meanwhile.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
 #include <QLineEdit>
@@ -22,26 +33,68 @@ void say(const QString& text) {
     std::fprintf(stderr, "soak driver: %s\n", text.toUtf8().constData());
 }
 
-QLineEdit* visible_entry(const QString& name) {
+template <typename Widget>
+Widget* visible_widget(const QString& name) {
     for (QWidget* widget : QApplication::allWidgets()) {
-        auto* entry = qobject_cast<QLineEdit*>(widget);
-        if (entry && entry->objectName() == name && entry->isVisible() && entry->isEnabled()) {
-            return entry;
+        auto* found = qobject_cast<Widget*>(widget);
+        if (found && found->objectName() == name && found->isVisible() && found->isEnabled()) {
+            return found;
         }
     }
     return nullptr;
 }
 
 void type_into(const QString& name, const QString& text) {
-    QLineEdit* entry = visible_entry(name);
+    QWidget* entry = visible_widget<QLineEdit>(name);
+    Qt::Key done = Qt::Key_Return;
+    if (!entry) {
+        entry = visible_widget<QAbstractSpinBox>(name);
+        done = Qt::Key_Tab;
+    }
     if (!entry) {
         return say("no visible entry named " + name);
     }
     QTest::mouseClick(entry, Qt::LeftButton);
     QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);  // what it holds is typed over
     QTest::keyClicks(entry, text);
-    QTest::keyClick(entry, Qt::Key_Return);
+    QTest::keyClick(entry, done);
     say("typed \"" + text + "\" into " + name);
+}
+
+void click(const QString& name) {
+    QAbstractButton* button = visible_widget<QAbstractButton>(name);
+    if (!button) {
+        return say("no visible button named " + name);
+    }
+    say("clicks " + name);
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+void trigger(const QString& text) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        for (QAction* item : window->findChildren<QAction*>()) {
+            if (item->text() == text && item->isEnabled()) {
+                say("chooses " + text);
+                QMetaObject::invokeMethod(
+                    item, [item] { item->trigger(); }, Qt::QueuedConnection);
+                return;
+            }
+        }
+    }
+    say("no menu item " + text);
+}
+
+void tell_windows() {
+    QStringList titles;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !window->windowTitle().isEmpty()) {
+            titles << window->windowTitle();
+        }
+    }
+    say("windows: " + titles.join(" | "));
 }
 
 class soak_driver : public QObject {
@@ -60,15 +113,24 @@ class soak_driver : public QObject {
         }
         pending_.append(chunk, got);
         for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
-            run(QString::fromUtf8(pending_.left(end)));
+            const QString line = QString::fromUtf8(pending_.left(end));
             pending_.remove(0, end + 1);
+            run(line);
         }
     }
 
     static void run(const QString& line) {
+        const QString command = line.section(' ', 0, 0);
+        const QString rest = line.section(' ', 1);
         const QStringList words = line.split(' ', Qt::SkipEmptyParts);
-        if (words.size() == 3 && words[0] == "type") {
+        if (command == "type" && words.size() == 3) {
             type_into(words[1], words[2]);
+        } else if (command == "click" && words.size() == 2) {
+            click(words[1]);
+        } else if (command == "trigger" && !rest.isEmpty()) {
+            trigger(rest);
+        } else if (line == "windows") {
+            tell_windows();
         } else if (!words.isEmpty()) {
             say("unknown command: " + line);
         }

@@ -1,0 +1,82 @@
+#pragma once
+// A program with a window (tarvic-gui, tarvic-register-browser) run headless as a child process,
+// in a folder of its own (its working folder and TARVIC_HOME), on a simulated board of its own,
+// with the soak driver loaded to act as its user: what the test writes to the child's input is
+// the driver's commands.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "child_program.h"
+#include "forked_child.h"
+
+extern char** environ;
+
+namespace tarvic::testing {
+
+class program_on_board {
+  public:
+    program_on_board(const char* path, const char* edition)
+        : board_(TARVIC_BOARD_SIM, {"--edition", edition}) {
+        const std::string pty = board_.read_line();
+        if (pty.empty()) {
+            throw std::runtime_error("the simulated board named no terminal");
+        }
+        char folder_name[] = "/tmp/program_on_board_XXXXXX";
+        if (!::mkdtemp(folder_name)) {
+            throw std::runtime_error("no folder for the program");
+        }
+        folder_ = folder_name;
+        // Built before the fork: the child only changes folder and starts the program.
+        for (char** e = environ; *e; ++e) {
+            env_.emplace_back(*e);
+        }
+        env_.push_back("TARVIC_EXTRA_PORTS=" + pty + "=1272:8005");
+        env_.push_back("TARVIC_HOME=" + folder_.string());
+        env_.push_back("QT_QPA_PLATFORM=offscreen");
+        env_.push_back(std::string("QT_PLUGIN_PATH=") + TARVIC_SOAK_PLUGINS);
+        env_.push_back("QT_QPA_GENERIC_PLUGINS=tarvic-soak-driver");
+        args_ = {path};
+        const auto argv = pointers(args_);
+        const auto envp = pointers(env_);
+        running_ = std::make_unique<forked_child>([&] {
+            if (::chdir(folder_.c_str()) == 0) {
+                ::execve(path, argv.data(), envp.data());
+            }
+            ::_exit(127);
+        });
+    }
+    ~program_on_board() {
+        running_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    program_on_board(const program_on_board&) = delete;
+    program_on_board& operator=(const program_on_board&) = delete;
+
+    forked_child& program() { return *running_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    static std::vector<char*> pointers(std::vector<std::string>& strings) {
+        std::vector<char*> out;
+        for (auto& s : strings) {
+            out.push_back(s.data());
+        }
+        out.push_back(nullptr);
+        return out;
+    }
+
+    child_program board_;
+    std::filesystem::path folder_;
+    std::vector<std::string> env_;
+    std::vector<std::string> args_;
+    std::unique_ptr<forked_child> running_;
+};
+
+}  // namespace tarvic::testing
