@@ -110,6 +110,19 @@ QString clamped_write_text(const field_formatter& item, const std::string& typed
                                   (units.empty() ? "" : " " + units) + ", written");
 }
 
+// A typed text that the field cannot take, named as the page names its entry and short enough to
+// be read whole on the status line at the window's own width: "VIN HI ALERT limit: "abc" is not a
+// number." The console keeps the conversion's own words.
+QString refused_write_text(const std::string& name, const std::string& typed,
+                           const entered_value& entered, const std::exception& failure) {
+    const std::string entry = entered.entry.empty() ? name : entered.entry;
+    const std::string as_typed = "\"" + (entered.typed.empty() ? typed : entered.typed) + "\"";
+    if (!parse_decimal(typed)) {
+        return QString::fromStdString(entry + ": " + as_typed + " is not a number.");
+    }
+    return QString::fromStdString(entry + ": cannot write " + as_typed + ": " + failure.what());
+}
+
 struct status_look {
     QString bar_style;
     QString text;
@@ -300,9 +313,9 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         }
     } catch (const std::exception& failure) {
         // Nothing is written; the user sees why on the status line, not only in the console.
-        const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();
-        console::print("Traceback: cannot write " + reason);
-        show_write_warning(QString::fromStdString("Cannot write " + reason));
+        console::print("Traceback: cannot write \"" + typed + "\" to " + name + ": " +
+                       failure.what());
+        show_write_warning(refused_write_text(name, typed, entered, failure));
     }
 }
 

@@ -182,7 +182,7 @@ TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheSta
     }
 
     window.write_channel_list("vin", "two volts");  // a typed value no conversion takes
-    EXPECT_TRUE(box->text().startsWith("Cannot write \"two volts\" to vin"));
+    EXPECT_EQ(box->full_text(), "vin: \"two volts\" is not a number.");
 }
 
 // A write the board did not answer may have reached the chip: the status line says so, cut to its
