@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "browser/elided_label.h"
 #include "browser/logger_switches.h"
 #include "core/console.h"
 #include "core/text.h"
@@ -22,7 +23,6 @@
 #include "link/evb7315_connect.h"
 #include "link/serial_port.h"
 #include "shell/custom_widgets.h"
-#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/window_fit.h"
 #include "shell/worker_round_trip.h"
@@ -205,15 +205,10 @@ QWidget* Ui_MainWindow::current_page() const {
     return page_at(tabWidget_A->currentIndex());
 }
 
-// Dark red on pale yellow inside a dark red border: its own background keeps it readable and
-// apart from the board's status on every colour of the bar (green, orange, red, none).
+// Before the board's status, which stays in view beside it on every colour of the bar (green,
+// orange, red, none).
 void Ui_MainWindow::build_write_warning_box() {
-    write_warning_ = new elided_label(this);
-    write_warning_->setObjectName("statusBar_write_warning");
-    write_warning_->setStyleSheet(
-        "QLabel { color: #800000; background-color: #FFFFC0; border: 1px solid #800000; "
-        "padding: 0px 4px; font-weight: bold; }");
-    write_warning_->hide();
+    write_warning_ = write_warning_box(this);
     statusBar()->insertWidget(0, write_warning_);
     write_warning_timer_ = new QTimer(this);
     write_warning_timer_->setSingleShot(true);

@@ -16,12 +16,12 @@
 #include <atomic>
 #include <optional>
 
+#include "browser/elided_label.h"
 #include "engine/engine_errors.h"
 #include "engine/tarvic.h"
 #include "link/link_errors.h"
 #include "maps/variants.h"
 #include "shell/board_settings.h"
-#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/window_fit.h"
 #include "shell_fixture.h"
