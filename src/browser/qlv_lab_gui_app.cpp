@@ -66,6 +66,8 @@ void qlv_lab_gui_app::connect_worker() {
             &background_worker::dump_channel_list);
     connect(window, &qlv_lab_gui_main_window::request_write_channel_list, worker_,
             &background_worker::write_channel_list);
+    connect(worker_, &background_worker::write_failed, window,
+            &qlv_lab_gui_main_window::show_write_failure);
     connect(window, &qlv_lab_gui_main_window::close_main, &loop_, &QEventLoop::quit);
 }
 

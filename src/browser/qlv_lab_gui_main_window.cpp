@@ -7,10 +7,12 @@
 #include <QMenuBar>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "browser/browser_log.h"
 #include "browser/display_item_group.h"
 #include "browser/dump_file.h"
+#include "browser/elided_label.h"
 #include "browser/gui_config_file.h"
 #include "browser/logger_switches.h"
 #include "browser/tab_group.h"
@@ -36,9 +38,16 @@ qlv_lab_gui_main_window::qlv_lab_gui_main_window(const Tarvic& chip, const QStri
       title_(title),
       tabs_(new tab_group(chip, this)),
       switches_(new logger_switches(this)),
+      write_warning_(write_warning_box(this)),
       flash_(new QPropertyAnimation(this, "alpha", this)) {
     setObjectName("qlv_lab_gui_main_window");
     setCentralWidget(tabs_);
+    // As wide as its text, or as the bar where the text is longer, which it then elides.
+    write_warning_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(write_warning_, 1);
+    // What the warning told was about the write before.
+    connect(this, &qlv_lab_gui_main_window::request_write_channel_list, write_warning_,
+            &QWidget::hide);
     flash_->setDuration(3500);
     flash_->setStartValue(255);
     flash_->setEndValue(0);
@@ -129,6 +138,14 @@ void qlv_lab_gui_main_window::set_passive_observer_mode(bool passive) {
     if (tab_view* active = tabs_->active_tab()) {
         active->wake();
     }
+}
+
+void qlv_lab_gui_main_window::show_write_failure(const QString& name, const QString& message) {
+    handover::received();  // from the worker, through Qt's queue
+    tabs_->show_write_failure(name, message);
+    write_warning_->set_full_text(message);
+    write_warning_->setMaximumWidth(write_warning_->whole_text_width());
+    write_warning_->show();
 }
 
 void qlv_lab_gui_main_window::receive_channel_data(const channel_data_map& data) {

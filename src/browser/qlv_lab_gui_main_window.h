@@ -20,6 +20,7 @@ class QPropertyAnimation;
 namespace tarvic {
 
 class Tarvic;
+class elided_label;
 class logger_switches;
 class tab_group;
 
@@ -46,6 +47,9 @@ class qlv_lab_gui_main_window : public QMainWindow {
     void receive_dump_data(const tarvic::dump_answer& answer);
     void receive_background_call_request(const tarvic::background_operation& op);
     void receive_passive_channel_data(tarvic::passive_data_queue* queue);
+    // A write of the field that failed, as the worker words it: in the field's open write dialog
+    // and on the window's status bar, where it stays until the window's next write.
+    void show_write_failure(const QString& name, const QString& message);
 
     // Writes the cached data as a dump file; dump_file_error naming the file and the reason.
     void dump(const QString& file) const;
@@ -113,6 +117,7 @@ class qlv_lab_gui_main_window : public QMainWindow {
     QString title_;
     tab_group* tabs_;
     logger_switches* switches_;
+    elided_label* write_warning_;
     channel_data_map cached_;
     int alpha_ = 0;
     QPropertyAnimation* flash_;

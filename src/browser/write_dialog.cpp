@@ -293,27 +293,39 @@ bool write_channel_dialog::step(double sign) {
 void write_channel_dialog::update_use_presets_write(bool checked) {
     const bool before = use_presets_write_;
     use_presets_write_ = checked;
-    try {
-        const value raw = unformat(value(get_value()), format_, before);
-        set_value(format(raw, format_, use_presets_write_));
-    } catch (const std::exception&) {
-        // Text that no longer converts stays as typed; writing it will say why.
-    }
+    show_converted(format_, before, format_);
 }
 
 void write_channel_dialog::update_format(const format_name& format) {
     if (link_box_ && link_box_->isChecked()) {
-        try {
-            const value raw = unformat(value(get_value()), format_, use_presets_write_);
-            set_value(this->format(raw, format, use_presets_write_));
-        } catch (const std::exception&) {
-            // A value that cannot be converted stays as it is.
-        }
+        show_converted(format_, use_presets_write_, format);
     }
     format_ = format;
     if (format_list_) {
         const QSignalBlocker quiet(format_list_);
         format_list_->setCurrentText(q(format_.value_or("None")));
+    }
+}
+
+// The shown text, read in `from` with the presets flag `from_presets`, shown again in `to` with the
+// dialog's flag. A value beyond the field comes back as its nearest end, which the dialog says, as
+// the shown value changes otherwise without a word. Text that does not convert stays as it is;
+// writing it will say why.
+void write_channel_dialog::show_converted(const format_name& from, bool from_presets,
+                                          const format_name& to) {
+    const std::string shown = get_value();
+    try {
+        const Tarvic::unformat_result raw = unformat_checked(value(shown), from, from_presets);
+        set_value(format(raw.raw, to, use_presets_write_));
+        if (!raw.clamp_warning.empty()) {
+            const std::string told = "'" + shown + "' is out of range for " +
+                                     channel_wrapper::get_name() + ": its nearest end is shown (" +
+                                     raw.clamp_warning + ").";
+            show_message(told);
+            browser_log::info(told);
+        }
+    } catch (const std::exception&) {
+        // stays as typed
     }
 }
 

@@ -72,6 +72,7 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
     std::optional<value> checked_raw(const value& raw, std::string& problem) const;
     std::string neither_number_nor_preset() const;
     void refuse(const std::string& problem);
+    void show_converted(const format_name& from, bool from_presets, const format_name& to);
     void show_message(const std::string& text);
     void clear_message();
     // The size that the contents need, inside the screen.

@@ -426,7 +426,8 @@ void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value
 // where a refusal by the write path would come after the focus is dropped, and the next batch
 // would put the chip's value over the text. A number is written: temperatures and currents as
 // typed (the write path converts them through the field's format), a pack voltage divided by the
-// cell count.
+// cell count. A threshold that the chip may not take as meant is still written, and the entry
+// says why beside itself once the focus is dropped (which would hide it again).
 void Ui_JEITA::commit(jeita_entry& e) {
     const std::string typed = e.edit->text().toStdString();
     const auto number = parse_decimal(typed);
@@ -435,7 +436,15 @@ void Ui_JEITA::commit(jeita_entry& e) {
         return;
     }
     if (e.kind != entry_kind::voltage) {
+        const QString doubts = e.kind == entry_kind::temperature
+                                   ? threshold_doubts(e, e.edit->text().trimmed(), *number)
+                                   : QString();
         store_channel_data(e.field, typed, e.edit);
+        if (!doubts.isEmpty()) {
+            console::print("JEITA: " + e.field + " written as typed. " + doubts.toStdString());
+            tell_beside(e, doubts);
+            emit edit_questioned(text_of(e.field), doubts);
+        }
         return;
     }
     const int cells = custom_widgets().gl_cell_count;
@@ -451,10 +460,51 @@ void Ui_JEITA::commit(jeita_entry& e) {
 
 // Nothing is written: the entry keeps the text and the focus, and says why beside itself.
 void Ui_JEITA::refuse(jeita_entry& e, const QString& why) {
-    const QString field = text_of(e.field);
     console::print("JEITA: nothing written to " + e.field + ". " + why.toStdString());
-    QToolTip::showText(e.edit->mapToGlobal(QPoint(0, e.edit->height())), why, e.edit);
-    emit edit_refused(field, why);
+    tell_beside(e, why);
+    emit edit_refused(text_of(e.field), why);
+}
+
+// What the chip may not take as meant in a threshold typed as `degrees`: a temperature beyond the
+// thermistor's table, for which the chip gets only an extrapolated reading, and one that leaves
+// the thresholds out of order, so that a region between them holds no temperature and the chart
+// draws it backwards. Empty when neither.
+QString Ui_JEITA::threshold_doubts(const jeita_entry& e, const QString& typed,
+                                   double degrees) const {
+    const QString celsius = QString(QChar(0x00B0)) + "C";
+    QStringList doubts;
+    if (const auto span = field_formatter(*chip_, e.field).table_span();
+        span && (degrees < span->first || degrees > span->second)) {
+        doubts << QString(
+                      "%1%2 lies beyond the thermistor's table, %3 to %4%2: the chip gets an "
+                      "extrapolated reading.")
+                      .arg(typed, celsius)
+                      .arg(span->first)
+                      .arg(span->second);
+    }
+    const int number = e.field.back() - '0';
+    const auto neighbour = [&](int other, bool warmer_side) {
+        const std::string field = field_name("jeita_t", other);
+        const double there = value_of(field);
+        if (warmer_side ? degrees > there : degrees < there) {
+            doubts << QString(
+                          "%1%2 is %3 than %4 at %5%2: the thresholds rise from jeita_t1 to "
+                          "jeita_t6.")
+                          .arg(typed, celsius, warmer_side ? "warmer" : "colder", text_of(field))
+                          .arg(there);
+        }
+    };
+    if (number > 1) {
+        neighbour(number - 1, false);
+    }
+    if (number < 6) {
+        neighbour(number + 1, true);
+    }
+    return doubts.join("\n");
+}
+
+void Ui_JEITA::tell_beside(const jeita_entry& e, const QString& text) {
+    QToolTip::showText(e.edit->mapToGlobal(QPoint(0, e.edit->height())), text, e.edit);
 }
 
 void Ui_JEITA::store_channel_data(const std::string& field, const std::string& text,

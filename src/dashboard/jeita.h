@@ -68,6 +68,9 @@ class Ui_JEITA : public jeita_page {
   signals:
     // An edit that wrote nothing, and why (the reason is also shown beside the entry).
     void edit_refused(const QString& field, const QString& why);
+    // A threshold written as typed that the chip may not take as meant, and why (also shown
+    // beside the entry).
+    void edit_questioned(const QString& field, const QString& why);
 
   private:
     struct jeita_entry;
@@ -86,6 +89,8 @@ class Ui_JEITA : public jeita_page {
     void show_value(const region_strip& strip, jeita_entry& e, const value& v);
     void commit(jeita_entry& e);
     void refuse(jeita_entry& e, const QString& why);
+    QString threshold_doubts(const jeita_entry& e, const QString& typed, double degrees) const;
+    void tell_beside(const jeita_entry& e, const QString& text);
     std::vector<double> values(const std::string& prefix, int first, int last) const;
 
     write_path write_channel_list_;

@@ -53,7 +53,7 @@ class Ui_Dashboard : public dashboard_page {
                          const std::string& enable_flg, const std::string& limit_flg,
                          const std::string& alert_flg);
     // The page's write path: drops the widget's keyboard focus, then hands the typed text, in the
-    // entry's `unit` where it shows one, to the main window.
+    // entry's `unit` where it shows one and named as its alert box names it, to the main window.
     void store_channel_data(const std::string& channel, const std::string& data,
                             QWidget* wgt = nullptr, const QString& unit = {});
     // CLR of an alert box: "0" then "1" to its enable field, two writes in that order.
@@ -154,6 +154,8 @@ class Ui_Dashboard : public dashboard_page {
     QGridLayout* timer_grid_ = nullptr;
     std::vector<QWidget*> active_wgt_list_;
     std::map<std::string, QString> label_values_;
+    // Each limit field by the words of its alert box ("VIN HI ALERT limit").
+    std::map<std::string, std::string> limit_entries_;
     bool clearing_ = false;
     // Whether the map says that a first maximum of 0 turns the first timer off, and whether a
     // first maximum has arrived yet.

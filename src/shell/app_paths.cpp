@@ -21,6 +21,14 @@ QString desktop_under(const QString& home) {
 
 }  // namespace
 
+QString AppPaths::help_file() const {
+    const QString installed = install_dir + "/HelpGuide.txt";
+    if (program_dir.isEmpty() || QFileInfo::exists(installed)) {
+        return installed;
+    }
+    return program_dir + "/HelpGuide.txt";
+}
+
 QString AppPaths::programming_tool() const {
 #ifdef Q_OS_WIN
     return programming_dir() + "/EVB7315_Programmer.exe";
@@ -32,6 +40,7 @@ QString AppPaths::programming_tool() const {
 AppPaths AppPaths::for_machine(const QString& tarvic_home, const QString& homepath,
                                const QString& userprofile) {
     AppPaths paths;
+    paths.program_dir = QCoreApplication::applicationDirPath();
     if (!tarvic_home.isEmpty()) {
         const QString home = QDir(tarvic_home).absolutePath();
         paths.install_dir = home;
@@ -44,7 +53,7 @@ AppPaths AppPaths::for_machine(const QString& tarvic_home, const QString& homepa
     paths.install_dir = "C:/Program Files (x86)/QLV/Tarvic GUI";
     paths.saves_dir = paths.install_dir + "/saves";
 #else
-    paths.install_dir = QCoreApplication::applicationDirPath();
+    paths.install_dir = paths.program_dir;
     paths.saves_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/saves";
 #endif
     const QString desktop = desktop_or_home(

@@ -8,6 +8,7 @@ namespace tarvic {
 
 struct AppPaths {
     QString install_dir;   // the help text and the firmware programming tool
+    QString program_dir;   // the program's own folder, where the build installs the help text
     QString saves_dir;     // saves/board_settings, saves/log_settings
     QString dump_dir;      // the first folder that the dump dialogs suggest
     QString data_log_dir;  // the folder of the data logger's default output file
@@ -15,7 +16,9 @@ struct AppPaths {
     QString board_settings_dir() const { return saves_dir + "/board_settings"; }
     QString board_settings_file() const { return board_settings_dir() + "/last.brd_settings"; }
     QString log_settings_dir() const { return saves_dir + "/log_settings"; }
-    QString help_file() const { return install_dir + "/HelpGuide.txt"; }
+    // The install folder's help text; where that folder holds none (a TARVIC_HOME that keeps
+    // only what the program saves), the one beside the program.
+    QString help_file() const;
     QString programming_dir() const { return install_dir + "/ProgrammingFiles"; }
     // The board's firmware programming tool, which "Program Default Firmware" starts.
     QString programming_tool() const;

@@ -16,14 +16,16 @@ class Ui_MainWindow;
 class background_worker;
 
 // A value as a page's entry took it, which the status line tells in the entry's own terms when
-// the field could take it only clamped to its nearest end: the text the user typed (empty: the
-// text written), the entry's unit (V/cell for a battery-voltage limit; empty: the field's own),
-// and how many of the field's values one of the entry's holds (the cells of a pack voltage that
-// is written per cell).
+// the field could take it only clamped to its nearest end, or not at all: the text the user typed
+// (empty: the text written), the entry's unit (V/cell for a battery-voltage limit; empty: the
+// field's own), how many of the field's values one of the entry's holds (the cells of a pack
+// voltage that is written per cell), and the entry as the page names it ("VIN HI ALERT limit";
+// empty: the field's name).
 struct entered_value {
     std::string typed;
     std::string unit;
     double per_field_value = 1;
+    std::string entry = {};
 };
 
 class display_page : public QWidget {

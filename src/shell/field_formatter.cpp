@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "engine/engine_errors.h"
+#include "engine/point_expression.h"
 #include "engine/tarvic.h"
 
 namespace tarvic {
@@ -106,6 +107,23 @@ std::optional<std::pair<double, double>> field_formatter::shown_range() const {
                       : std::pair{v, v};
     }
     return range;
+}
+
+std::optional<std::pair<double, double>> field_formatter::table_span() const {
+    const auto format_name = get_default_format();
+    const format_record* record =
+        format_name ? chip_.module().find_xml_format(*format_name) : nullptr;
+    if (!record) {
+        return std::nullopt;
+    }
+    const auto constants = chip_.module().real_constants();
+    std::optional<std::pair<double, double>> span;
+    for (const auto& point : record->points) {
+        const double v = evaluate_point_expression(point.second, constants).as_real();
+        span =
+            span ? std::pair{std::min(span->first, v), std::max(span->second, v)} : std::pair{v, v};
+    }
+    return span;
 }
 
 QString field_formatter::tooltip() const {

@@ -37,6 +37,10 @@ class field_formatter {
     // The lowest and highest number the field shows, without presets, over the ends of its raw
     // values (for a signed format, both sides of zero); absent when it shows no number there.
     std::optional<std::pair<double, double>> shown_range() const;
+    // The lowest and highest value of the default format's point table (a thermistor curve from
+    // -40 to 150 °C): beyond them a conversion only carries the table's ends on. Absent for a
+    // field without a point format.
+    std::optional<std::pair<double, double>> table_span() const;
 
     // Rich text: the name, the help text, the presets and the category.
     QString tooltip() const;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "browser/elided_label.h"
 #include "browser/logger_switches.h"
 #include "core/console.h"
 #include "core/text.h"
@@ -22,7 +23,6 @@
 #include "link/evb7315_connect.h"
 #include "link/serial_port.h"
 #include "shell/custom_widgets.h"
-#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/window_fit.h"
 #include "shell/worker_round_trip.h"
@@ -110,6 +110,19 @@ QString clamped_write_text(const field_formatter& item, const std::string& typed
                                   (units.empty() ? "" : " " + units) + ", written");
 }
 
+// A typed text that the field cannot take, named as the page names its entry and short enough to
+// be read whole on the status line at the window's own width: "VIN HI ALERT limit: "abc" is not a
+// number." The console keeps the conversion's own words.
+QString refused_write_text(const std::string& name, const std::string& typed,
+                           const entered_value& entered, const std::exception& failure) {
+    const std::string entry = entered.entry.empty() ? name : entered.entry;
+    const std::string as_typed = "\"" + (entered.typed.empty() ? typed : entered.typed) + "\"";
+    if (!parse_decimal(typed)) {
+        return QString::fromStdString(entry + ": " + as_typed + " is not a number.");
+    }
+    return QString::fromStdString(entry + ": cannot write " + as_typed + ": " + failure.what());
+}
+
 struct status_look {
     QString bar_style;
     QString text;
@@ -192,15 +205,10 @@ QWidget* Ui_MainWindow::current_page() const {
     return page_at(tabWidget_A->currentIndex());
 }
 
-// Dark red on pale yellow inside a dark red border: its own background keeps it readable and
-// apart from the board's status on every colour of the bar (green, orange, red, none).
+// Before the board's status, which stays in view beside it on every colour of the bar (green,
+// orange, red, none).
 void Ui_MainWindow::build_write_warning_box() {
-    write_warning_ = new elided_label(this);
-    write_warning_->setObjectName("statusBar_write_warning");
-    write_warning_->setStyleSheet(
-        "QLabel { color: #800000; background-color: #FFFFC0; border: 1px solid #800000; "
-        "padding: 0px 4px; font-weight: bold; }");
-    write_warning_->hide();
+    write_warning_ = write_warning_box(this);
     statusBar()->insertWidget(0, write_warning_);
     write_warning_timer_ = new QTimer(this);
     write_warning_timer_->setSingleShot(true);
@@ -300,9 +308,9 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         }
     } catch (const std::exception& failure) {
         // Nothing is written; the user sees why on the status line, not only in the console.
-        const std::string reason = "\"" + typed + "\" to " + name + ": " + failure.what();
-        console::print("Traceback: cannot write " + reason);
-        show_write_warning(QString::fromStdString("Cannot write " + reason));
+        console::print("Traceback: cannot write \"" + typed + "\" to " + name + ": " +
+                       failure.what());
+        show_write_warning(refused_write_text(name, typed, entered, failure));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -19,13 +20,20 @@
 #include <gtest/gtest.h>
 
 #include "browser/background_worker.h"
+#include "browser/chip_on_link.h"
 #include "browser/display_item.h"
 #include "browser/display_item_group.h"
+#include "browser/elided_label.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
 #include "browser/window_place.h"
 #include "browser/write_dialog.h"
 #include "console_capture.h"
+#include "link/board_io_evb7315_connect.h"
+#include "link/robust_serial.h"
+#include "link/smbus_tramlet_interface.h"
+#include "maps/board_io_tarvic_base.h"
+#include "sim/in_process_port.h"
 #include "sim_chip.h"
 
 namespace tarvic {
@@ -71,9 +79,10 @@ struct standalone_browser : ::testing::Test {
     standalone_browser() : previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
     ~standalone_browser() override { QDir::setCurrent(previous); }
 
+    std::unique_ptr<qlv_lab_gui_app> start() { return start(sim.chip); }
     // The dialogs answer from the start, so that what the loading of the settings file tells
     // the user is heard too.
-    std::unique_ptr<qlv_lab_gui_app> start() {
+    std::unique_ptr<qlv_lab_gui_app> start(const Tarvic& chip) {
         user_dialogs dialogs;
         dialogs.choose_save_file = [this](QWidget*, const QString&, const QString&, const QString&,
                                           user_dialogs::overwrite, user_dialogs::extension_case) {
@@ -84,7 +93,7 @@ struct standalone_browser : ::testing::Test {
         dialogs.show_warning = [this](QWidget*, const QString&, const QString& text) {
             warnings.push_back(text);
         };
-        return std::make_unique<qlv_lab_gui_app>(sim.chip, false,
+        return std::make_unique<qlv_lab_gui_app>(chip, false,
                                                  qlv_lab_gui_main_window::default_file,
                                                  qlv_lab_gui_app::default_title, dialogs);
     }
@@ -335,6 +344,45 @@ TEST_F(standalone_browser, reads_go_through_the_worker_and_are_cached) {
     EXPECT_EQ(cached.size(), view(*app).group()->read_all_list().size());
     EXPECT_TRUE(cached.contains("vbat"));
     EXPECT_TRUE(view(*app).group()->find_item("vbat")->current_value().is_whole());
+}
+
+// A write that the board refuses is told in its write dialog and on the window's status bar, in
+// the words of the application's Engineering tab, until the window's next write.
+TEST_F(standalone_browser, a_write_the_board_refuses_is_told_in_its_dialog_and_the_window) {
+    // The chip on the board link, as the program builds it, over a board that refuses writes.
+    sim::simulated_board board;
+    sim::in_process_port_system ports{board};
+    board_io::board_serial_info record;
+    const auto chip = chip_on_link(
+        maps::older_base_module(),
+        std::make_shared<SMBus_Tramlet_interface>(
+            std::make_shared<robust_serial>(board_io::board_connect_function(ports, record))));
+    board.inject(sim::fault_kind::nack_write);
+
+    auto app = start(*chip);
+    view(*app).selector()->box("charger_settings")->setChecked(true);
+    display_item& item = *view(*app).group()->find_item("charge_current_setting");
+    item.display_write_dialog();
+    write_channel_dialog& dialog = *item.get_write_dialog();
+    const auto type_and_enter = [&](const QString& text) {
+        dialog.value_box()->selectAll();
+        QTest::keyClicks(dialog.value_box(), text);
+        QTest::keyClick(dialog.value_box(), Qt::Key_Return);
+    };
+    type_and_enter("1.0");
+    const QString refused =
+        "Write of charge_current_setting failed: the chip refused the write (NACK)";
+    auto* warning = app->window()->findChild<elided_label*>("statusBar_write_warning");
+    ASSERT_NE(warning, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible(); }, 10000));
+    EXPECT_EQ(warning->text(), refused);  // whole at the window's own width
+    EXPECT_EQ(QString::fromStdString(dialog.get_message()), refused);
+    EXPECT_EQ(dialog.value_box()->text(), "1.0");
+
+    board.clear_faults();
+    type_and_enter("1.0");
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_EQ(dialog.get_message(), "");
 }
 
 TEST_F(standalone_browser, resizing_lays_the_active_view_out_again) {

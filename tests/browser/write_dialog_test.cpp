@@ -241,6 +241,16 @@ TEST_F(item_on_board, linked_formats_convert_the_shown_value) {
     d.link_format_box()->setChecked(false);
     d.format_list()->setCurrentText("icharge");
     EXPECT_EQ(d.get_value(), "14");
+
+    // A value beyond the field is shown as its nearest end, and the dialog says so.
+    d.value_box()->setText("99");
+    d.link_format_box()->setChecked(true);
+    d.format_list()->setCurrentText("None");
+    EXPECT_EQ(d.get_value(), "31");
+    EXPECT_EQ(d.get_message(),
+              "'99' is out of range for icharge_jeita_3: its nearest end is shown (WARNING: "
+              "unformatted data 989 clamped to fit bitfield).");
+    EXPECT_EQ(sim.writes, 0);
 }
 
 // A dialog that the user left in the screen's bottom-right corner grows to show why a value was

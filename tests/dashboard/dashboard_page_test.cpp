@@ -968,10 +968,51 @@ TEST_F(DashboardPage, ALimitEntryWritesWhatTheFieldTakesAndSaysWhyItRefusesTheRe
 
     entry->setText("four");
     QTest::keyClick(entry, Qt::Key_Return);
-    const QString shown = app->window()->findChild<QLabel*>("statusBar_write_warning")->text();
-    EXPECT_NE(shown.indexOf("Cannot write \"four\" to vbat_hi_alert_limit"), -1)
-        << shown.toStdString();
+    const QString shown = app->window()->findChild<QLabel*>("statusBar_write_warning")->toolTip();
+    EXPECT_EQ(shown, "VBAT HI ALERT limit: \"four\" is not a number.");
     EXPECT_EQ(writes.count(), 1);  // nothing more reaches the worker
+    EXPECT_TRUE(
+        console.contains("Traceback: cannot write \"four\" to vbat_hi_alert_limit: could "
+                         "not convert string to float: 'four'"))
+        << console.all();
+}
+
+// A text that a limit entry cannot take is told in the words of its alert box, short enough to be
+// read whole on the status line at the window's own width and on a screen 1024 pixels wide.
+TEST_F(DashboardPage, ARefusedLimitIsToldInItsBoxsWordsWholeOnTheStatusLine) {
+    struct case_t {
+        std::function<alert_box*(const Ui_Dashboard&)> box;
+        QString typed;
+        QString said;
+    };
+    const std::vector<case_t> cases = {
+        {[](const Ui_Dashboard& p) { return p.qmlVIN->alerts_HI; }, "abc",
+         "VIN HI ALERT limit: \"abc\" is not a number."},
+        {[](const Ui_Dashboard& p) { return p.qmlVBAT->alerts_LO; }, "4,1",
+         "VBAT LO ALERT limit: \"4,1\" is not a number."},
+        {[](const Ui_Dashboard& p) { return p.thermometer_D_NTC->alerts_LO; }, "cold",
+         "NTC LO ALERT limit: \"cold\" is not a number."},
+        {[](const Ui_Dashboard& p) { return p.qmlIBAT->alerts_LO; }, "",
+         "IBAT LO ALERT limit: \"\" is not a number."},
+    };
+    Ui_Dashboard& page = start();
+    Ui_MainWindow& window = *app->window();
+    auto* warning = window.findChild<QLabel*>("statusBar_write_warning");
+    window.show();
+    for (const QSize screen : {QSize(1920, 1080), QSize(1024, 768)}) {
+        window.fit_to_screen(QRect(QPoint(0, 0), screen));
+        const int wide = std::min(1080, screen.width() - 8);
+        static_cast<void>(QTest::qWaitFor([&] { return window.width() == wide; }, deadline_ms));
+        ASSERT_EQ(window.width(), wide);
+        for (const auto& c : cases) {
+            QLineEdit* entry = c.box(page)->label_limit_text;
+            entry->setFocus();
+            entry->setText(c.typed);
+            QTest::keyClick(entry, Qt::Key_Return);
+            EXPECT_EQ(warning->toolTip(), c.said);
+            EXPECT_EQ(warning->text(), c.said) << wide;  // whole, no ellipsis
+        }
+    }
 }
 
 // A typed limit beyond what the field holds is written as the field's nearest end; the status

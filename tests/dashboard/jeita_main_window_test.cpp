@@ -14,10 +14,10 @@
 #include <QTest>
 #include <cmath>
 
+#include "browser/elided_label.h"
 #include "dashboard/jeita.h"
 #include "engine/tarvic.h"
 #include "maps/variants.h"
-#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"

@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -245,6 +246,51 @@ TEST_F(JeitaPage, AnEditThatCannotBeWrittenKeepsTextAndFocusAndSaysWhy) {
         EXPECT_TRUE(refused.at(0).at(1).toString().contains(why))
             << refused.at(0).at(1).toString().toStdString();
         EXPECT_TRUE(console.contains("nothing written to " + field));
+    }
+}
+
+// A threshold beyond the thermistor's table, or out of order with its neighbours, is written as
+// typed, and the entry says beside itself why the chip may not take it as meant.
+TEST_F(JeitaPage, ADoubtfulThresholdIsWrittenAsTypedAndToldBesideItsEntry) {
+    build(2);
+    const std::vector<double> thresholds{0, 10, 40, 45, 50, 60};
+    for (int i = 0; i < 6; ++i) {
+        feed("jeita_t" + std::to_string(i + 1), thresholds[i]);
+    }
+    const QString beyond = QString::fromUtf8(
+        "%1°C lies beyond the thermistor's table, -40 to 150°C: the chip gets an extrapolated "
+        "reading.");
+    const QString order =
+        QString::fromUtf8("%1°C is %2 than %3: the thresholds rise from jeita_t1 to jeita_t6.");
+    struct case_t {
+        std::string field;
+        QString typed;
+        QStringList said;
+    };
+    const std::vector<case_t> cases = {
+        {"jeita_t1", "999", {beyond.arg("999"), order.arg("999", "warmer", "jeita_t2 at 10°C")}},
+        {"jeita_t1", "-45", {beyond.arg("-45")}},
+        {"jeita_t4", " 38.5", {order.arg("38.5", "colder", "jeita_t3 at 40°C")}},
+        {"jeita_t6", "151", {beyond.arg("151")}},
+        {"jeita_t3", "44", {}},  // within the table and between its neighbours
+    };
+    for (const auto& c : cases) {
+        written.clear();
+        QSignalSpy questioned(page.get(), &Ui_JEITA::edit_questioned);
+        type_and_return(c.field, c.typed);
+        ASSERT_EQ(written.size(), 1u) << c.field;
+        EXPECT_EQ(written[0], std::make_pair(c.field, c.typed.toStdString()));
+        const QString said = c.said.join("\n");
+        if (said.isEmpty()) {
+            EXPECT_EQ(questioned.count(), 0) << c.field;
+            continue;
+        }
+        EXPECT_TRUE(QToolTip::isVisible()) << c.field;  // shown once the focus has gone
+        EXPECT_EQ(QToolTip::text(), said);
+        ASSERT_EQ(questioned.count(), 1) << c.field;
+        EXPECT_EQ(questioned.at(0).at(1).toString(), said);
+        EXPECT_TRUE(console.contains("JEITA: " + c.field + " written as typed. "));
+        QToolTip::hideText();
     }
 }
 

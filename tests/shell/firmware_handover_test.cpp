@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "browser/elided_label.h"
 #include "core/stderr_capture.h"
 #include "link/robust_serial.h"
 #include "maps/variants.h"
 #include "real_stderr.h"
-#include "shell/elided_label.h"
 #include "shell/firmware_handover.h"
 #include "shell/gui_application.h"
 #include "shell/tarvic_demo.h"

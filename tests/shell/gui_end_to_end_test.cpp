@@ -52,6 +52,8 @@ TEST_F(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
     start({"--edition", "KP1"});
     EXPECT_TRUE(seen.contains("1 board(s) found."));
     EXPECT_TRUE(seen.contains(" : Tarvic-KP1 demoboard EVB7315"));
+    // The home folder holds no help text: the one beside the program is read.
+    EXPECT_FALSE(seen.contains("Cannot read the help text")) << seen.data();
 
     gui.terminate();  // an orderly stop, as closing the window
     ASSERT_TRUE(gui.waitForFinished(deadline_ms));

@@ -16,12 +16,12 @@
 #include <atomic>
 #include <optional>
 
+#include "browser/elided_label.h"
 #include "engine/engine_errors.h"
 #include "engine/tarvic.h"
 #include "link/link_errors.h"
 #include "maps/variants.h"
 #include "shell/board_settings.h"
-#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/window_fit.h"
 #include "shell_fixture.h"
@@ -182,7 +182,7 @@ TEST_F(MainWindow, AWriteTheBoardRefusesStandsApartOnTheStatusLineWhateverTheSta
     }
 
     window.write_channel_list("vin", "two volts");  // a typed value no conversion takes
-    EXPECT_TRUE(box->text().startsWith("Cannot write \"two volts\" to vin"));
+    EXPECT_EQ(box->full_text(), "vin: \"two volts\" is not a number.");
 }
 
 // A write the board did not answer may have reached the chip: the status line says so, cut to its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -108,7 +109,13 @@ class Menus : public ::testing::Test, protected testing::scripted_dialogs {
         return window;
     }
 
-    AppPaths paths() const { return AppPaths::for_machine(home.path(), {}, {}); }
+    // The program's own folder is one of the test's, so that no help text of the build's is
+    // read and none is written beside the test program.
+    AppPaths paths() const {
+        AppPaths paths = AppPaths::for_machine(home.path(), {}, {});
+        paths.program_dir = program.path();
+        return paths;
+    }
     QString in_home(const QString& name) const { return home.filePath(name); }
 
     // What a dump file holds for the fields, raw values from register_word.
@@ -128,6 +135,7 @@ class Menus : public ::testing::Test, protected testing::scripted_dialogs {
     }
 
     QTemporaryDir home;
+    QTemporaryDir program;
     sim::simulated_board board;
     sim::in_process_port_system ports{board};
     std::unique_ptr<Tarvic> chip;
@@ -411,6 +419,25 @@ TEST_F(Menus, TheHelpWindowShowsTheHelpFileFromItsTop) {
     window.guide_window_menu_item->trigger();
     EXPECT_EQ(text_of(window.guide_dialog->textBrowser), help);
     EXPECT_EQ(window.guide_dialog->textBrowser->verticalScrollBar()->value(), 0);
+}
+
+// With TARVIC_HOME the home folder's help text is read, and where it holds none (the home of a
+// program started directly, which only keeps what it saves there), the one beside the program.
+TEST_F(Menus, WhereTheHomeFolderHoldsNoHelpTextTheOneBesideTheProgramIsShown) {
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QString beside_program = QDir(program.path()).filePath("HelpGuide.txt");
+    write(beside_program, "The help text beside the program\n");
+    Ui_MainWindow& window = start();
+    EXPECT_EQ(text_of(window.guide_dialog->textBrowser), "The help text beside the program\n");
+    EXPECT_FALSE(console.contains("Cannot read the help text")) << console.all();
+    app.reset();
+
+    write(in_home("HelpGuide.txt"), "The home folder's own help text\n");
+    EXPECT_EQ(text_of(start().guide_dialog->textBrowser), "The home folder's own help text\n");
 }
 
 // The help window and the console say which file could not be read, and why.

@@ -23,11 +23,11 @@
 
 #include "browser/display_item.h"
 #include "browser/display_item_group.h"
+#include "browser/elided_label.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
 #include "browser/write_dialog.h"
 #include "maps/variants.h"
-#include "shell/elided_label.h"
 #include "shell/gui_application.h"
 #include "shell/register_browser_tab.h"
 #include "shell/ui_logger.h"

@@ -28,4 +28,9 @@ class elided_label : public QLabel {
     int whole_text_width_ = 0;
 };
 
+// The box in which a window's status bar tells of a write that did not go as typed, hidden until
+// it has something to tell: dark red on pale yellow inside a dark red border, so that it stays
+// readable and apart from whatever else the bar shows, on every colour of the bar.
+elided_label* write_warning_box(QWidget* parent);
+
 }  // namespace tarvic

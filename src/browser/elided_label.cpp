@@ -1,4 +1,4 @@
-#include "shell/elided_label.h"
+#include "browser/elided_label.h"
 
 #include <QFontMetrics>
 #include <QResizeEvent>
@@ -34,6 +34,16 @@ void elided_label::elide() {
         setText(metrics.elidedText(full_text_, Qt::ElideRight, room));
         --room;
     }
+}
+
+elided_label* write_warning_box(QWidget* parent) {
+    auto* box = new elided_label(parent);
+    box->setObjectName("statusBar_write_warning");
+    box->setStyleSheet(
+        "QLabel { color: #800000; background-color: #FFFFC0; border: 1px solid #800000; "
+        "padding: 0px 4px; font-weight: bold; }");
+    box->hide();
+    return box;
 }
 
 }  // namespace tarvic
