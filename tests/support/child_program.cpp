@@ -26,8 +26,8 @@ std::string name_of(const std::string& item) {
     return item.substr(0, item.find('='));
 }
 
-// The test's environment with the items added; built before the fork, so that the child only
-// calls exec.
+}  // namespace
+
 std::vector<std::string> child_environment(const std::vector<std::string>& items) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -42,7 +42,7 @@ std::vector<std::string> child_environment(const std::vector<std::string>& items
     return env;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
+std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
     for (auto& s : strings)
         out.push_back(s.data());
@@ -50,14 +50,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-}  // namespace
-
 child_program::child_program(const std::string& path, std::vector<std::string> args,
                              const std::vector<std::string>& environment) {
+    // Built before the fork, so that the child only calls exec.
     args.insert(args.begin(), path);
-    auto argv = pointers(args);
+    auto argv = exec_pointers(args);
     auto env_strings = child_environment(environment);
-    auto envp = pointers(env_strings);
+    auto envp = exec_pointers(env_strings);
     int out[2], in[2];
     // Close-on-exec, so that a later child holds no end of this one's pipes.
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)

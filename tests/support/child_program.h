@@ -9,6 +9,12 @@
 
 namespace tarvic::testing {
 
+// The test's environment with `items` ("NAME=VALUE") in place of its variables of the same names:
+// what the test sets wins over what the developer exported.
+std::vector<std::string> child_environment(const std::vector<std::string>& items);
+// The pointers that execve() takes, ending in a null pointer, into `strings`.
+std::vector<char*> exec_pointers(std::vector<std::string>& strings);
+
 class child_program {
   public:
     // `environment` items ("NAME=VALUE") are added to the test's own environment, replacing
