@@ -51,7 +51,7 @@ std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
 }
 
 child_program::child_program(const std::string& path, std::vector<std::string> args,
-                             const std::vector<std::string>& environment) {
+                             const std::vector<std::string>& environment, process_group group) {
     // Built before the fork, so that the child only calls exec.
     args.insert(args.begin(), path);
     auto argv = exec_pointers(args);
@@ -63,6 +63,8 @@ child_program::child_program(const std::string& path, std::vector<std::string> a
         throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (group == process_group::its_own)
+            ::setpgid(0, 0);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(in[0], STDIN_FILENO);
         ::close(out[0]);
@@ -72,6 +74,8 @@ child_program::child_program(const std::string& path, std::vector<std::string> a
         ::execve(path.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    if (group == process_group::its_own)
+        ::setpgid(pid_, pid_);  // made on either side, so that it is there before either goes on
     ::close(out[1]);
     ::close(in[0]);
     out_ = out[0];
@@ -136,6 +140,11 @@ void child_program::close_input() {
 void child_program::send_signal(int signal_number) {
     if (pid_ > 0)
         ::kill(pid_, signal_number);
+}
+
+void child_program::send_signal_to_group(int signal_number) {
+    if (pid_ > 0)
+        ::killpg(pid_, signal_number);
 }
 
 int child_program::exit_code() {
