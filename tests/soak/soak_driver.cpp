@@ -5,8 +5,11 @@
 //
 //   type NAME TEXT   clicks the visible entry named NAME, puts TEXT in place of what it holds
 //                    and presses Return
+//   choose ITEM      chooses the enabled menu item whose text is ITEM (words and all), as from
+//                    its menu
 //
 // and writes the outcome of each to standard error, as "soak driver: ...".
+#include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
 #include <QLineEdit>
@@ -44,6 +47,26 @@ void type_into(const QString& name, const QString& text) {
     say("typed \"" + text + "\" into " + name);
 }
 
+QAction* menu_item(const QString& text) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        for (QAction* action : widget->actions()) {
+            if (action->text() == text && action->isEnabled()) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void choose(const QString& text) {
+    QAction* item = menu_item(text);
+    if (!item) {
+        return say("no menu item " + text);
+    }
+    say("chose " + text);  // first: choosing it may end the application
+    item->trigger();
+}
+
 class soak_driver : public QObject {
   public:
     soak_driver() : input_(STDIN_FILENO, QSocketNotifier::Read) {
@@ -69,6 +92,8 @@ class soak_driver : public QObject {
         const QStringList words = line.split(' ', Qt::SkipEmptyParts);
         if (words.size() == 3 && words[0] == "type") {
             type_into(words[1], words[2]);
+        } else if (words.size() > 1 && words[0] == "choose") {
+            choose(words.mid(1).join(' '));
         } else if (!words.isEmpty()) {
             say("unknown command: " + line);
         }
