@@ -1,6 +1,7 @@
 // scripts/with-board as the demo runs it: SIGTERM or SIGINT to the script's own process reaches
-// the program while the simulated board still answers, the script ends with the program, and the
-// board stops after it.
+// the program while the simulated board still answers, the script ends with the program and with
+// its exit status, however the signal comes, and the board stops after it. The program holds none
+// of the script's descriptors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
