@@ -69,7 +69,9 @@ void ignore_closed_output() {
 }
 
 void on_stop_signals(std::function<void()> stop) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0) {
+    // Close-on-exec: a program started from here (the firmware tool, which outlives this one)
+    // holds neither end.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) {
         return;
     }
     auto* notifier =

@@ -16,8 +16,6 @@
 #include "child_program.h"
 #include "forked_child.h"
 
-extern char** environ;
-
 namespace tarvic::testing {
 
 class program_on_board {
@@ -33,18 +31,18 @@ class program_on_board {
             throw std::runtime_error("no folder for the program");
         }
         folder_ = folder_name;
-        // Built before the fork: the child only changes folder and starts the program.
-        for (char** e = environ; *e; ++e) {
-            env_.emplace_back(*e);
-        }
-        env_.push_back("TARVIC_EXTRA_PORTS=" + pty + "=1272:8005");
-        env_.push_back("TARVIC_HOME=" + folder_.string());
-        env_.push_back("QT_QPA_PLATFORM=offscreen");
-        env_.push_back(std::string("QT_PLUGIN_PATH=") + TARVIC_SOAK_PLUGINS);
-        env_.push_back("QT_QPA_GENERIC_PLUGINS=tarvic-soak-driver");
+        // Built before the fork: the child only changes folder and starts the program. The
+        // test's own values stand in place of any the developer exported.
+        env_ = child_environment({
+            "TARVIC_EXTRA_PORTS=" + pty + "=1272:8005",
+            "TARVIC_HOME=" + folder_.string(),
+            "QT_QPA_PLATFORM=offscreen",
+            std::string("QT_PLUGIN_PATH=") + TARVIC_SOAK_PLUGINS,
+            "QT_QPA_GENERIC_PLUGINS=tarvic-soak-driver",
+        });
         args_ = {path};
-        const auto argv = pointers(args_);
-        const auto envp = pointers(env_);
+        const auto argv = exec_pointers(args_);
+        const auto envp = exec_pointers(env_);
         running_ = std::make_unique<forked_child>([&] {
             if (::chdir(folder_.c_str()) == 0) {
                 ::execve(path, argv.data(), envp.data());
@@ -63,15 +61,6 @@ class program_on_board {
     const std::filesystem::path& folder() const { return folder_; }
 
   private:
-    static std::vector<char*> pointers(std::vector<std::string>& strings) {
-        std::vector<char*> out;
-        for (auto& s : strings) {
-            out.push_back(s.data());
-        }
-        out.push_back(nullptr);
-        return out;
-    }
-
     child_program board_;
     std::filesystem::path folder_;
     std::vector<std::string> env_;

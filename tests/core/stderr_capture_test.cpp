@@ -41,6 +41,7 @@ using testing::child_output;
 using testing::holding_console;
 using testing::real_stderr;
 using testing::run_in_child;
+using testing::wait_in_child;
 
 // The lines that reach the console.
 class console_lines {
@@ -215,17 +216,9 @@ TEST(StderrCaptureEnd, AnEndingSignalHandsOnWhatThePipeHoldsBehindALaggingConsol
     }
 }
 
-// In a child: waits, up to a deadline, for a state of the process that nothing signals.
-void wait_until(const std::function<bool()>& holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!holds() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
-}
-
-// Waits until the capture's thread has taken all that was written to the pipe.
+// In a child: waits until the capture's thread has taken all that was written to the pipe.
 void wait_until_the_pipe_is_read() {
-    wait_until([] {
+    wait_in_child([] {
         int unread = 0;
         return ::ioctl(2, FIONREAD, &unread) != 0 || unread == 0;
     });
@@ -380,7 +373,7 @@ TEST(StderrCaptureEnd, ASignalThatTheProgramWaitsForIsNotTakenByTheCapturesThrea
             // The capture's thread wakes for this line: a signal that it could take would reach
             // it before it hands the line on.
             raw_write("after the signal\n");
-            wait_until([&] { return !console.all().empty(); });
+            wait_in_child([&] { return !console.all().empty(); });
             const timespec deadline{10, 0};
             if (::sigtimedwait(&awaited, nullptr, &deadline) == signal) {
                 raw_write("waited for and taken\n");
@@ -462,7 +455,7 @@ TEST(StderrCaptureEnd, ExitOnTheCapturesThreadHandsOnWhatThePipeHolds) {
                 set(exiting);
                 wait_for(last_line_written);
                 if (destroying) {  // until main() is inside the destructor
-                    wait_until([&] { return descriptor_2_is(real); });
+                    wait_in_child([&] { return descriptor_2_is(real); });
                 }
                 std::exit(0);
             });

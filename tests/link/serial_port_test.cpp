@@ -2,16 +2,27 @@
 
 #include <chrono>
 
+#include "descriptors.h"
 #include "link/serial_port.h"
 #include "pty_pair.h"
 
 using namespace std::chrono_literals;
 using tarvic::port_duration;
+using tarvic::testing::descriptors_passed_on;
 using tarvic::testing::pty_pair;
 
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+
+// A program started while the port is open (the firmware tool, a program that a test starts)
+// holds neither the port nor the test's far end of its terminal.
+TEST(SerialPort, NeitherThePortNorTheFarEndPassesToAStartedProgram) {
+    const std::vector<std::string> before = descriptors_passed_on();
+    pty_pair pty;
+    auto port = tarvic::open_native_port(pty.path(), {port_duration(0.05), {}});
+    EXPECT_EQ(descriptors_passed_on(), before);
+}
 
 TEST(SerialPort, ReadReturnsWhatArrivedWhenTheTimeoutRunsOut) {
     pty_pair pty;

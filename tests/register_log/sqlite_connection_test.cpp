@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include "descriptors.h"
+
 namespace tarvic {
 namespace {
 
@@ -29,6 +31,19 @@ TEST(SqliteConnection, NamesAreQuotedOrRefused) {
     }
     EXPECT_EQ(conn.columns("victim"), std::vector<QString>{"a"});
     EXPECT_TRUE(conn.columns("missing").empty());
+}
+
+// A program started while a database is open, in the middle of a transaction, holds none of its
+// files.
+TEST(SqliteConnection, TheDatabaseFilesPassToNoStartedProgram) {
+    QTemporaryDir dir;
+    const std::vector<std::string> before = testing::descriptors_passed_on();
+    sqlite_connection conn(dir.filePath("open.sqlite"));
+    conn.run("CREATE TABLE t (a)");
+    conn.run("BEGIN");
+    conn.run("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(testing::descriptors_passed_on(), before);
+    conn.run("COMMIT");
 }
 
 TEST(SqliteConnection, FailuresNameTheFile) {

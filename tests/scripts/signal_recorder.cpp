@@ -1,7 +1,10 @@
-// Stands in for a program run by scripts/with-board: says "ready", waits for SIGINT or SIGTERM
-// and says which came and whether the simulated board (the link in TARVIC_EXTRA_PORTS) still
-// answered then. Like a program without handlers of its own, it never sees a signal that it was
-// started with ignored. After a minute without a signal it says so and ends.
+// Stands in for a program run by scripts/with-board: says which descriptors beyond its standard
+// ones it was given ("holds N -> ..." a line each), then "ready", waits for SIGINT or SIGTERM and
+// says which came and whether the simulated board (the link in TARVIC_EXTRA_PORTS) still
+// answered then, and ends at once with STATUS (0 when not given).
+// Like a program without handlers of its own, it never sees a signal that it was started with
+// ignored. After a minute without a signal it says so and ends with 1.
+// Usage: signal_recorder [STATUS]
 #include <signal.h>
 
 #include <cstdio>
@@ -9,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+
+#include "descriptors.h"
 
 namespace {
 
@@ -29,7 +34,10 @@ bool ignored_from_start(int signal_number) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (const std::string& held : tarvic::testing::descriptors_held()) {
+        std::printf("holds %s\n", held.c_str());
+    }
     sigset_t awaited;
     sigemptyset(&awaited);
     for (int signal_number : {SIGINT, SIGTERM}) {
@@ -47,5 +55,5 @@ int main() {
     }
     std::printf("got %s with the board %s\n", got == SIGINT ? "SIGINT" : "SIGTERM",
                 board_present() ? "present" : "gone");
-    return 0;
+    return argc > 1 ? std::atoi(argv[1]) : 0;
 }

@@ -3,16 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <string>
+#include <vector>
 
+#include "descriptors.h"
 #include "process_output.h"
+#include "wait_until.h"
 
 namespace {
 
 constexpr int deadline_ms = 10000;
 
+using tarvic::testing::descriptors_passed_on;
 using tarvic::testing::wait_for_output;
+using tarvic::testing::wait_until;
+
+// The environment with the soak's plugin, which types and chooses in the application's windows
+// what the test writes to its standard input.
+QProcessEnvironment with_soak_driver() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_PLUGIN_PATH", TARVIC_SOAK_PLUGINS);
+    env.insert("QT_QPA_GENERIC_PLUGINS", "tarvic-soak-driver");
+    return env;
+}
 
 // tarvic-gui headless on a board program of its own; what the application writes to standard
 // error is read.
@@ -66,10 +84,7 @@ TEST_F(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
 // What scripts/soak does in its write-refusal phase: a limit typed into the Dashboard through
 // the soak's plugin, which the board refuses, is reported as a failed write.
 TEST_F(GuiEndToEnd, ALimitTypedThatTheBoardRefusesIsReportedAsAFailedWrite) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_PLUGIN_PATH", TARVIC_SOAK_PLUGINS);
-    env.insert("QT_QPA_GENERIC_PLUGINS", "tarvic-soak-driver");
-    start({"--fault", "nack_write"}, env);
+    start({"--fault", "nack_write"}, with_soak_driver());
 
     // The Dashboard is shown a moment after the board is found: type until its entry is there.
     // Both answers of the plugin end with the entry's name.
@@ -85,6 +100,32 @@ TEST_F(GuiEndToEnd, ALimitTypedThatTheBoardRefusesIsReportedAsAFailedWrite) {
 
     EXPECT_TRUE(wait_for_output(gui, seen, "Write of vin_lo_alert_limit failed: i2c_error"))
         << seen.data();
+}
+
+// The firmware programming tool that "Program Default Firmware" starts, and that outlives the
+// application, holds no descriptor above 2 but those that the application itself was given.
+TEST_F(GuiEndToEnd, TheFirmwareToolHoldsOnlyTheDescriptorsThatTheApplicationWasGiven) {
+    const QString tools = home.path() + "/ProgrammingFiles";
+    ASSERT_TRUE(QDir().mkpath(tools));
+    ASSERT_TRUE(QFile::copy(TARVIC_TOOL_STANDIN, tools + "/EVB7315_Programmer"));
+    QFile(tools + "/EVB7315_Programmer")
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::vector<std::string> given = descriptors_passed_on();
+    start({"--edition", "KP1"}, with_soak_driver());
+
+    gui.write("trigger Program Default Firmware\n");
+    ASSERT_TRUE(wait_for_output(gui, seen, "Closing GUI to program EVB7315 board...")) << seen.data();
+    ASSERT_TRUE(wait_until([&] { return QFile::exists(tools + "/started.txt"); }));
+    QFile report(tools + "/descriptors.txt");
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    std::vector<std::string> not_given;
+    for (const QByteArray& line : report.readAll().split('\n')) {
+        const std::string held = line.toStdString();
+        if (!held.empty() && std::find(given.begin(), given.end(), held) == given.end()) {
+            not_given.push_back(held);
+        }
+    }
+    EXPECT_EQ(not_given, std::vector<std::string>{});
 }
 
 }  // namespace

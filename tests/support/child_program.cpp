@@ -26,8 +26,8 @@ std::string name_of(const std::string& item) {
     return item.substr(0, item.find('='));
 }
 
-// The test's environment with the items added; built before the fork, so that the child only
-// calls exec.
+}  // namespace
+
 std::vector<std::string> child_environment(const std::vector<std::string>& items) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -42,7 +42,7 @@ std::vector<std::string> child_environment(const std::vector<std::string>& items
     return env;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
+std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
     for (auto& s : strings)
         out.push_back(s.data());
@@ -50,20 +50,21 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-}  // namespace
-
 child_program::child_program(const std::string& path, std::vector<std::string> args,
-                             const std::vector<std::string>& environment) {
+                             const std::vector<std::string>& environment, process_group group) {
+    // Built before the fork, so that the child only calls exec.
     args.insert(args.begin(), path);
-    auto argv = pointers(args);
+    auto argv = exec_pointers(args);
     auto env_strings = child_environment(environment);
-    auto envp = pointers(env_strings);
+    auto envp = exec_pointers(env_strings);
     int out[2], in[2];
     // Close-on-exec, so that a later child holds no end of this one's pipes.
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (group == process_group::its_own)
+            ::setpgid(0, 0);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(in[0], STDIN_FILENO);
         ::close(out[0]);
@@ -73,6 +74,8 @@ child_program::child_program(const std::string& path, std::vector<std::string> a
         ::execve(path.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    if (group == process_group::its_own)
+        ::setpgid(pid_, pid_);  // made on either side, so that it is there before either goes on
     ::close(out[1]);
     ::close(in[0]);
     out_ = out[0];
@@ -137,6 +140,11 @@ void child_program::close_input() {
 void child_program::send_signal(int signal_number) {
     if (pid_ > 0)
         ::kill(pid_, signal_number);
+}
+
+void child_program::send_signal_to_group(int signal_number) {
+    if (pid_ > 0)
+        ::killpg(pid_, signal_number);
 }
 
 int child_program::exit_code() {

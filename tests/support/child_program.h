@@ -9,12 +9,26 @@
 
 namespace tarvic::testing {
 
+// The test's environment with `items` ("NAME=VALUE") in place of its variables of the same names:
+// what the test sets wins over what the developer exported.
+std::vector<std::string> child_environment(const std::vector<std::string>& items);
+// The pointers that execve() takes, ending in a null pointer, into `strings`.
+std::vector<char*> exec_pointers(std::vector<std::string>& strings);
+
+// The process group that the child starts in.
+enum class process_group {
+    the_tests,  // the test's own
+    its_own,    // a new one, as a shell starts a command: send_signal_to_group() reaches the child
+                // and every process it starts there, as Ctrl-C in a terminal does
+};
+
 class child_program {
   public:
     // `environment` items ("NAME=VALUE") are added to the test's own environment, replacing
     // a variable of the same name.
     child_program(const std::string& path, std::vector<std::string> args,
-                  const std::vector<std::string>& environment = {});
+                  const std::vector<std::string>& environment = {},
+                  process_group group = process_group::the_tests);
     ~child_program();
     child_program(const child_program&) = delete;
     child_program& operator=(const child_program&) = delete;
@@ -29,6 +43,8 @@ class child_program {
     void close_input();
     // Sends the child a signal (only the child, not the processes it started).
     void send_signal(int signal_number);
+    // Sends the signal to every process of the child's own process group (process_group::its_own).
+    void send_signal_to_group(int signal_number);
     // Waits for the child to end; its exit code, or -1 when it did not exit normally.
     int exit_code();
 

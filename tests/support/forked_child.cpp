@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "wait_until.h"
+
 namespace tarvic::testing {
 namespace {
 
@@ -25,19 +27,6 @@ int ms_left(clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Waits, up to the deadline, until `holds` is true; it is asked again every few milliseconds,
-// for a state that no descriptor reports.
-bool wait_until(const std::function<bool()>& holds) {
-    const auto deadline = clock::now() + forked_child::deadline;
-    while (!holds()) {
-        if (ms_left(deadline) == 0) {
-            return false;
-        }
-        ::poll(nullptr, 0, 2);
-    }
-    return true;
 }
 
 void make_pipe(int fds[2]) {
@@ -84,9 +73,22 @@ std::string killed_by(int signal) {
     return std::string("killed by ") + ::strsignal(signal);
 }
 
+void end_child_at_missed_deadline() {
+    ::_exit(missed_deadline_status);
+}
+
+void wait_in_child(const std::function<bool()>& holds, std::chrono::milliseconds deadline) {
+    if (!wait_until(holds, deadline)) {
+        end_child_at_missed_deadline();
+    }
+}
+
 std::string child_end::how() const {
     if (hung) {
         return "still running at the deadline";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == missed_deadline_status) {
+        return "missed a deadline";
     }
     return WIFSIGNALED(status) ? killed_by(WTERMSIG(status))
                                : "exited with " + std::to_string(WEXITSTATUS(status));
@@ -177,15 +179,19 @@ void forked_child::write_input(const std::string& text) {
 
 bool forked_child::wait_until_input_taken() {
     int waiting = 0;
-    wait_until([&] {
-        pollfd ended{process_, POLLIN, 0};
-        return ::ioctl(input_, FIONREAD, &waiting) != 0 || waiting == 0 || ::poll(&ended, 1, 0) > 0;
-    });
-    return waiting == 0;
+    const bool settled = wait_until(
+        [&] {
+            pollfd ended{process_, POLLIN, 0};
+            return ::ioctl(input_, FIONREAD, &waiting) != 0 || waiting == 0 ||
+                   ::poll(&ended, 1, 0) > 0;
+        },
+        deadline);
+    return settled && waiting == 0;
 }
 
 bool forked_child::wait_until_delivered(int signal) {
-    return wait_until([&] { return (pending_signals(pid_) & (1ULL << (signal - 1))) == 0; });
+    return wait_until([&] { return (pending_signals(pid_) & (1ULL << (signal - 1))) == 0; },
+                      deadline);
 }
 
 child_end forked_child::wait() {

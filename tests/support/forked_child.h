@@ -19,7 +19,8 @@ struct child_end {
     std::string output;
 
     bool said(const std::string& text) const { return output.find(text) != std::string::npos; }
-    // "exited with 0", "killed by Terminated", "still running at the deadline"
+    // "exited with 0", "killed by Terminated", "still running at the deadline", "missed a
+    // deadline"
     std::string how() const;
 };
 
@@ -72,6 +73,17 @@ class forked_child {
     int input_ = -1;
     child_end end_;
 };
+
+// The exit status of a child that missed a deadline (below); child_end::how() names it.
+inline constexpr int missed_deadline_status = 124;
+
+// In a forked_child's body, where a test's assertion reaches nobody: ends the child at once, so
+// that the test sees "missed a deadline" as its end instead of a child that went on as if what it
+// waited for had come.
+[[noreturn]] void end_child_at_missed_deadline();
+// In a forked_child's body: waits as wait_until() does, and ends the child at a missed deadline.
+void wait_in_child(const std::function<bool()>& holds,
+                   std::chrono::milliseconds deadline = forked_child::deadline);
 
 // Runs `body` in a child process and waits for its end.
 child_end run_in_child(const std::function<void()>& body, child_output output = child_output::read);

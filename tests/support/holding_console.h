@@ -1,7 +1,8 @@
 #pragma once
 // A console that lags behind the capture of standard error: it takes the first line that the
 // capture's thread hands it and then holds that thread (for half a minute at most), so that what
-// is written afterwards stays in the pipe. Lines printed by the thread that made it pass.
+// is written afterwards stays in the pipe. Lines printed by the thread that made it pass. For the
+// body of a forked_child.
 
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "core/console.h"
+#include "forked_child.h"
 
 namespace tarvic::testing {
 
@@ -25,9 +27,12 @@ class holding_console {
     holding_console(const holding_console&) = delete;
     holding_console& operator=(const holding_console&) = delete;
 
-    void wait_until_holding() {
+    // Ends the child when the capture's thread brings it no line by the deadline.
+    void wait_until_holding(std::chrono::milliseconds deadline = forked_child::deadline) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return holding_; });
+        if (!changed_.wait_for(lock, deadline, [this] { return holding_; })) {
+            end_child_at_missed_deadline();
+        }
     }
 
   private:

@@ -12,7 +12,9 @@
 namespace tarvic::testing {
 
 pty_pair::pty_pair() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    // Close-on-exec, like every descriptor of the system: a program that the test starts does not
+    // keep the terminal's far end open.
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) < 0 || ::unlockpt(master_) < 0) {
         throw std::runtime_error("could not create a pseudo-terminal");
     }

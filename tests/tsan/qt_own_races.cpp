@@ -44,9 +44,19 @@
 // Qt alone touches such a block, say frees the last copy of our bytes on a thread of its own
 // while our code still reads them through Qt.
 //
+// So every thread of ours overrides run(). A plain QThread that runs only Qt's event loop (a
+// worker moved onto it with moveToThread) has no frame of ours on its stack between two of its
+// slots, and is taken for one of Qt's own threads: a race in which Qt alone frees our last copy
+// of a QByteArray there (a queued signal's argument, once the slot has returned) while our code
+// still reads the bytes on another thread is dropped. The same race is reported when the
+// thread's run() is ours, which stays on its stack for the thread's whole life, even while it
+// runs Qt's event loop.
+//
 // Not seen at all, with this library or without it: an access that Qt makes in its own code
 // rather than through an interceptor (QString::fromUtf8 reading our bytes) is invisible, so a
-// race in which one side is such an access is never reported.
+// race in which one side is such an access is never reported. The bytes that write() or send()
+// hand to the kernel count as a read made when the call returns, of those it took only: a race
+// with a call that took nothing (it failed, say on a full pipe) is not reported.
 //
 // The checker calls __tsan::OnReport for each report before it prints it; a true answer drops
 // the report. The runtime's own tests override it the same way.
