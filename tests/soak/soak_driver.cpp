@@ -5,11 +5,16 @@
 //
 //   type NAME TEXT   clicks the visible entry named NAME, puts TEXT in place of what it holds
 //                    and presses Return
+//   read NAME        tells the text that the visible label named NAME shows
+//   close            closes the main window, as its close button does
 //
-// and writes the outcome of each to standard error, as "soak driver: ...".
+// and writes the outcome of each to standard error, as "soak driver: ...". The plugin runs on
+// the GUI thread, so an answer also tells that the GUI thread still takes events.
 #include <QApplication>
 #include <QGenericPlugin>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QSocketNotifier>
 #include <QTest>
 #include <cstdio>
@@ -22,18 +27,23 @@ void say(const QString& text) {
     std::fprintf(stderr, "soak driver: %s\n", text.toUtf8().constData());
 }
 
-QLineEdit* visible_entry(const QString& name) {
+// The visible widget of type T named `name`, or none.
+template <typename T>
+T* visible(const QString& name) {
     for (QWidget* widget : QApplication::allWidgets()) {
-        auto* entry = qobject_cast<QLineEdit*>(widget);
-        if (entry && entry->objectName() == name && entry->isVisible() && entry->isEnabled()) {
-            return entry;
+        auto* found = qobject_cast<T*>(widget);
+        if (found && found->objectName() == name && found->isVisible()) {
+            return found;
         }
     }
     return nullptr;
 }
 
 void type_into(const QString& name, const QString& text) {
-    QLineEdit* entry = visible_entry(name);
+    QLineEdit* entry = visible<QLineEdit>(name);
+    if (entry && !entry->isEnabled()) {
+        entry = nullptr;
+    }
     if (!entry) {
         return say("no visible entry named " + name);
     }
@@ -42,6 +52,25 @@ void type_into(const QString& name, const QString& text) {
     QTest::keyClicks(entry, text);
     QTest::keyClick(entry, Qt::Key_Return);
     say("typed \"" + text + "\" into " + name);
+}
+
+void read_label(const QString& name) {
+    const QLabel* label = visible<QLabel>(name);
+    if (!label) {
+        return say("no visible label named " + name);
+    }
+    say(name + " shows \"" + label->text() + "\"");
+}
+
+void close_main_window() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) && window->isVisible()) {
+            say("closing the main window");
+            window->close();
+            return;
+        }
+    }
+    say("no main window to close");
 }
 
 class soak_driver : public QObject {
@@ -69,6 +98,10 @@ class soak_driver : public QObject {
         const QStringList words = line.split(' ', Qt::SkipEmptyParts);
         if (words.size() == 3 && words[0] == "type") {
             type_into(words[1], words[2]);
+        } else if (words.size() == 2 && words[0] == "read") {
+            read_label(words[1]);
+        } else if (words == QStringList{"close"}) {
+            close_main_window();
         } else if (!words.isEmpty()) {
             say("unknown command: " + line);
         }
