@@ -29,12 +29,14 @@ label_answer() {  # application log, since, label
 # The lines of the application's log that tell of an error that no fault of the soak explains. A
 # line tells of an error when it holds one of the words with which the application, Qt, the C++
 # library or a sanitizer report one, or has the form of a Qt warning ("QObject::connect: ...",
-# "qt.qpa.fonts: ..."). While the soak's faults are at work (between the two times), two forms
-# are what the faults cause: a write that the board refused, and the link's account, indented, of
-# a packet that it dropped.
+# "qt.qpa.fonts: ..."); the plugin's answers, which quote what the windows show, are the soak's
+# own. While the soak's faults are at work (between the two times), two forms are what the faults
+# cause: a write that the board refused, and the link's account, indented, of a packet that it
+# dropped.
 unexpected_errors() {  # application log, faults from, faults to
     awk -v a="$2" -v b="$3" '
         { text = substr($0, length($1) + 2) }
+        index(text, "soak driver: ") == 1 { next }
         tolower(text) !~ /error|exception|traceback|fail|warning|critical|fatal|abort|assert|terminate called|cannot|nothing written|not written|reconnect|unexpected/ &&
             text !~ /^Q[A-Za-z]+(::[A-Za-z_]+)*: |^qt\.[a-z.]+: / { next }
         $1 >= a && $1 <= b && (text ~ /^Write of [a-z0-9_]+ failed: / || text ~ /^  /) { next }

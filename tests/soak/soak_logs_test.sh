@@ -79,6 +79,7 @@ done <<'EOF'
 250|1 board(s) found.|-
 250|soak driver: typed "5" into vin_lo_alert_limit|-
 250|soak driver: statusBar_label shows "Connected to EVB7315-A (Tarvic-KP0) on /dev/pts/3."|-
+250|soak driver: statusBar_label shows "No EVB7315 found. If a board is connected, try reconnecting or reprogramming through the Settings menu."|-
 EOF
 
 echo "$passed passed, $failed failed"
