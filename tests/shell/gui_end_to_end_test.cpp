@@ -60,6 +60,36 @@ class GuiEndToEnd : public testing::Test {
         ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
     }
 
+    // Sends `command` to the soak's plugin until its answer holds `wanted` (a window the command
+    // acts on may not be shown yet), or the deadline passes; the last answer.
+    QByteArray ask_soak_driver_until(const QByteArray& command, const QByteArray& wanted) {
+        QDeadlineTimer deadline(deadline_ms);
+        QByteArray answer;
+        do {
+            answer = ask_soak_driver(command, deadline);
+        } while (!answer.contains(wanted) && !deadline.hasExpired());
+        return answer;
+    }
+
+    // The plugin's answer line to `command` ("soak driver: ..."), or empty when none comes before
+    // the deadline.
+    QByteArray ask_soak_driver(const QByteArray& command, const QDeadlineTimer& deadline) {
+        const qsizetype from = seen.size();
+        gui.write(command + "\n");
+        while (true) {
+            const qsizetype at = seen.indexOf("soak driver: ", from);
+            const qsizetype end = at < 0 ? -1 : seen.indexOf('\n', at);
+            if (end >= 0) {
+                return seen.mid(at, end - at);
+            }
+            if (deadline.hasExpired() || gui.state() == QProcess::NotRunning) {
+                return {};
+            }
+            gui.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+            seen += gui.readAll();
+        }
+    }
+
     QProcess board;
     QTemporaryDir home;  // every file of the application lies below it
     QProcess gui;
@@ -87,17 +117,9 @@ TEST_F(GuiEndToEnd, ALimitTypedThatTheBoardRefusesIsReportedAsAFailedWrite) {
     start({"--fault", "nack_write"}, with_soak_driver());
 
     // The Dashboard is shown a moment after the board is found: type until its entry is there.
-    // Both answers of the plugin end with the entry's name.
-    QDeadlineTimer deadline(deadline_ms);
-    QByteArray answer;
-    do {
-        gui.write("type vin_lo_alert_limit 5\n");
-        answer.clear();
-        ASSERT_TRUE(wait_for_output(gui, answer, "vin_lo_alert_limit\n")) << answer.data();
-        seen += answer;
-    } while (!answer.contains("soak driver: typed") && !deadline.hasExpired());
-    ASSERT_TRUE(answer.contains("soak driver: typed \"5\" into vin_lo_alert_limit")) << seen.data();
-
+    ASSERT_EQ(ask_soak_driver_until("type vin_lo_alert_limit 5", "typed"),
+              "soak driver: typed \"5\" into vin_lo_alert_limit")
+        << seen.data();
     EXPECT_TRUE(wait_for_output(gui, seen, "Write of vin_lo_alert_limit failed: i2c_error"))
         << seen.data();
 }
@@ -126,6 +148,23 @@ TEST_F(GuiEndToEnd, TheFirmwareToolHoldsOnlyTheDescriptorsThatTheApplicationWasG
         }
     }
     EXPECT_EQ(not_given, std::vector<std::string>{});
+}
+
+// How scripts/soak tells that the application is back to green and that its GUI thread answers,
+// and how it ends the application at the end: the status line read through the soak's plugin,
+// then the window closed as its close button closes it.
+TEST_F(GuiEndToEnd, TheSoakReadsTheStatusLineAndClosesTheWindow) {
+    start({"--edition", "KP1"}, with_soak_driver());
+
+    const QByteArray connected = "statusBar_label shows \"Connected to EVB7315-";
+    EXPECT_TRUE(ask_soak_driver_until("read statusBar_label", connected).contains(connected))
+        << seen.data();
+
+    EXPECT_EQ(ask_soak_driver("close", QDeadlineTimer(deadline_ms)),
+              "soak driver: closing the main window");
+    ASSERT_TRUE(gui.waitForFinished(deadline_ms));
+    EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(gui.exitCode(), 0);
 }
 
 }  // namespace

@@ -10,17 +10,22 @@
 //   click NAME       clicks the visible button (or check box) named NAME
 //   trigger TEXT     chooses the menu item whose text is TEXT ("Dump Cached Data...")
 //   windows          tells the titles of the windows shown
+//   read NAME        tells the text that the visible label named NAME shows
+//   close            closes the main window, as its close button does
 //
-// and writes the outcome of each to standard error, as "soak driver: ...". A click or a menu item
-// is carried out from the program's event loop once the command is answered, as a person's is:
-// what it opens (a modal dialog, with an event loop of its own) leaves the plugin free to take
-// the next command meanwhile.
+// and writes the outcome of each to standard error, as "soak driver: ...". The plugin runs on
+// the GUI thread, so an answer also tells that the GUI thread still takes events. A click or a
+// menu item is carried out from the program's event loop once the command is answered, as a
+// person's is: what it opens (a modal dialog, with an event loop of its own) leaves the plugin
+// free to take the next command meanwhile.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QSocketNotifier>
 #include <QTest>
 #include <cstdio>
@@ -97,6 +102,25 @@ void tell_windows() {
     say("windows: " + titles.join(" | "));
 }
 
+void read_label(const QString& name) {
+    const QLabel* label = visible_widget<QLabel>(name);
+    if (!label) {
+        return say("no visible label named " + name);
+    }
+    say(name + " shows \"" + label->text() + "\"");
+}
+
+void close_main_window() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) && window->isVisible()) {
+            say("closing the main window");
+            window->close();
+            return;
+        }
+    }
+    say("no main window to close");
+}
+
 class soak_driver : public QObject {
   public:
     soak_driver() : input_(STDIN_FILENO, QSocketNotifier::Read) {
@@ -131,6 +155,10 @@ class soak_driver : public QObject {
             trigger(rest);
         } else if (line == "windows") {
             tell_windows();
+        } else if (command == "read" && words.size() == 2) {
+            read_label(words[1]);
+        } else if (line == "close") {
+            close_main_window();
         } else if (!words.isEmpty()) {
             say("unknown command: " + line);
         }

@@ -1,0 +1,44 @@
+# What scripts/soak reads in its two logs, each line of which begins with the $EPOCHREALTIME at
+# which it came: the board's (tarvic-board-sim --log) and the application's (its standard error,
+# where the soak's plugin answers too). scripts/soak sources this file; soak_logs_test runs each
+# function on logs of its own.
+
+# The time of the first exchange after $2 that no fault hit; nothing when none came yet.
+first_clean_exchange() {  # board log, since
+    awk -v t="$2" '$1 > t && $2 == "smbus" && $0 !~ /\[/ { print $1; exit }' "$1"
+}
+
+# "HIT ALL": of the exchanges between two times, those that the fault KIND hit, and all.
+exchanges_hit() {  # board log, from, to, kind
+    awk -v a="$2" -v b="$3" -v k="[$4]" '$1 >= a && $1 <= b && ($2 == "smbus" || $2 == "identity") {
+        all++; if (index($0, k)) hit++ } END { print hit + 0, all + 0 }' "$1"
+}
+
+# The first answer of the soak's plugin to "read LABEL" after $2, as "TIME WHAT": WHAT is the
+# text that the label showed, or empty when no such label was in view; nothing when no answer came
+# yet.
+label_answer() {  # application log, since, label
+    awk -v t="$2" -v shows="soak driver: $3 shows \"" -v none="soak driver: no visible label named $3" '
+        $1 <= t { next }
+        { text = substr($0, length($1) + 2) }
+        text == none { print $1; exit }
+        index(text, shows) == 1 { text = substr(text, length(shows) + 1); sub(/"$/, "", text)
+                                  print $1, text; exit }' "$1"
+}
+
+# The lines of the application's log that tell of an error that no fault of the soak explains. A
+# line tells of an error when it holds one of the words with which the application, Qt, the C++
+# library or a sanitizer report one, or has the form of a Qt warning ("QObject::connect: ...",
+# "qt.qpa.fonts: ..."); the plugin's answers, which quote what the windows show, are the soak's
+# own. While the soak's faults are at work (between the two times), two forms are what the faults
+# cause: a write that the board refused, and the link's account, indented, of a packet that it
+# dropped.
+unexpected_errors() {  # application log, faults from, faults to
+    awk -v a="$2" -v b="$3" '
+        { text = substr($0, length($1) + 2) }
+        index(text, "soak driver: ") == 1 { next }
+        tolower(text) !~ /error|exception|traceback|fail|warning|critical|fatal|abort|assert|terminate called|cannot|nothing written|not written|reconnect|unexpected/ &&
+            text !~ /^Q[A-Za-z]+(::[A-Za-z_]+)*: |^qt\.[a-z.]+: / { next }
+        $1 >= a && $1 <= b && (text ~ /^Write of [a-z0-9_]+ failed: / || text ~ /^  /) { next }
+        { print }' "$1"
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# What scripts/soak reads in its logs (soak_logs.sh), on stamped logs written here in the forms
+# that the simulated board, the application and the soak's plugin write.
+set -uo pipefail
+source "$(dirname "$0")/soak_logs.sh"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+passed=0 failed=0
+check() {  # what, got, wanted
+    if [[ "$2" == "$3" ]]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        printf 'FAILED: %s\n  got:    %s\n  wanted: %s\n' "$1" "$2" "$3"
+    fi
+}
+
+# Exchanges hit by a phase's own fault, between its two times.
+cat >"$logs/board" <<'EOF'
+10.0 smbus 04 00 00 00 00 02 -> 04 00 00 00 0c 71 96 00 00 00 02 [no_reply]
+20.0 smbus 04 00 00 00 00 02 -> 04 00 00 00 0c 71 96 00 00 00 02 [nack]
+21.0 identity 69 -> 55 53 42 53 50 49 2c
+22.0 tarvic-board-sim: done: fault nack@50
+23.0 smbus 04 00 00 00 00 02 -> 04 00 00 00 0c 71 96 00 00 00 02 [nack_write]
+24.0 smbus 04 00 00 00 00 02 -> 04 00 00 00 0c 71 96 00 00 00 02 [nack]
+30.0 smbus 04 00 00 00 00 02 -> 04 00 00 00 0c 71 96 00 00 00 02
+40.0 smbus 04 00 00 00 00 02 -> 04 00 00 00 0c 71 96 00 00 00 02 [nack]
+EOF
+while read -r from to kind wanted; do
+    check "exchanges hit by $kind from $from to $to" \
+        "$(exchanges_hit "$logs/board" "$from" "$to" "$kind")" "$wanted"
+done <<'EOF'
+15 35 nack 2 5
+15 35 nack_write 1 5
+15 35 no_reply 0 5
+25 35 nack 0 1
+EOF
+check "the first exchange that no fault hit" "$(first_clean_exchange "$logs/board" 24.0)" "30.0"
+check "no clean exchange yet" "$(first_clean_exchange "$logs/board" 30.0)" ""
+
+# The plugin's answer to "read statusBar_label": only the first after the question counts.
+cat >"$logs/answers" <<'EOF'
+10.0 soak driver: statusBar_label shows "No EVB7315 found."
+11.0 soak driver: typed "5" into vin_lo_alert_limit
+12.0 soak driver: write_warning shows "Written as 4.9"
+13.0 soak driver: no visible label named statusBar_label
+14.0 soak driver: statusBar_label shows "Connected to EVB7315-A (Tarvic-KP0) on /dev/pts/3."
+EOF
+while IFS='|' read -r since wanted; do
+    check "the status line read after $since" \
+        "$(label_answer "$logs/answers" "$since" statusBar_label)" "$wanted"
+done <<'EOF'
+9.0|10.0 No EVB7315 found.
+10.0|13.0
+13.0|14.0 Connected to EVB7315-A (Tarvic-KP0) on /dev/pts/3.
+14.0|
+EOF
+
+# Error lines, with the faults at work from 100 to 200: "counted" when no fault explains it.
+while IFS='|' read -r at line wanted; do
+    printf '%s %s\n' "$at" "$line" >"$logs/application"
+    counted=$([[ -n "$(unexpected_errors "$logs/application" 100 200)" ]] && echo counted || echo -)
+    check "$line at $at" "$counted" "$wanted"
+done <<'EOF'
+150|Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')|-
+250|Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')|counted
+150|  read_word_list_pec_v2_response(noun=11, data_and_errors=b'\x00') didn't match template (11, 0)|-
+50|  read_word_list_pec_v2_response(noun=11, data_and_errors=b'\x00') didn't match template (11, 0)|counted
+50|  Dropping packet and retrying recv_packet()|-
+150|QObject::connect: No such signal Ui_MainWindow::refreshed()|counted
+50|QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'|counted
+250|qt.qpa.fonts: Populating font family aliases took 120 ms|counted
+150|Traceback: the SMBus alert response failed: timeout|counted
+250|==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020000000f0|counted
+250|terminate called after throwing an instance of 'std::runtime_error'|counted
+250|Please reconnect the board - Exit Code: 2 ; Application Response: 1|counted
+250|Disconnecting on exit response - 0|-
+250|1 board(s) found.|-
+250|soak driver: typed "5" into vin_lo_alert_limit|-
+250|soak driver: statusBar_label shows "Connected to EVB7315-A (Tarvic-KP0) on /dev/pts/3."|-
+250|soak driver: statusBar_label shows "No EVB7315 found. If a board is connected, try reconnecting or reprogramming through the Settings menu."|-
+EOF
+
+echo "$passed passed, $failed failed"
+((failed == 0))
