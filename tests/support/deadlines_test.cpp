@@ -25,14 +25,14 @@ TEST(Deadlines, AChildThatMissesADeadlineEndsSo) {
         const char* waiting_for;
         std::function<void()> wait;
     };
-    for (const auto& [waiting_for, wait] : {
+    for (const missed& row : {
              missed{"a state that never comes", [] { wait_in_child([] { return false; }, 20ms); }},
              missed{"a console line that no capture brings",
                     [] { holding_console().wait_until_holding(20ms); }},
          }) {
-        SCOPED_TRACE(waiting_for);
+        SCOPED_TRACE(row.waiting_for);
         const child_end end = run_in_child([&] {
-            wait();
+            row.wait();
             console::print("went on");
         });
         EXPECT_EQ(end.how(), "missed a deadline");
