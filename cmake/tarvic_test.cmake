@@ -11,12 +11,25 @@ set(TARVIC_TEST_ENV QT_QPA_PLATFORM=offscreen)
 # included, so that names stay short and the same from one build to the next.
 # Every source is compiled with tests/support/qt_printers.h included first, so that a failed
 # comparison of Qt's strings prints their text.
+# With SCREENS WIDTHxHEIGHT..., every test case runs once on each screen: its ctest name ends with
+# the screen (".1024x768") and the binary, whose main() makes the screen, gets
+# --screen=WIDTHxHEIGHT.
 function(tarvic_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SCREENS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
+  if(NOT ARG_SCREENS)
+    tarvic_discover_tests(${name})
+  endif()
+  foreach(screen IN LISTS ARG_SCREENS)
+    tarvic_discover_tests(${name} EXTRA_ARGS --screen=${screen} TEST_SUFFIX .${screen})
+  endforeach()
+endfunction()
+
+function(tarvic_discover_tests name)
   gtest_discover_tests(${name}
+    ${ARGN}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 30

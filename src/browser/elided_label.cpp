@@ -5,7 +5,7 @@
 
 namespace tarvic {
 
-elided_label::elided_label(QWidget* parent) : QLabel(parent) {
+elided_label::elided_label(QWidget* parent, Qt::TextElideMode cut) : QLabel(parent), cut_(cut) {
     setTextFormat(Qt::PlainText);  // messages quote what the user typed: never markup
     setWordWrap(false);
 }
@@ -31,7 +31,7 @@ void elided_label::elide() {
     const QFontMetrics metrics = fontMetrics();
     int room = width() - (whole_text_width_ - metrics.horizontalAdvance(full_text_));
     while (sizeHint().width() > width() && room >= 0) {
-        setText(metrics.elidedText(full_text_, Qt::ElideRight, room));
+        setText(metrics.elidedText(full_text_, cut_, room));
         --room;
     }
 }
@@ -44,6 +44,10 @@ elided_label* write_warning_box(QWidget* parent) {
         "padding: 0px 4px; font-weight: bold; }");
     box->hide();
     return box;
+}
+
+std::chrono::milliseconds time_to_read(const QString& message) {
+    return std::chrono::milliseconds(5000 + message.size() * 1000 / 15);
 }
 
 }  // namespace tarvic

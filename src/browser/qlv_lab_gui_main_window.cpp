@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEasingCurve>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "browser/browser_log.h"
 #include "browser/display_item_group.h"
@@ -39,6 +41,8 @@ qlv_lab_gui_main_window::qlv_lab_gui_main_window(const Tarvic& chip, const QStri
       tabs_(new tab_group(chip, this)),
       switches_(new logger_switches(this)),
       write_warning_(write_warning_box(this)),
+      file_notice_(new elided_label(this, Qt::ElideMiddle)),  // keeps the file's name
+      file_notice_timer_(new QTimer(this)),
       flash_(new QPropertyAnimation(this, "alpha", this)) {
     setObjectName("qlv_lab_gui_main_window");
     setCentralWidget(tabs_);
@@ -48,6 +52,12 @@ qlv_lab_gui_main_window::qlv_lab_gui_main_window(const Tarvic& chip, const QStri
     // What the warning told was about the write before.
     connect(this, &qlv_lab_gui_main_window::request_write_channel_list, write_warning_,
             &QWidget::hide);
+    file_notice_->setObjectName("statusBar_file_notice");
+    file_notice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    file_notice_->hide();
+    statusBar()->addWidget(file_notice_, 1);
+    file_notice_timer_->setSingleShot(true);
+    connect(file_notice_timer_, &QTimer::timeout, file_notice_, &QWidget::hide);
     flash_->setDuration(3500);
     flash_->setStartValue(255);
     flash_->setEndValue(0);
@@ -212,6 +222,7 @@ void qlv_lab_gui_main_window::run_reported(const std::function<void()>& command)
 void qlv_lab_gui_main_window::on_chosen_file(const QString& file,
                                              const std::function<void(const QString&)>& command) {
     if (!file.isEmpty()) {
+        clear_file_notice();
         run_reported([&] { command(file); });
     }
 }
@@ -231,7 +242,24 @@ void qlv_lab_gui_main_window::save_file_as() {
 }
 
 void qlv_lab_gui_main_window::save_default() {
-    run_reported([this] { save_file(default_file); });
+    const QString file = QFileInfo(default_file).absoluteFilePath();
+    clear_file_notice();
+    run_reported([&] {
+        save_file(file);
+        show_file_notice("Saved the tabs and the window size to " + file);
+    });
+}
+
+void qlv_lab_gui_main_window::show_file_notice(const QString& text) {
+    file_notice_->set_full_text(text);
+    file_notice_->setMaximumWidth(file_notice_->whole_text_width());
+    file_notice_->show();
+    file_notice_timer_->start(time_to_read(text));
+}
+
+void qlv_lab_gui_main_window::clear_file_notice() {
+    file_notice_timer_->stop();
+    file_notice_->hide();
 }
 
 void qlv_lab_gui_main_window::dump_cached_data() {

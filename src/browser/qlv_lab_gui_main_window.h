@@ -16,6 +16,7 @@
 #include "browser/user_dialogs.h"
 
 class QPropertyAnimation;
+class QTimer;
 
 namespace tarvic {
 
@@ -63,7 +64,9 @@ class qlv_lab_gui_main_window : public QMainWindow {
     // Replaces every tab by one empty tab.
     void reset_tabs();
 
-    // The File menu's commands.
+    // The File menu's commands. Save Default writes default_file in the current folder and says
+    // on the status bar what it wrote and where; a file that cannot be written is told as the
+    // other commands tell it, with its full path and the reason.
     void open_file();
     void save_file_as();
     void save_default();
@@ -112,12 +115,18 @@ class qlv_lab_gui_main_window : public QMainWindow {
     void on_chosen_file(const QString& file, const std::function<void(const QString&)>& command);
     QString ask_save_file(const QString& title, const QString& filter);
     void read_all();
+    // What a file command did, on the status bar beside the write warning: until it has been
+    // read (time_to_read) or the window's next file command, whatever that one does.
+    void show_file_notice(const QString& text);
+    void clear_file_notice();
 
     const Tarvic& chip_;
     QString title_;
     tab_group* tabs_;
     logger_switches* switches_;
     elided_label* write_warning_;
+    elided_label* file_notice_;
+    QTimer* file_notice_timer_;
     channel_data_map cached_;
     int alpha_ = 0;
     QPropertyAnimation* flash_;

@@ -506,7 +506,7 @@ void Ui_MainWindow::show_write_warning(const QString& message) {
 }
 
 std::chrono::milliseconds Ui_MainWindow::write_warning_shown_for(const QString& message) {
-    return std::chrono::milliseconds(5000 + message.size() * 1000 / 15);
+    return time_to_read(message);
 }
 
 // The box takes the width of its whole text, but at most two fifths of the window's, so that the

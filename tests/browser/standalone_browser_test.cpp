@@ -1,6 +1,6 @@
 // The stand-alone register browser: its settings file across a restart, a damaged file at start,
-// dumps of cached and new data, the read road through the worker, its menus, passive mode and the
-// passive-data queue.
+// what Save Default tells, dumps of cached and new data, the read road through the worker, its
+// menus, passive mode and the passive-data queue.
 
 #include "browser/qlv_lab_gui_app.h"
 
@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 #include "maps/board_io_tarvic_base.h"
 #include "sim/in_process_port.h"
 #include "sim_chip.h"
+#include "small_disk.h"
 
 namespace tarvic {
 namespace {
@@ -74,6 +76,15 @@ std::vector<std::string> texts_of(QMenu* menu) {
     return texts;
 }
 
+// What lies in a file's place: a folder, or the file's bytes.
+QByteArray what_is_at(const QString& path) {
+    if (QFileInfo(path).isDir()) {
+        return "a folder";
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : "nothing";
+}
+
 // The browser runs in a folder of its own, where "default.guicfg" lives.
 struct standalone_browser : ::testing::Test {
     standalone_browser() : previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
@@ -98,6 +109,13 @@ struct standalone_browser : ::testing::Test {
                                                  qlv_lab_gui_app::default_title, dialogs);
     }
     tab_view& view(qlv_lab_gui_app& app) { return *app.window()->tabs()->active_tab(); }
+    // Shows the window, active as the user meets it, and finds the notice of its status bar that
+    // tells what a file command did.
+    static elided_label* show_with_file_notice(qlv_lab_gui_main_window& window) {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return window.findChild<elided_label*>("statusBar_file_notice");
+    }
     // The browser has no console: what it tells standard error, the window tells too.
     void expect_told(testing::console_capture& console, const QString& text) const {
         EXPECT_TRUE(console.contains(text.toStdString())) << console.all();
@@ -144,6 +162,83 @@ TEST_F(standalone_browser, save_default_and_a_restart_restore_tabs_and_window_si
     EXPECT_FALSE(alerts.find_item("vbat_lo_alert")->flash_on_change());
     EXPECT_TRUE(alerts.find_item("vbat_hi_alert")->flash_on_change());
     EXPECT_EQ(alerts.font_size(), QApplication::font().pointSize() + 3);
+}
+
+// Save Default (Ctrl+S) says on the status bar what it wrote and where, whole at the window's own
+// width and with the file's name in a narrow one, until the window's next file command; a
+// cancelled dialog is none.
+TEST_F(standalone_browser, save_default_says_on_the_status_bar_what_it_wrote_and_where) {
+    auto app = start();
+    qlv_lab_gui_main_window& window = *app->window();
+    elided_label* notice = show_with_file_notice(window);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    const QString file = QFileInfo(dir.path()).canonicalFilePath() + "/default.guicfg";
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_TRUE(notice->isVisible());
+    const QString said = "Saved the tabs and the window size to " + file;
+    EXPECT_EQ(notice->text(), said);
+    EXPECT_TRUE(warnings.empty());
+    // In a narrow window the middle of the text gives way: the file's name stays in view.
+    window.resize(400, window.height());
+    static_cast<void>(QTest::qWaitFor([&] { return notice->text() != said; }, 5000));
+    EXPECT_TRUE(notice->text().contains(QChar(0x2026))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().startsWith("Saved the")) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().endsWith("/default.guicfg")) << notice->text().toStdString();
+    EXPECT_EQ(notice->toolTip(), said);
+
+    next_file.clear();
+    window.save_file_as();
+    EXPECT_TRUE(notice->isVisible());
+    next_file = dir.filePath("cached.txt");
+    window.dump_cached_data();
+    EXPECT_FALSE(notice->isVisible());
+}
+
+// Save Default that cannot write its file says why, with the file's full path, as Save As says
+// it; what lies in the file's place stays as it was, and the notice of the save before is gone.
+TEST_F(standalone_browser, save_default_that_cannot_write_says_why_and_keeps_what_was_there) {
+    testing::small_disk disk(64);
+    struct case_t {
+        const char* what;
+        QString folder;
+        std::function<void()> plant;
+        QString reason;
+    };
+    const std::vector<case_t> cases = {
+        {"a folder in the place of the file", dir.path(),
+         [] { ASSERT_TRUE(QFile::remove("default.guicfg") && QDir().mkdir("default.guicfg")); },
+         "Filename refers to a directory"},
+        {"a full disk", disk.path(), [&disk] { disk.fill(); },
+         disk.mounted() ? "No space left on device" : "Permission denied"},
+    };
+    for (const case_t& c : cases) {
+        if (c.folder == disk.path() && !disk.refusable()) {
+            std::cout << "not tried, no small disk can be mounted here: " << c.what << "\n";
+            continue;
+        }
+        QDir::setCurrent(c.folder);
+        warnings.clear();
+        auto app = start();
+        qlv_lab_gui_main_window& window = *app->window();
+        elided_label* notice = show_with_file_notice(window);
+        ASSERT_NE(notice, nullptr);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(notice->isVisible()) << c.what;
+
+        c.plant();
+        const QString file = QFileInfo(c.folder).canonicalFilePath() + "/default.guicfg";
+        const QByteArray there = what_is_at(file);
+        window.tabs()->add_tab_view();  // settings that differ from the saved ones
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(warnings, std::vector<QString>{"Cannot write " + file + ": " + c.reason})
+            << c.what;
+        EXPECT_FALSE(notice->isVisible()) << c.what;
+        EXPECT_EQ(what_is_at(file), there) << c.what;
+    }
+    QDir::setCurrent(dir.path());
 }
 
 TEST_F(standalone_browser, a_continuous_read_saved_on_reads_again_after_a_restart) {

@@ -1,20 +1,43 @@
-// One QApplication for the tests of windows on a small screen: headless, on a single 640 x 400
-// screen, smaller than any window of the programs asks for, with Qt Quick drawing in software.
+// One QApplication for the tests of windows on a small screen: headless, on a single screen of
+// 640 x 400, smaller than any window of the programs asks for, or of the size that
+// `--screen=WIDTHxHEIGHT` names (a laptop's 1024 x 768), with Qt Quick drawing in software.
 #include <QApplication>
 #include <QFile>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The screen that the arguments name, else 640 x 400.
+QSize screen_size(int argc, char** argv) {
+    static const QRegularExpression named("^--screen=(\\d+)x(\\d+)$");
+    for (int i = 1; i < argc; ++i) {
+        const QRegularExpressionMatch match = named.match(QString::fromLocal8Bit(argv[i]));
+        if (match.hasMatch()) {
+            return {match.captured(1).toInt(), match.captured(2).toInt()};
+        }
+    }
+    return {640, 400};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const QSize screen = screen_size(argc, argv);
     // The headless platform reads its screens from a file when it starts.
     const QTemporaryDir folder;
     const QString screens = folder.filePath("screens.json");
     QFile file(screens);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640, "height": 400}]})") <
-            0) {
+    const QByteArray configuration =
+        QStringLiteral(
+            R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+            .arg(screen.width())
+            .arg(screen.height())
+            .toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(configuration) < 0) {
         return 1;
     }
     file.close();
