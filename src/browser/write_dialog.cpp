@@ -194,9 +194,10 @@ std::string write_channel_dialog::out_of_range(const std::string& typed,
     if (!range) {
         return text;
     }
+    // A no-break space keeps the unit on the line of its number when the message wraps.
     const std::string units = get_units(format);
     return text + ", which takes " + to_text(range->first) + " to " + to_text(range->second) +
-           (units.empty() ? "" : " " + units);
+           (units.empty() ? "" : "\u00a0" + units);
 }
 
 // Preset names must be typed exactly as listed; naming them shows the user what would match.

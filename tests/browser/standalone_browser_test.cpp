@@ -408,7 +408,7 @@ TEST_F(standalone_browser, a_value_out_of_range_is_refused_with_the_range_it_tak
     QTest::mouseClick(dialog.button("Write"), Qt::LeftButton);
 
     const std::string refusal =
-        "'1e9' is out of range for jeita_t3, which takes -235.12625768 to 2565.13735376 °C. "
+        "'1e9' is out of range for jeita_t3, which takes -235.12625768 to 2565.13735376\u00a0°C. "
         "Nothing was written.";
     EXPECT_EQ(dialog.get_message(), refusal);
     EXPECT_EQ(console.all(), refusal + "\n");

@@ -107,8 +107,9 @@ TEST_F(item_on_board, bad_input_gets_a_message_and_writes_nothing) {
     write_channel_dialog& d = dialog();
     const refused_case cases[] = {
         {"abc", "icharge", "'abc' is neither a number nor a preset of icharge_jeita_3."},
-        {"9", "icharge", "'9' is out of range for icharge_jeita_3, which takes 0.1 to 3.2 A."},
-        {"-1", "icharge", "'-1' is out of range for icharge_jeita_3, which takes 0.1 to 3.2 A."},
+        {"9", "icharge", "'9' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A."},
+        {"-1", "icharge",
+         "'-1' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A."},
         {"32", "None", "'32' is out of range for icharge_jeita_3, which takes 0 to 31."},
         {"2.5", "None", "2.5 is not a whole raw value"},
         {"fast", "None", "'fast' is neither a number nor a preset of icharge_jeita_3."},
@@ -146,7 +147,7 @@ TEST_F(item_on_board, hostile_typed_values_are_refused_with_a_clear_message) {
         {"1e20", "None", "'1e20'" + range},
         {long_digits, "None", "'" + long_digits + "'" + range},
         {"1e309", "icharge",
-         "'1e309' is out of range for icharge_jeita_3, which takes 0.1 to 3.2 A."},
+         "'1e309' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A."},
         {"nan", "icharge", "'nan'" + no_number},
         {"1,5", "icharge", "'1,5'" + no_number},
     };
@@ -186,18 +187,18 @@ TEST_F(item_on_board, a_value_out_of_range_is_refused_with_the_range_in_the_unit
         const char* typed;
         const char* lowest;
         const char* highest;
-        const char* units;
+        const char* units;  // after a no-break space
     };
     const out_of_range_case cases[] = {
         // A signed thermistor reading, whose temperature falls as raw rises.
-        {"jeita_t3", "NTCS0402E3103FLT", "1e9", "-235.12625768", "2565.13735376", " °C"},
-        {"jeita_t3", "NTCS0402E3103FLT", "-300", "-235.12625768", "2565.13735376", " °C"},
-        {"charge_current_setting", "icharge", "3.3", "0.1", "3.2", " A"},
-        {"vcharge_jeita_3", "vcharge_liion", "4.3", "3.8125", "4.2", " V"},
+        {"jeita_t3", "NTCS0402E3103FLT", "1e9", "-235.12625768", "2565.13735376", "\u00a0°C"},
+        {"jeita_t3", "NTCS0402E3103FLT", "-300", "-235.12625768", "2565.13735376", "\u00a0°C"},
+        {"charge_current_setting", "icharge", "3.3", "0.1", "3.2", "\u00a0A"},
+        {"vcharge_jeita_3", "vcharge_liion", "4.3", "3.8125", "4.2", "\u00a0V"},
         // Presets on, and the second of its formats.
-        {"vcharge_setting", "vcharge_sla", "20", "6.0", "7.8", " V"},
+        {"vcharge_setting", "vcharge_sla", "20", "6.0", "7.8", "\u00a0V"},
         // Presets on, and a signed format.
-        {"c_over_x_threshold", "ibat_format", "1e9", "-4.80354754182", "4.80340094919", " A"},
+        {"c_over_x_threshold", "ibat_format", "1e9", "-4.80354754182", "4.80340094919", "\u00a0A"},
         // Raw counts only, presets on, one of them at the lowest count.
         {"max_cv_time", "", "1e9", "0", "65535", ""},
     };
@@ -318,8 +319,8 @@ TEST_F(item_on_board, linked_formats_convert_the_shown_value) {
     d.format_list()->setCurrentText("None");
     EXPECT_EQ(d.get_value(), "31");
     const std::string told =
-        "'99' is out of range for icharge_jeita_3, which takes 0.1 to 3.2 A: the nearest end is "
-        "shown.";
+        "'99' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A: the nearest end "
+        "is shown.";
     EXPECT_EQ(d.get_message(), told);
     EXPECT_EQ(console.all(), told + "\n");
     EXPECT_EQ(sim.writes, 0);
