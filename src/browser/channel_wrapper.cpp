@@ -100,6 +100,11 @@ std::string channel_wrapper::get_units(const format_name& format) const {
     return chip_.get_units_for_format(*format);
 }
 
+std::optional<std::pair<value, value>> channel_wrapper::shown_range(
+    const format_name& format) const {
+    return tarvic::shown_range(chip_, name_, format.value_or("None"));
+}
+
 value channel_wrapper::format(const value& data, const format_name& format,
                               bool use_presets) const {
     return chip_._format(name_, data, format.value_or("None"), use_presets);

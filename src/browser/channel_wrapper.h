@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/map_data.h"
@@ -43,6 +44,9 @@ class channel_wrapper {
 
     // Units of the named format; empty for an absent format or any spelling of "none".
     std::string get_units(const format_name& format) const;
+    // The lowest and highest value that the field shows in the format, as format() shows it
+    // without presets; an absent format gives the raw counts. Absent when it shows no number.
+    std::optional<std::pair<value, value>> shown_range(const format_name& format) const;
     // Raw value to what the user reads. An absent format shows the raw value.
     value format(const value& data, const format_name& format, bool use_presets) const;
     // What the user typed to a raw value. An absent format reads numbers as raw counts.

@@ -164,27 +164,40 @@ void write_channel_dialog::fit_contents() {
 
 std::optional<value> write_channel_dialog::checked_raw(const value& raw,
                                                        std::string& problem) const {
-    const std::string name = channel_wrapper::get_name();
     if (raw.is_real() && std::trunc(raw.real()) == raw.real() && std::fabs(raw.real()) < 9e18) {
         return checked_raw(static_cast<std::int64_t>(raw.real()), problem);
     }
     const std::int64_t top = (std::int64_t{1} << get_size()) - 1;
-    const std::string range = ", which takes 0 to " + std::to_string(top) + ".";
-    if (raw.is_whole()) {
-        if (raw.whole() >= 0 && raw.whole() <= top) {
-            return raw;
-        }
-        problem = to_text(raw) + " is out of range for " + name + range;
-    } else if (raw.is_real() && (std::isinf(raw.real()) || std::trunc(raw.real()) == raw.real())) {
-        // Whole, but beyond any field ("1e20", or "1e309", which reads as infinity).
-        problem = "'" + get_value() + "' is out of range for " + name + range;
+    if (raw.is_whole() && raw.whole() >= 0 && raw.whole() <= top) {
+        return raw;
+    }
+    if (raw.is_whole() ||
+        (raw.is_real() && (std::isinf(raw.real()) || std::trunc(raw.real()) == raw.real()))) {
+        // Whole, but beyond the field, or beyond any field ("1e20", or "1e309", which reads as
+        // infinity).
+        problem = out_of_range(get_value(), std::nullopt) + ".";
     } else if (raw.is_real()) {
-        problem = to_text(raw) + " is not a whole raw value; choose a format to write " + name +
-                  " in real units.";
+        problem = to_text(raw) + " is not a whole raw value; choose a format to write " +
+                  channel_wrapper::get_name() + " in real units.";
     } else {
         problem = neither_number_nor_preset();
     }
     return std::nullopt;
+}
+
+// "'1e9' is out of range for jeita_t3, which takes -53.3 to 1990.6 °C": what the field takes in
+// `format`, lowest first, in its units and with the digits that the value box shows.
+std::string write_channel_dialog::out_of_range(const std::string& typed,
+                                               const format_name& format) const {
+    std::string text = "'" + typed + "' is out of range for " + channel_wrapper::get_name();
+    const auto range = shown_range(format);
+    if (!range) {
+        return text;
+    }
+    // A no-break space keeps the unit on the line of its number when the message wraps.
+    const std::string units = get_units(format);
+    return text + ", which takes " + to_text(range->first) + " to " + to_text(range->second) +
+           (units.empty() ? "" : "\u00a0" + units);
 }
 
 // Preset names must be typed exactly as listed; naming them shows the user what would match.
@@ -217,8 +230,9 @@ std::optional<value> write_channel_dialog::raw_for_write(std::string& problem) c
         return std::nullopt;
     }
     if (!converted.clamp_warning.empty()) {
-        problem = "'" + get_value() + "' is out of range for " + channel_wrapper::get_name() +
-                  " (" + converted.clamp_warning + ").";
+        // Refused whole: nothing is clamped, so the engine's warning would say what did not
+        // happen.
+        problem = out_of_range(get_value(), format_) + ".";
         return std::nullopt;
     }
     return checked_raw(converted.raw, problem);
@@ -308,9 +322,9 @@ void write_channel_dialog::update_format(const format_name& format) {
 }
 
 // The shown text, read in `from` with the presets flag `from_presets`, shown again in `to` with the
-// dialog's flag. A value beyond the field comes back as its nearest end, which the dialog says, as
-// the shown value changes otherwise without a word. Text that does not convert stays as it is;
-// writing it will say why.
+// dialog's flag. A value beyond the field comes back as its nearest end, which the dialog says in
+// the units it was read in, as the shown value changes otherwise without a word. Text that does
+// not convert stays as it is; writing it will say why.
 void write_channel_dialog::show_converted(const format_name& from, bool from_presets,
                                           const format_name& to) {
     const std::string shown = get_value();
@@ -318,9 +332,7 @@ void write_channel_dialog::show_converted(const format_name& from, bool from_pre
         const Tarvic::unformat_result raw = unformat_checked(value(shown), from, from_presets);
         set_value(format(raw.raw, to, use_presets_write_));
         if (!raw.clamp_warning.empty()) {
-            const std::string told = "'" + shown + "' is out of range for " +
-                                     channel_wrapper::get_name() + ": its nearest end is shown (" +
-                                     raw.clamp_warning + ").";
+            const std::string told = out_of_range(shown, from) + ": the nearest end is shown.";
             show_message(told);
             browser_log::info(told);
         }

@@ -71,6 +71,7 @@ class write_channel_dialog : public QDialog, public channel_wrapper {
     std::optional<value> raw_for_write(std::string& problem) const;
     std::optional<value> checked_raw(const value& raw, std::string& problem) const;
     std::string neither_number_nor_preset() const;
+    std::string out_of_range(const std::string& typed, const format_name& format) const;
     void refuse(const std::string& problem);
     void show_converted(const format_name& from, bool from_presets, const format_name& to);
     void show_message(const std::string& text);

@@ -479,4 +479,26 @@ std::string Tarvic::get_active_format(std::string_view name) const {
     return entry(name)->active_format;
 }
 
+std::optional<std::pair<value, value>> shown_range(const Tarvic& chip, std::string_view name,
+                                                   const std::string& format_name) {
+    const int bits = chip.entry(name)->size;
+    check_width(bits);
+    // A table may fall as raw rises, and a signed format reads the upper half as negative: the
+    // ends shown lie among the ends of both halves.
+    const std::int64_t half = std::int64_t{1} << (bits - 1);
+    std::optional<std::pair<value, value>> range;
+    for (const std::int64_t raw : {std::int64_t{0}, half - 1, half, 2 * half - 1}) {
+        const value shown = chip._format(name, raw, format_name, false);
+        if (!shown.is_number())
+            continue;
+        if (!range)
+            range.emplace(shown, shown);
+        if (shown.as_real() < range->first.as_real())
+            range->first = shown;
+        if (shown.as_real() > range->second.as_real())
+            range->second = shown;
+    }
+    return range;
+}
+
 }  // namespace tarvic

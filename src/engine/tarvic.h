@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_errors.h"
@@ -170,5 +171,12 @@ class Tarvic {
     std::atomic<bool> verbose_ = false;
     mutable std::once_flag read_cc_list_warning_;
 };
+
+// The lowest and highest value that `_format` shows, without presets, for the raw values of the
+// field in the named format ("None" for raw counts), each as `_format` gives it: over both ends
+// of the field's raw values, which for a signed format lie on both sides of zero, and whichever
+// way its table runs. Absent when the format shows no number there.
+std::optional<std::pair<value, value>> shown_range(const Tarvic& chip, std::string_view name,
+                                                   const std::string& format_name);
 
 }  // namespace tarvic

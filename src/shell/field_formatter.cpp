@@ -91,22 +91,11 @@ std::string field_formatter::units() const {
 }
 
 std::optional<std::pair<double, double>> field_formatter::shown_range() const {
-    const int bits = chip_.entry(name_)->size;
-    if (bits <= 0) {
+    const auto range = tarvic::shown_range(chip_, name_, get_default_format().value_or("None"));
+    if (!range) {
         return std::nullopt;
     }
-    const std::int64_t half = std::int64_t{1} << (bits - 1);
-    std::optional<std::pair<double, double>> range;
-    for (const std::int64_t raw : {std::int64_t{0}, half - 1, half, 2 * half - 1}) {
-        const value shown = format(raw, false);
-        if (!shown.is_number()) {
-            continue;
-        }
-        const double v = shown.as_real();
-        range = range ? std::pair{std::min(range->first, v), std::max(range->second, v)}
-                      : std::pair{v, v};
-    }
-    return range;
+    return std::pair{range->first.as_real(), range->second.as_real()};
 }
 
 std::optional<std::pair<double, double>> field_formatter::table_span() const {

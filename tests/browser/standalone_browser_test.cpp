@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +85,18 @@ QByteArray what_is_at(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : "nothing";
 }
+
+// The chip object as the program builds it: the older base map on the board link, here to a
+// simulated board.
+struct program_chip {
+    sim::simulated_board board;
+    sim::in_process_port_system ports{board};
+    board_io::board_serial_info record;
+    std::unique_ptr<Tarvic> chip = chip_on_link(
+        maps::older_base_module(),
+        std::make_shared<SMBus_Tramlet_interface>(
+            std::make_shared<robust_serial>(board_io::board_connect_function(ports, record))));
+};
 
 // The browser runs in a folder of its own, where "default.guicfg" lives.
 struct standalone_browser : ::testing::Test {
@@ -444,17 +457,10 @@ TEST_F(standalone_browser, reads_go_through_the_worker_and_are_cached) {
 // A write that the board refuses is told in its write dialog and on the window's status bar, in
 // the words of the application's Engineering tab, until the window's next write.
 TEST_F(standalone_browser, a_write_the_board_refuses_is_told_in_its_dialog_and_the_window) {
-    // The chip on the board link, as the program builds it, over a board that refuses writes.
-    sim::simulated_board board;
-    sim::in_process_port_system ports{board};
-    board_io::board_serial_info record;
-    const auto chip = chip_on_link(
-        maps::older_base_module(),
-        std::make_shared<SMBus_Tramlet_interface>(
-            std::make_shared<robust_serial>(board_io::board_connect_function(ports, record))));
-    board.inject(sim::fault_kind::nack_write);
+    program_chip on_link;  // over a board that refuses writes
+    on_link.board.inject(sim::fault_kind::nack_write);
 
-    auto app = start(*chip);
+    auto app = start(*on_link.chip);
     view(*app).selector()->box("charger_settings")->setChecked(true);
     display_item& item = *view(*app).group()->find_item("charge_current_setting");
     item.display_write_dialog();
@@ -474,10 +480,34 @@ TEST_F(standalone_browser, a_write_the_board_refuses_is_told_in_its_dialog_and_t
     EXPECT_EQ(QString::fromStdString(dialog.get_message()), refused);
     EXPECT_EQ(dialog.value_box()->text(), "1.0");
 
-    board.clear_faults();
+    on_link.board.clear_faults();
     type_and_enter("1.0");
     EXPECT_FALSE(warning->isVisible());
     EXPECT_EQ(dialog.get_message(), "");
+}
+
+// A temperature beyond what the field takes is refused with the range that it takes, in degrees,
+// as the Engineering tab refuses it.
+TEST_F(standalone_browser, a_value_out_of_range_is_refused_with_the_range_it_takes) {
+    program_chip on_link;
+    auto app = start(*on_link.chip);
+    view(*app).selector()->box("jeita_settings")->setChecked(true);
+    display_item& item = *view(*app).group()->find_item("jeita_t3");
+    item.display_write_dialog();
+    write_channel_dialog& dialog = *item.get_write_dialog();
+    QSignalSpy writes(app->window(), &qlv_lab_gui_main_window::request_write_channel_list);
+    testing::console_capture console;
+
+    dialog.value_box()->selectAll();
+    QTest::keyClicks(dialog.value_box(), "1e9");
+    QTest::mouseClick(dialog.button("Write"), Qt::LeftButton);
+
+    const std::string refusal =
+        "'1e9' is out of range for jeita_t3, which takes -235.12625768 to 2565.13735376\u00a0°C. "
+        "Nothing was written.";
+    EXPECT_EQ(dialog.get_message(), refusal);
+    EXPECT_EQ(console.all(), refusal + "\n");
+    EXPECT_EQ(writes.count(), 0);
 }
 
 TEST_F(standalone_browser, resizing_lays_the_active_view_out_again) {

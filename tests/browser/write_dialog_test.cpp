@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <tuple>
 #include <vector>
 
 #include "browser/display_item.h"
+#include "console_capture.h"
 #include "sim_chip.h"
 
 namespace tarvic {
@@ -24,7 +26,7 @@ constexpr int jeita_currents = 0x28;  // icharge_jeita_2 | _3 | _4, five bits ea
 constexpr int config_bits = 0x14;     // suspend_charger at bit 5
 
 // One display item fed by the chip through the relay, as a view would be.
-struct item_on_board : testing::Test {
+struct item_on_board : ::testing::Test {
     void make(const std::string& name) {
         item = std::make_unique<display_item>(sim.chip, name);
         QObject::connect(item.get(), &display_item::request_write_channel_list, &relay,
@@ -105,9 +107,10 @@ TEST_F(item_on_board, bad_input_gets_a_message_and_writes_nothing) {
     write_channel_dialog& d = dialog();
     const refused_case cases[] = {
         {"abc", "icharge", "'abc' is neither a number nor a preset of icharge_jeita_3."},
-        {"9", "icharge", "clamped to fit bitfield"},
-        {"-1", "icharge", "clamped to fit bitfield"},
-        {"32", "None", "32 is out of range for icharge_jeita_3, which takes 0 to 31."},
+        {"9", "icharge", "'9' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A."},
+        {"-1", "icharge",
+         "'-1' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A."},
+        {"32", "None", "'32' is out of range for icharge_jeita_3, which takes 0 to 31."},
         {"2.5", "None", "2.5 is not a whole raw value"},
         {"fast", "None", "'fast' is neither a number nor a preset of icharge_jeita_3."},
     };
@@ -143,7 +146,8 @@ TEST_F(item_on_board, hostile_typed_values_are_refused_with_a_clear_message) {
         {"-1e309", "None", "'-1e309'" + range},
         {"1e20", "None", "'1e20'" + range},
         {long_digits, "None", "'" + long_digits + "'" + range},
-        {"1e309", "icharge", "'1e309' is out of range for icharge_jeita_3 (WARNING"},
+        {"1e309", "icharge",
+         "'1e309' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A."},
         {"nan", "icharge", "'nan'" + no_number},
         {"1,5", "icharge", "'1,5'" + no_number},
     };
@@ -169,6 +173,71 @@ TEST_F(item_on_board, hostile_typed_values_are_refused_with_a_clear_message) {
     EXPECT_EQ(d.get_message(), "Can't step '1e308' by '1e308': the result is out of range.");
     EXPECT_EQ(d.get_value(), "1e308");  // what the user typed stays
     EXPECT_EQ(sim.writes, 2);
+}
+
+// A typed number beyond what the field takes is refused with the range that it takes, lowest
+// first, in the units and digits that the dialog shows, and without a word of a clamp that did
+// not happen; the console logs the same words. The range holds for signed fields, tables that
+// fall as raw rises, a format other than the active one and presets on: each end, typed as shown,
+// writes one end of the field's raw values.
+TEST_F(item_on_board, a_value_out_of_range_is_refused_with_the_range_in_the_units_shown) {
+    struct out_of_range_case {
+        const char* name;
+        const char* format;  // chosen in the dialog's list; "" where the field lists none
+        const char* typed;
+        const char* lowest;
+        const char* highest;
+        const char* units;  // after a no-break space
+    };
+    const out_of_range_case cases[] = {
+        // A signed thermistor reading, whose temperature falls as raw rises.
+        {"jeita_t3", "NTCS0402E3103FLT", "1e9", "-235.12625768", "2565.13735376", "\u00a0°C"},
+        {"jeita_t3", "NTCS0402E3103FLT", "-300", "-235.12625768", "2565.13735376", "\u00a0°C"},
+        {"charge_current_setting", "icharge", "3.3", "0.1", "3.2", "\u00a0A"},
+        {"vcharge_jeita_3", "vcharge_liion", "4.3", "3.8125", "4.2", "\u00a0V"},
+        // Presets on, and the second of its formats.
+        {"vcharge_setting", "vcharge_sla", "20", "6.0", "7.8", "\u00a0V"},
+        // Presets on, and a signed format.
+        {"c_over_x_threshold", "ibat_format", "1e9", "-4.80354754182", "4.80340094919", "\u00a0A"},
+        // Raw counts only, presets on, one of them at the lowest count.
+        {"max_cv_time", "", "1e9", "0", "65535", ""},
+    };
+    for (const auto& c : cases) {
+        make(c.name);
+        write_channel_dialog& d = dialog();
+        if (d.presets_box()) {
+            d.presets_box()->setChecked(true);
+        }
+        if (*c.format) {
+            d.format_list()->setCurrentText(c.format);
+        }
+        const auto type_and_write = [&](const char* text) {
+            d.value_box()->selectAll();
+            QTest::keyClicks(d.value_box(), text);
+            QTest::mouseClick(d.button("Write"), Qt::LeftButton);
+        };
+        testing::console_capture console;
+        type_and_write(c.typed);
+
+        const std::string refusal = "'" + std::string(c.typed) + "' is out of range for " + c.name +
+                                    ", which takes " + c.lowest + " to " + c.highest + c.units +
+                                    ". Nothing was written.";
+        EXPECT_EQ(d.get_message(), refusal);
+        EXPECT_EQ(console.all(), refusal + "\n");
+        EXPECT_EQ(sim.writes, 0) << c.name;
+        EXPECT_EQ(d.get_value(), c.typed);  // what the user typed stays
+
+        const int bits = sim.chip.entry(c.name)->size;
+        const std::set<std::int64_t> raw_ends = {0, (1 << (bits - 1)) - 1, 1 << (bits - 1),
+                                                 (1 << bits) - 1};
+        for (const char* end : {c.lowest, c.highest}) {
+            type_and_write(end);
+            EXPECT_EQ(d.get_message(), "") << c.name << " " << end;
+            const value written = sim.chip.read_bitfield_list({c.name}, false).at(c.name);
+            EXPECT_TRUE(raw_ends.contains(written.whole())) << c.name << " " << end;
+        }
+        sim.writes = 0;
+    }
 }
 
 // A preset name must be typed as listed: the refusal names the presets, and says how to use them
@@ -242,14 +311,18 @@ TEST_F(item_on_board, linked_formats_convert_the_shown_value) {
     d.format_list()->setCurrentText("icharge");
     EXPECT_EQ(d.get_value(), "14");
 
-    // A value beyond the field is shown as its nearest end, and the dialog says so.
+    // A value beyond the field is shown as its nearest end, and the dialog says so in the units
+    // it was typed in.
     d.value_box()->setText("99");
     d.link_format_box()->setChecked(true);
+    testing::console_capture console;
     d.format_list()->setCurrentText("None");
     EXPECT_EQ(d.get_value(), "31");
-    EXPECT_EQ(d.get_message(),
-              "'99' is out of range for icharge_jeita_3: its nearest end is shown (WARNING: "
-              "unformatted data 989 clamped to fit bitfield).");
+    const std::string told =
+        "'99' is out of range for icharge_jeita_3, which takes 0.1 to 3.2\u00a0A: the nearest end "
+        "is shown.";
+    EXPECT_EQ(d.get_message(), told);
+    EXPECT_EQ(console.all(), told + "\n");
     EXPECT_EQ(sim.writes, 0);
 }
 
