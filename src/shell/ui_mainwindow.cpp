@@ -34,6 +34,7 @@ namespace {
 constexpr QSize max_size(1940, 1140);
 constexpr QSize central_minimum(1080, 820);
 constexpr QSize tab_widget_minimum(1040, 760);
+constexpr QSize engineering_minimum(1040, 760);
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -190,9 +191,18 @@ void Ui_MainWindow::build_frame() {
 
 void Ui_MainWindow::fit_to_screen(const QRect& available) {
     const window_fit fit = main_window_fit(available.size(), usual_window_frame);
+    const auto fixed_where_room = [&fit](const QSize& fixed) {
+        return fit.pages_scroll ? QSize(0, 0) : fixed;
+    };
     setMinimumSize(fit.minimum);
-    centralWidget()->setMinimumSize(fit.pages_scroll ? QSize(0, 0) : central_minimum);
-    tabWidget_A->setMinimumSize(fit.pages_scroll ? QSize(0, 0) : tab_widget_minimum);
+    centralWidget()->setMinimumSize(fixed_where_room(central_minimum));
+    tabWidget_A->setMinimumSize(fixed_where_room(tab_widget_minimum));
+    // The Engineering page's own areas, the fields and the category boxes, scroll inside it: on a
+    // smaller window the page takes the room there is rather than scrolling as a whole, which
+    // would cut its first column and its "Categories:" caption as the focus moves to the right.
+    if (Engineering) {
+        Engineering->setMinimumSize(fixed_where_room(engineering_minimum));
+    }
     resize(fit.initial);
 }
 
@@ -227,7 +237,6 @@ void Ui_MainWindow::build_tabs(const page_factories& pages) {
     if (pages.engineering) {
         Engineering = new QWidget;
         Engineering->setObjectName("Engineering");
-        Engineering->setMinimumSize(1040, 760);
         Engineering->setMaximumSize(max_size);
         Engineering->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         auto* grid = new QGridLayout(Engineering);
