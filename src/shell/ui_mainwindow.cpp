@@ -55,11 +55,33 @@ std::string assembly_letter(const std::string& edition) {
     return found == letters.end() ? std::string("?") : found->second;
 }
 
-// The scroll area of a page follows the focus as Tab moves it to a widget of the page. The focus
-// also moves on, out of the page, when the user leaves it for another tab: QScrollArea would then
-// scroll to the widget that had the focus, and the page would come back scrolled sideways. It
-// scrolls only to a widget of its own that takes the focus.
+// A page in its tab. Where the window has room for the page's fixed minimum, the page keeps it and
+// fills the tab as if nothing were around it. On a smaller window (a laptop's screen) the page asks
+// only for the room its content needs, and scrolls where that is more than the window has: a fixed
+// minimum beyond its content would slide the whole page sideways as the focus moves to a widget on
+// its right, cutting what stands at its left.
+//
+// The area follows the focus as Tab moves it to a widget of the page. The focus also moves on, out
+// of the page, when the user leaves it for another tab: QScrollArea would then scroll to the widget
+// that had the focus, and the page would come back scrolled sideways. It scrolls only to a widget
+// of its own that takes the focus.
 class page_scroll_area : public QScrollArea {
+  public:
+    explicit page_scroll_area(QWidget* page) : fixed_minimum_(page->minimumSize()) {
+        setObjectName(page->objectName() + "_scroll");
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);  // no tab stop of its own: it follows the focused widget
+        setWidgetResizable(true);
+        setWidget(page);
+        // The page's background stays the tab's, as without the scroll area.
+        viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+    }
+
+    void fit_window(bool window_smaller) {
+        widget()->setMinimumSize(window_smaller ? QSize(0, 0) : fixed_minimum_);
+    }
+
   protected:
     bool focusNextPrevChild(bool next) override {
         if (!QWidget::focusNextPrevChild(next)) {
@@ -71,22 +93,10 @@ class page_scroll_area : public QScrollArea {
         }
         return true;
     }
-};
 
-// A page in its tab: it keeps its own minimum and scrolls where the window is smaller (a small
-// screen); where the window has room, the page fills the tab as if nothing were around it.
-QScrollArea* scrolling(QWidget* page) {
-    auto* area = new page_scroll_area;
-    area->setObjectName(page->objectName() + "_scroll");
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);  // no tab stop of its own: it follows the focused widget
-    area->setWidgetResizable(true);
-    area->setWidget(page);
-    // The page's background stays the tab's, as without the scroll area.
-    area->viewport()->setAutoFillBackground(false);
-    page->setAutoFillBackground(false);
-    return area;
-}
+  private:
+    QSize fixed_minimum_;
+};
 
 // What a typed value beyond its field's range became, in the unit the entry takes it in and
 // short enough to be read whole on the status line at the window's own width:
@@ -190,10 +200,22 @@ void Ui_MainWindow::build_frame() {
 
 void Ui_MainWindow::fit_to_screen(const QRect& available) {
     const window_fit fit = main_window_fit(available.size(), usual_window_frame);
+    pages_scroll_ = fit.pages_scroll;
     setMinimumSize(fit.minimum);
-    centralWidget()->setMinimumSize(fit.pages_scroll ? QSize(0, 0) : central_minimum);
-    tabWidget_A->setMinimumSize(fit.pages_scroll ? QSize(0, 0) : tab_widget_minimum);
+    centralWidget()->setMinimumSize(pages_scroll_ ? QSize(0, 0) : central_minimum);
+    tabWidget_A->setMinimumSize(pages_scroll_ ? QSize(0, 0) : tab_widget_minimum);
+    for (int i = 0; i < tabWidget_A->count(); ++i) {
+        if (auto* area = dynamic_cast<page_scroll_area*>(tabWidget_A->widget(i))) {
+            area->fit_window(pages_scroll_);
+        }
+    }
     resize(fit.initial);
+}
+
+QScrollArea* Ui_MainWindow::scrolling(QWidget* page) const {
+    auto* area = new page_scroll_area(page);
+    area->fit_window(pages_scroll_);
+    return area;
 }
 
 QWidget* Ui_MainWindow::page_at(int index) const {

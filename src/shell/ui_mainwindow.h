@@ -23,6 +23,7 @@
 class QAction;
 class QLayout;
 class QPropertyAnimation;
+class QScrollArea;
 class QTabWidget;
 class QTimer;
 
@@ -58,8 +59,9 @@ class Ui_MainWindow : public QMainWindow {
     // The board's state; cut with an ellipsis where the bar is too narrow, whole in its tooltip.
     elided_label* statusBar_label = nullptr;
 
-    // Sizes the window for a screen whose available area is `available`: the window's fixed sizes
-    // where they fit, else the room there is, with scrolling pages (done when it is built).
+    // Sizes the window for a screen whose available area is `available`: the window's and the
+    // pages' fixed sizes where they fit, else the room there is, in which each page takes what its
+    // content needs and scrolls where that is more (done when it is built).
     void fit_to_screen(const QRect& available);
     // The page shown in tab `index` (each sits in a scroll area of its own); null without one.
     QWidget* page_at(int index) const;
@@ -173,6 +175,8 @@ class Ui_MainWindow : public QMainWindow {
     void build_write_warning_box();
     void fit_write_warning();
     void build_tabs(const page_factories& pages);
+    // The page in a scroll area of its own, sized as fit_to_screen sizes the pages.
+    QScrollArea* scrolling(QWidget* page) const;
     bool edition_changed();
     void end_for_new_edition();
     void draw_value(const std::string& name, const value& raw);
@@ -202,6 +206,8 @@ class Ui_MainWindow : public QMainWindow {
     // answer for a state that nobody will show.
     std::shared_ptr<std::atomic<bool>> smbalert_wanted_ = std::make_shared<std::atomic<bool>>(true);
     bool ending_ = false;
+    // The window is smaller than its own minimum: the pages drop their fixed minimums.
+    bool pages_scroll_ = false;
     bool released_ = false;
     // Set when the user closes the window: its pages are gone, so no batch is drawn any more.
     bool pages_closed_ = false;

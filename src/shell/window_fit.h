@@ -1,8 +1,8 @@
 #pragma once
 // How the main window sits on a screen. Where the screen has room for the window's minimum, the
 // window keeps its fixed sizes; on a smaller screen (a 1366 x 768 laptop) it takes the room there
-// is and its pages scroll, so that every widget can still be reached. Its room is the one that
-// every window of the programs gets (browser/window_place.h).
+// is and its pages scroll where they need more, so that every widget can still be reached. Its
+// room is the one that every window of the programs gets (browser/window_place.h).
 
 #include <QMargins>
 #include <QSize>

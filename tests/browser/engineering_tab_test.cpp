@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -147,9 +150,10 @@ TEST_F(session_on_board,
     app.reset();
 }
 
-// The test's screen is smaller than the window's pages, as a 1024 x 768 laptop's is, so that the
-// pages scroll both ways. A category box keeps the focus while the user looks at the Dashboard;
-// back on the Engineering tab the page is where the user left it and the names are whole.
+// The window is smaller than the Engineering page needs (a screen smaller than a laptop's), so
+// that the page scrolls both ways. A category box keeps the focus while the user looks at the
+// Dashboard; back on the Engineering tab the page is where the user left it and the names are
+// whole.
 TEST_F(session_on_board, the_engineering_page_comes_back_where_the_user_left_it) {
     app = std::make_unique<GUI_Application>(&sim.chip, config);
     Ui_MainWindow& window = *app->window();
@@ -158,7 +162,8 @@ TEST_F(session_on_board, the_engineering_page_comes_back_where_the_user_left_it)
     show_tab("Engineering");
     auto* page = qobject_cast<QScrollArea*>(tabs().currentWidget());
     ASSERT_NE(page, nullptr);
-    ASSERT_GT(page->horizontalScrollBar()->maximum(), 0);
+    window.fit_to_screen(QRect(QPoint(0, 0), page->widget()->minimumSizeHint()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->horizontalScrollBar()->maximum() > 0; }, 5000));
     QScrollBar& down = *page->verticalScrollBar();
     down.setValue(down.maximum());  // down to the category boxes
     tab_view& view = *browser().active_tab();
@@ -183,6 +188,70 @@ TEST_F(session_on_board, the_engineering_page_comes_back_where_the_user_left_it)
     ASSERT_EQ(next, view.selector()->box("usr_status"));
     const QRect shown(next->mapTo(page->viewport(), QPoint(0, 0)), next->size());
     EXPECT_TRUE(page->viewport()->rect().contains(shown));
+    app.reset();
+}
+
+// Whether the user sees the whole of `widget`: nothing around it cuts it, and it has the room its
+// text asks for.
+bool whole(const QWidget& widget) {
+    return widget.visibleRegion().boundingRect() == widget.rect() &&
+           widget.width() >= widget.sizeHint().width() &&
+           widget.height() >= widget.sizeHint().height();
+}
+
+// On a 1024 x 768 laptop the Engineering page fits the window: its fields and its category boxes
+// scroll in areas of their own, and Tab to the right-most box moves neither the page nor its
+// first column and caption out of sight.
+TEST_F(session_on_board, the_engineering_page_fits_a_laptop_window_and_only_its_own_areas_scroll) {
+    app = std::make_unique<GUI_Application>(&sim.chip, config);
+    Ui_MainWindow& window = *app->window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(window.screen()->availableGeometry().size(), QSize(1024, 768));
+    show_tab("Engineering");
+    auto* page = qobject_cast<QScrollArea*>(tabs().currentWidget());
+    ASSERT_NE(page, nullptr);
+    tab_view& view = *browser().active_tab();
+    view.selector()->select_all(true);
+    std::vector<QWidget*> first_column;
+    for (group_member* member : view.group()->items()) {
+        if (member->displayed() && member->column() == 0) {
+            first_column.push_back(member->widget());
+        }
+    }
+    ASSERT_GT(first_column.size(), 5u);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(first_column.begin(), first_column.end(), [](const QWidget* item) {
+                return item->width() >= item->sizeHint().width();
+            });
+        },
+        5000));  // laid out
+    EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
+
+    const std::vector<std::string>& categories = view.selector()->get_categories();
+    const std::size_t rows = display_category_group::MAX_CAT_ROWS;
+    const std::size_t top_right = (categories.size() - 1) / rows * rows;
+    ASSERT_GT(top_right, 0u);
+    QCheckBox* before = view.selector()->box(categories[top_right - 1]);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCheckBox* right_most = view.selector()->box(categories[top_right]);
+    ASSERT_EQ(QApplication::focusWidget(), right_most);
+    EXPECT_EQ(page->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(whole(*right_most));  // the boxes' own area scrolled to it
+
+    const auto captions = view.selector()->findChildren<QLabel*>();
+    const auto caption = std::find_if(captions.begin(), captions.end(), [](const QLabel* label) {
+        return label->text().contains("Categories:");
+    });
+    ASSERT_NE(caption, captions.end());
+    EXPECT_TRUE(whole(**caption));
+    for (const QWidget* item : first_column) {
+        EXPECT_TRUE(whole(*item)) << item->property("text").toString().toStdString();
+    }
     app.reset();
 }
 

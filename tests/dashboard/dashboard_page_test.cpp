@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -243,24 +244,26 @@ TEST_F(DashboardPage, IsBuiltOnceAndRefusesToBuildWithoutAChip) {
     }
 }
 
-// On a laptop screen the window fits the screen and the page scrolls: every widget of it, down to
-// the state labels, the SMBALERT corner and the timers, can be brought into view. On a screen
-// with room the window keeps its own sizes and nothing scrolls.
+// On a laptop screen the window fits the screen and the page fits the window's width; it scrolls
+// down: every widget of it, down to the state labels, the SMBALERT corner and the timers, can be
+// brought into view. On a screen with room the window keeps its own sizes and nothing scrolls.
 TEST_F(DashboardPage, OnALaptopScreenEveryWidgetCanBeScrolledIntoView) {
     Ui_Dashboard& page = start();
     Ui_MainWindow& window = *app->window();
     auto* area = qobject_cast<QScrollArea*>(window.tabWidget_A->widget(0));
     ASSERT_NE(area, nullptr);
     QWidget* view = area->viewport();
-    for (const QSize screen : {QSize(1366, 768), QSize(1280, 720)}) {
+    for (const QSize screen : {QSize(1366, 768), QSize(1280, 720), QSize(1024, 768)}) {
         window.fit_to_screen(QRect(QPoint(0, 0), screen));
         const QSize room = screen.shrunkBy(usual_window_frame);
-        static_cast<void>(QTest::qWaitFor(
-            [&] { return window.size() == QSize(1080, room.height()); }, deadline_ms));
-        ASSERT_EQ(window.size(), QSize(1080, room.height()));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return view->height() < page.minimumHeight(); }, deadline_ms));
+        const QSize fitted(std::min(1080, room.width()), room.height());
+        static_cast<void>(
+            QTest::qWaitFor([&] { return window.size() == fitted; }, deadline_ms));
+        ASSERT_EQ(window.size(), fitted);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->height() < page.minimumSizeHint().height(); }, deadline_ms));
         EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << screen.width();
         int reached = 0;
         for (QWidget* widget : page.findChildren<QWidget*>()) {
             if (!widget->isVisible() || widget->size().isEmpty() ||

@@ -2,12 +2,13 @@
 // 640 x 400, smaller than any window of the programs asks for, or of the size that
 // `--screen=WIDTHxHEIGHT` names (a laptop's 1024 x 768), with Qt Quick drawing in software.
 #include <QApplication>
-#include <QFile>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "one_screen.h"
 
 namespace {
 
@@ -27,21 +28,10 @@ QSize screen_size(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const QSize screen = screen_size(argc, argv);
-    // The headless platform reads its screens from a file when it starts.
     const QTemporaryDir folder;
-    const QString screens = folder.filePath("screens.json");
-    QFile file(screens);
-    const QByteArray configuration =
-        QStringLiteral(
-            R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2}]})")
-            .arg(screen.width())
-            .arg(screen.height())
-            .toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(configuration) < 0) {
+    if (!tarvic::testing::use_one_offscreen_screen(folder, screen.width(), screen.height())) {
         return 1;
     }
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.toLocal8Bit());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
