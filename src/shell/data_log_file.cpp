@@ -185,41 +185,44 @@ QString with_timestamp(const QString& path, std::chrono::system_clock::time_poin
     return QString(path).replace("[timestamp]", log_timestamp(time));
 }
 
-std::optional<std::string> data_log_obstacle(const QString& path) {
+std::optional<run_refusal> data_log_obstacle(const QString& path) {
     const QFileInfo file(path);
-    const QString folder = file.absolutePath();
-    const std::string cannot = "Cannot log to " + path.toStdString() + ": ";
-    if (!QFileInfo(folder).isDir()) {
-        return cannot + "the folder " + folder.toStdString() + " does not exist";
+    const QFileInfo folder(file.absolutePath());
+    const QString folder_name = QDir::toNativeSeparators(folder.filePath());
+    if (!folder.isDir()) {
+        return run_refusal{"the folder " + folder_name + " does not exist",
+                           "Choose a folder that exists."};
     }
-    if (!QFileInfo(folder).isWritable()) {
-        return cannot + "the folder " + folder.toStdString() + " is not writable";
+    if (!folder.isWritable()) {
+        return run_refusal{"the folder " + folder_name + " is not writable",
+                           "Choose a folder that you may write to."};
     }
     if (!file.exists()) {
         return std::nullopt;
     }
     if (file.isDir()) {
-        return cannot + "it is a folder";
+        return run_refusal{path + " is a folder", "Choose a file name."};
     }
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return cannot + probe.errorString().toStdString();
+        return run_refusal{path + " cannot be written: " + probe.errorString(),
+                           "Choose another file."};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> database_obstacle(const QString& path) {
+std::optional<run_refusal> database_obstacle(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         return std::nullopt;
     }
     try {
         sqlite_connection db(path);
         if (!db.columns("Data").empty()) {
-            return "SQLite database " + path.toStdString() +
-                   " already holds a table Data: choose another file";
+            return run_refusal{"the SQLite database " + path + " already holds a table Data",
+                               "Choose another file."};
         }
     } catch (const sqlite_error& failure) {
-        return failure.what();
+        return run_refusal{QString::fromStdString(failure.what()), "Choose another file."};
     }
     return std::nullopt;
 }

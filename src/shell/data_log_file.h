@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/run_refusal.h"
+
 namespace tarvic {
 
 class sample_spool;
@@ -31,7 +33,7 @@ class data_log_error : public std::runtime_error {
 // "csv" or "sqlite"; nothing for any other, capitals included.
 std::optional<data_log_form> data_log_form_of(const QString& path);
 
-// The refusal of a path of no form, naming the forms there are.
+// A save to a path of no form fails with this, naming the forms there are.
 inline constexpr const char* unsupported_file_type =
     "Error Saving: unsupported file type; the file name must end in \".csv\" or \".sqlite\"";
 
@@ -42,15 +44,15 @@ QString log_timestamp(std::chrono::system_clock::time_point time);
 // The path with every "[timestamp]" replaced by log_timestamp of the time.
 QString with_timestamp(const QString& path, std::chrono::system_clock::time_point time);
 
-// Why a log cannot go to the path, where the file system can tell at once: its folder is missing
+// Why a run cannot log to the path, where the file system can tell at once: its folder is missing
 // or not writable, the path is a folder, or the file cannot be opened for writing. Nothing when
 // it looks fine.
-std::optional<std::string> data_log_obstacle(const QString& path);
+std::optional<run_refusal> data_log_obstacle(const QString& path);
 
-// Why an SQLite log cannot go to the path: the database there already holds a table `Data` or is
+// Why a run cannot log to the SQLite database of the path: it already holds a table `Data` or is
 // no database. Nothing when it looks fine or when there is no file yet. Waits while another
 // program holds the database, so never on the GUI thread.
-std::optional<std::string> database_obstacle(const QString& path);
+std::optional<run_refusal> database_obstacle(const QString& path);
 
 // Writes the spool's samples to the path in the form, whole or not at all; data_log_error when
 // it cannot (a database that already holds `Data` included).

@@ -1,5 +1,6 @@
 #include "shell/logger_worker.h"
 
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -59,11 +60,13 @@ bool logger_worker::logging() const {
 void logger_worker::run() {
     try {
         if (const auto refused = database_refusal()) {
-            report(QString::fromStdString(*refused));
-        } else {
-            sample_spool samples(run_.names.size(), run_.spool_folder);
-            const std::string read_failure = collect(samples);
-            save(samples, read_failure);
+            const QString text = refused->text();
+            console::print(text.toStdString());
+            handover::posting post;
+            emit output_refused(text);
+        } else if (const auto samples = new_spool()) {
+            const std::string read_failure = collect(*samples);
+            save(*samples, read_failure);
         }
     } catch (const std::exception& failure) {
         report(QString("Error Saving: ") + failure.what());
@@ -79,12 +82,25 @@ void logger_worker::run() {
 
 // Here rather than when "Start" is pressed: a database that another program holds makes the
 // check wait for it, which the window must not.
-std::optional<std::string> logger_worker::database_refusal() const {
+std::optional<run_refusal> logger_worker::database_refusal() const {
     const QString path = with_timestamp(run_.path, std::chrono::system_clock::now());
     if (data_log_form_of(path) != data_log_form::sqlite) {
         return std::nullopt;
     }
     return database_obstacle(path);
+}
+
+std::unique_ptr<sample_spool> logger_worker::new_spool() {
+    try {
+        return std::make_unique<sample_spool>(run_.names.size(), run_.spool_folder);
+    } catch (const sample_spool_error& failure) {
+        report(run_refusal{QString::fromStdString(failure.what()),
+                           "Make sure that the temporary folder " +
+                               QDir::toNativeSeparators(run_.spool_folder) +
+                               " exists, may be written to and has room, then start again."}
+                   .text());
+        return nullptr;
+    }
 }
 
 std::string logger_worker::collect(sample_spool& samples) {

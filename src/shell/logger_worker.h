@@ -6,8 +6,10 @@
 // The samples go to disk as they are taken; whatever ends the run (its time, "Stop", a failed
 // read, a spool disk that fills, the end of the pass) the samples taken so far are saved: to the
 // chosen file, else to a new name beside it, else to a new name in the default log folder; when
-// none takes them the spool file is kept and its name shown. The loop sleeps between samples and
-// countdown updates; "Stop" wakes it at once.
+// none takes them the spool file is kept and its name shown. A run that finds, before it reads,
+// that the chosen database cannot take it or that its samples have no place on disk does not
+// start, and says so. The loop sleeps between samples and countdown updates; "Stop" wakes it at
+// once.
 
 #include <QString>
 #include <QThread>
@@ -15,12 +17,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/value.h"
+#include "shell/run_refusal.h"
 
 namespace tarvic {
 
@@ -60,8 +64,11 @@ class logger_worker : public QThread {
 
   signals:
     // The notification text: the countdown, "Saving data...", where the samples went, or why
-    // they did not.
+    // they did not; why the run did not start when the cause is not the chosen file.
     void update_notification_timer_text(const QString& text);
+    // In place of a notification text: the run did not start because the chosen file cannot take
+    // it. The text says why and what to do; it holds only while the path stays as it was.
+    void output_refused(const QString& text);
     // After the run has saved (or failed to save) its samples.
     void run_ended();
 
@@ -71,7 +78,10 @@ class logger_worker : public QThread {
   private:
     using clock = std::chrono::steady_clock;
     // Why the chosen database cannot take the run, before anything is read.
-    std::optional<std::string> database_refusal() const;
+    std::optional<run_refusal> database_refusal() const;
+    // The file that keeps the samples during the run; none, and the refusal told, when it cannot
+    // be made.
+    std::unique_ptr<sample_spool> new_spool();
     // Reads until the time is up or the flag goes off; returns why reading stopped early, or an
     // empty text.
     std::string collect(sample_spool& samples);

@@ -87,9 +87,19 @@ Ui_Logger::Ui_Logger(const Tarvic* chip, background_worker* worker, Data_Freshne
     connect(change_button, &QPushButton::clicked, this, &Ui_Logger::set_log_output_filepath);
     connect(read_max_speed, &QCheckBox::clicked, this, &Ui_Logger::read_at_max_speed_changed);
     connect(start_button, &QPushButton::clicked, this, &Ui_Logger::toggle_log);
-    connect(this, &shell_dialog::close_signal, notification, &QLabel::clear);
+    connect(this, &shell_dialog::close_signal, this, &Ui_Logger::clear_notification);
+    connect(output_path, &QLineEdit::textChanged, this,
+            [this] { withdraw_refusal(refusal_subject::output); });
+    for (QCheckBox* box : bitfield_boxes) {
+        connect(box, &QCheckBox::toggled, this,
+                [this] { withdraw_refusal(refusal_subject::fields); });
+    }
     connect(&worker_thread_, &logger_worker::update_notification_timer_text, this,
             &Ui_Logger::update_notification_timer_text, Qt::QueuedConnection);
+    connect(
+        &worker_thread_, &logger_worker::output_refused, this,
+        [this](const QString& text) { show_refusal(refusal_subject::output, text); },
+        Qt::QueuedConnection);
     connect(&worker_thread_, &logger_worker::run_ended, this, &Ui_Logger::run_ended,
             Qt::QueuedConnection);
     read_at_max_speed_changed();
@@ -195,6 +205,10 @@ void Ui_Logger::apply_settings(const logger_settings& settings) {
         box->setChecked(std::find(settings.fields.begin(), settings.fields.end(), name) !=
                         settings.fields.end());
     }
+    // Settings put in whole are a new start, even where a value reads as it did: its folder may
+    // have been made meanwhile.
+    withdraw_refusal(refusal_subject::fields);
+    withdraw_refusal(refusal_subject::output);
 }
 
 void Ui_Logger::save_config() {
@@ -248,6 +262,8 @@ void Ui_Logger::set_log_output_filepath() {
         this, "Select Where to Save", suggested, "CSV (*.csv);;SQLite Table (*.sqlite)",
         user_dialogs::overwrite::ask, user_dialogs::extension_case::as_filter);
     if (!chosen.isEmpty()) {
+        // The path refused may come back as it was, its folder now made in the dialog.
+        withdraw_refusal(refusal_subject::output);
         output_path->setText(chosen);
     }
 }
@@ -266,30 +282,34 @@ void Ui_Logger::toggle_log() {
     }
 }
 
-QString Ui_Logger::refusal(const QString& path) const {
-    const auto form = data_log_form_of(path);
-    if (!form) {
-        return unsupported_file_type;
+std::optional<run_refusal> Ui_Logger::refusal(const QString& path) const {
+    if (!data_log_form_of(path)) {
+        return run_refusal{path + " is of an unsupported file type",
+                           "Choose a name that ends in \".csv\" or \".sqlite\", in small letters."};
     }
-    const auto obstacle = data_log_obstacle(with_timestamp(path, std::chrono::system_clock::now()));
-    return obstacle ? QString::fromStdString(*obstacle) : QString();
+    return data_log_obstacle(with_timestamp(path, std::chrono::system_clock::now()));
 }
 
 void Ui_Logger::start_log() {
     const logger_settings settings = current_settings();
     if (settings.fields.empty()) {
-        update_notification_timer_text("At last one bitfield must be selected for logging!");
+        show_refusal(refusal_subject::fields,
+                     run_refusal{"no bit field is selected",
+                                 "At least one bitfield must be selected for logging!"}
+                         .text());
         return;
     }
     if (worker_thread_.isRunning()) {
         return;  // the last run is still saving; Start is disabled meanwhile
     }
-    const QString refused = refusal(settings.path);
-    if (!refused.isEmpty()) {
-        console::print(refused.toStdString());
-        update_notification_timer_text(refused);
+    if (const auto refused = refusal(settings.path)) {
+        console::print(refused->text().toStdString());
+        show_refusal(refusal_subject::output, refused->text());
         return;
     }
+    // A refusal or the end of the last run is no longer news; the run shows its countdown once it
+    // has looked into its file.
+    clear_notification();
     logging_ = true;
     start_button->setText("Stop");
     if (worker_) {
@@ -345,11 +365,28 @@ void Ui_Logger::end_of_pass() {
 void Ui_Logger::update_notification_timer_text(const QString& text) {
     handover::received();  // also from the logger's thread, through Qt's queue
     notification->setText(text);
+    shown_refusal_ = refusal_subject::none;
     const int needed = layout()->totalHeightForWidth(width());
     if (needed > height()) {
         resize(width(), needed);
         keep_on_screen(*this);
     }
+}
+
+void Ui_Logger::show_refusal(refusal_subject about, const QString& text) {
+    update_notification_timer_text(text);
+    shown_refusal_ = about;
+}
+
+void Ui_Logger::withdraw_refusal(refusal_subject about) {
+    if (shown_refusal_ == about) {
+        clear_notification();
+    }
+}
+
+void Ui_Logger::clear_notification() {
+    notification->clear();
+    shown_refusal_ = refusal_subject::none;
 }
 
 void Ui_Logger::tell_user(const QString& title, const QString& text) {

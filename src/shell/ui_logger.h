@@ -4,13 +4,19 @@
 // notification label and Start / Stop. Its settings are saved to and loaded from logger settings
 // files. A run stops the background worker and the refresh thread, reads on the logger's own
 // thread, and starts both again when it ends, however it ends.
+//
+// A start that is refused says so in the notification, with why and what to do, until what it
+// names changes (the path typed, chosen or loaded, a field checked) or a run starts; what a run
+// did stays told until the next run.
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "browser/user_dialogs.h"
 #include "shell/logger_settings.h"
 #include "shell/logger_worker.h"
+#include "shell/run_refusal.h"
 #include "shell/shell_dialog.h"
 
 class QCheckBox;
@@ -89,9 +95,16 @@ class Ui_Logger : public shell_dialog {
     QWidget* build_left_column();
     QWidget* build_field_list(const Tarvic* chip);
     QDoubleSpinBox* add_span_row(QWidget* column, int decimals, double initial, QComboBox*& unit);
-    // Why the path cannot take a log, when the file system can tell at once; empty when fine. A
+    // What a refusal shown in the notification is about.
+    enum class refusal_subject { none, fields, output };
+
+    // Why the path cannot take a log, when the file system can tell at once; nothing when fine. A
     // database is looked into on the run's thread, since another program may hold it.
-    QString refusal(const QString& path) const;
+    std::optional<run_refusal> refusal(const QString& path) const;
+    void show_refusal(refusal_subject about, const QString& text);
+    // Empties the notification when it holds a refusal about this.
+    void withdraw_refusal(refusal_subject about);
+    void clear_notification();
     void run_ended();
     void tell_user(const QString& title, const QString& text);
 
@@ -101,6 +114,7 @@ class Ui_Logger : public shell_dialog {
     const QString spare_folder_;
     logger_worker worker_thread_;
     bool logging_ = false;
+    refusal_subject shown_refusal_ = refusal_subject::none;
     int runs_started_ = 0;
     int runs_ended_ = 0;
 };

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <atomic>
 #include <deque>
+#include <functional>
 
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
@@ -186,6 +187,12 @@ class Logger : public ::testing::Test, protected testing::scripted_dialogs {
 
     QString notification() const { return logger->notification->text(); }
 
+    // Types the path over what the field holds, as a person does.
+    void type_path(const QString& path) {
+        QTest::keyClick(logger->output_path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(logger->output_path, path);
+    }
+
     // What each logged field shows, read once more now that the run is over.
     std::vector<std::string> expected_cells(bool csv) const {
         const auto read = chip->read_bitfield_list(logged, true);
@@ -322,7 +329,8 @@ TEST_F(Logger, StartWithoutAFieldOnlyAsksForOne) {
         }
         window.start_button->click();
         EXPECT_EQ(window.notification->text(),
-                  "At last one bitfield must be selected for logging!");
+                  "The run did not start: no bit field is selected. At least one bitfield must "
+                  "be selected for logging!");
         EXPECT_FALSE(window.logging());
         EXPECT_EQ(window.start_button->text(), "Start");
         EXPECT_TRUE(app->dfm()->running());
@@ -540,9 +548,9 @@ TEST_F(Logger, UnsupportedExtensionsAreRefusedWhenStartIsPressedNamingTheFormsTh
     for (const QString file : {"run.txt", "run", "run.CSV", "run.SQLITE", "run_4.2V"}) {
         choose({"vin"}, 0.2, file);
         logger->start_button->click();
-        EXPECT_EQ(notification(),
-                  "Error Saving: unsupported file type; the file name must end in "
-                  "\".csv\" or \".sqlite\"")
+        EXPECT_EQ(notification(), "The run did not start: " + home.filePath(file) +
+                                      " is of an unsupported file type. Choose a name that ends "
+                                      "in \".csv\" or \".sqlite\", in small letters.")
             << file.toStdString();
         EXPECT_FALSE(logger->logging());
         EXPECT_FALSE(logger->run_in_progress());
@@ -558,21 +566,147 @@ TEST_F(Logger, AFileKnownNotToTakeTheSamplesIsRefusedBeforeTheRun) {
     ASSERT_TRUE(run_to_end());
     const auto first = log_rows(home.filePath("first.sqlite"));
     const int reads = logger_reads;
-    const std::vector<std::pair<QString, QString>> cases = {
-        {"first.sqlite", "already holds a table Data"},
-        {"missing/run.csv", "the folder " + home.filePath("missing") + " does not exist"},
-        {"missing_[timestamp]/run.csv", "does not exist"},
+    struct refusal_case {
+        QString file;
+        QString reason;
+        QString remedy;
     };
-    for (const auto& [file, reason] : cases) {
+    const std::vector<refusal_case> cases = {
+        {"first.sqlite",
+         "the SQLite database " + home.filePath("first.sqlite") + " already holds a table Data.",
+         "Choose another file."},
+        {"missing/run.csv", "the folder " + home.filePath("missing") + " does not exist.",
+         "Choose a folder that exists."},
+        {"missing_[timestamp]/run.csv", "does not exist.", "Choose a folder that exists."},
+    };
+    for (const auto& [file, reason, remedy] : cases) {
         choose({"vin"}, 0.2, file);
         logger->start_button->click();
         // A database is looked into on the run's thread; a folder at once.
         ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
-        EXPECT_TRUE(notification().contains(reason)) << notification().toStdString();
+        EXPECT_TRUE(notification().startsWith("The run did not start: "))
+            << notification().toStdString();
+        EXPECT_TRUE(notification().endsWith(reason + " " + remedy)) << notification().toStdString();
         EXPECT_TRUE(threads_running());
     }
     EXPECT_EQ(logger_reads, reads);
     EXPECT_EQ(log_rows(home.filePath("first.sqlite")), first);
+}
+
+// A refused start is told until what it names changes: the path typed, chosen or loaded again
+// (the file dialog can also make the missing folder and give back the very path refused), or a
+// field checked. What a run did stays told when the path changes.
+TEST_F(Logger, ARefusedStartIsToldUntilWhatItNamesChanges) {
+    Ui_Logger& window = start();
+    const QString refused_path = home.filePath("nope/dir/log.csv");
+    const auto load = [&](const QString& path) {
+        logger_settings settings;
+        settings.path = path;
+        settings.fields = {"vin"};
+        QFile file(home.filePath("saved.log_settings"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(logger_settings_text(settings).toUtf8());
+        file.close();
+        answers = {file.fileName()};
+        window.load_button->click();
+    };
+    {
+        sqlite_connection taken(home.filePath("taken.sqlite"));
+        taken.run("CREATE TABLE \"Data\" (x TEXT)");
+    }
+    struct refusal_case {
+        const char* what;
+        std::vector<std::string> fields;
+        QString file;
+        std::function<void()> change;
+    };
+    const std::vector<refusal_case> cases = {
+        {"path typed", {"vin"}, "nope/dir/log.csv", [&] { type_path(home.filePath("log.csv")); }},
+        {"path chosen",
+         {"vin"},
+         "nope/dir/log.csv",
+         [&] {
+             answers = {home.filePath("chosen.csv")};
+             window.change_button->click();
+         }},
+        {"folder made in the dialog",
+         {"vin"},
+         "nope/dir/log.csv",
+         [&] {
+             QDir().mkpath(home.filePath("nope/dir"));
+             answers = {refused_path};
+             window.change_button->click();
+         }},
+        {"path loaded", {"vin"}, "nope/dir/log.csv", [&] { load(home.filePath("log.csv")); }},
+        {"folder made, then loaded",
+         {"vin"},
+         "nope/dir/log.csv",
+         [&] {
+             QDir().mkpath(home.filePath("nope/dir"));
+             load(refused_path);
+         }},
+        {"database path typed",
+         {"vin"},
+         "taken.sqlite",
+         [&] { type_path(home.filePath("log.csv")); }},
+        {"field checked", {}, "log.csv", [&] { window.bitfield_boxes.front()->click(); }},
+        {"fields loaded", {}, "log.csv", [&] { load(home.filePath("log.csv")); }},
+    };
+    for (const auto& [what, fields, file, change] : cases) {
+        QDir(home.filePath("nope")).removeRecursively();
+        choose(fields, 0, file);
+        window.start_button->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms)) << what;
+        ASSERT_FALSE(notification().isEmpty()) << what;
+        change();
+        EXPECT_EQ(notification(), QString()) << what;
+    }
+    EXPECT_EQ(logger_reads, 0);
+
+    choose({"vin"}, 0, "kept.csv");
+    ASSERT_TRUE(run_to_end());
+    type_path(home.filePath("next.csv"));
+    EXPECT_EQ(notification(), "Saved to " + home.filePath("kept.csv"));
+}
+
+// The folder refused at first is made by someone else, and the database there is held by another
+// program while the run starts, so that the run waits before its first countdown.
+TEST_F(Logger, AStartedRunNoLongerShowsTheRefusalBeforeIt) {
+    start();
+    choose({"vin"}, 0, "later/held.sqlite");
+    logger->start_button->click();
+    ASSERT_FALSE(logger->logging());
+    ASSERT_FALSE(notification().isEmpty());
+    QDir().mkpath(home.filePath("later"));
+    sqlite_connection other(home.filePath("later/held.sqlite"));
+    other.run("CREATE TABLE \"Other\" (x TEXT)");
+    other.run("BEGIN EXCLUSIVE");
+    logger->start_button->click();
+    EXPECT_TRUE(logger->logging());
+    EXPECT_EQ(notification(), QString());
+    other.run("ROLLBACK");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+    EXPECT_EQ(notification(), "Saved to " + home.filePath("later/held.sqlite"));
+}
+
+// The temporary folder that keeps a run's samples was removed by someone else.
+TEST_F(Logger, ARunWithNoRoomForItsSamplesSaysThatItDidNotStart) {
+    const QString gone = home.filePath("gone");
+    QString last_text;
+    logger_worker worker(chip.get());
+    QObject::connect(&worker, &logger_worker::update_notification_timer_text,
+                     [&](const QString& text) { last_text = text; });
+    worker.prepare({{"vin"}, 600, 0, home.filePath("never.csv"), home.path(), gone});
+    worker.start();
+    ASSERT_TRUE(worker.wait(deadline_ms));
+    worker.wait_until_ended();  // the texts it sent are seen here
+    EXPECT_TRUE(last_text.startsWith("The run did not start: Cannot create " + gone))
+        << last_text.toStdString();
+    EXPECT_TRUE(last_text.endsWith(". Make sure that the temporary folder " + gone +
+                                   " exists, may be written to and has room, then start again."))
+        << last_text.toStdString();
+    EXPECT_EQ(logger_reads, 0);
+    EXPECT_FALSE(QFile::exists(home.filePath("never.csv")));
 }
 
 TEST_F(Logger, SamplesTheChosenFileCannotTakeAtTheEndGoBesideItUnderANameShown) {
