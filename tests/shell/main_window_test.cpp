@@ -202,7 +202,7 @@ TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
     EXPECT_EQ(box->toolTip(), unconfirmed);
     for (const int wide : {900, 1400, 1940}) {  // re-elided whenever the window's width changes
         window.resize(wide, window.height());
-        const int room = wide * 2 / 5;
+        const int room = wide * 3 / 4;
         static_cast<void>(QTest::qWaitFor(
             [&] { return box->width() == std::min(box->whole_text_width(), room); }, 5000));
         ASSERT_EQ(box->width(), std::min(box->whole_text_width(), room));
