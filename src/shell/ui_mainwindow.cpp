@@ -532,6 +532,9 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
 }
 
 void Ui_MainWindow::show_write_warning(const QString& message) {
+    // A label's size hint never falls below its minimum width: the width fixed for the warning
+    // before would be taken for this one's whole width, and a short text would keep a long box.
+    write_warning_->setMinimumWidth(0);
     write_warning_->set_full_text(message);
     fit_write_warning();
     write_warning_->show();

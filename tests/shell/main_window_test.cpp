@@ -261,6 +261,20 @@ TEST_F(MainWindow, TheStatusLineIsCutWithAnEllipsisBesideAWriteWarningAndWholeIn
     EXPECT_TRUE(cut_once);  // at the window's own width the text does not fit beside the box
 }
 
+// Each warning takes the width of its own text: a short one after a long one leaves the rest of
+// the bar to the board's status.
+TEST_F(MainWindow, AShortWarningAfterALongOneTakesTheWidthOfItsOwnText) {
+    Ui_MainWindow& window = start();
+    window.show();
+    auto* box = window.findChild<elided_label*>("statusBar_write_warning");
+    window.show_write_warning("VIN HI ALERT limit: the write went unanswered; the next read "
+                              "shows whether the chip took it");
+    const int long_width = box->width();
+    window.show_write_warning("jeita_t3: the chip refused the write (NACK)");
+    EXPECT_LT(box->whole_text_width(), long_width);
+    EXPECT_EQ(box->width(), box->whole_text_width());
+}
+
 // A warning stays long enough to be read whole, longer for a longer text, unless the pages' next
 // write comes first: what it said was about the write before.
 TEST_F(MainWindow, AWriteWarningStaysLongEnoughToReadOrUntilTheNextWrite) {
