@@ -78,6 +78,14 @@ std::string write_failure_said(const std::string& name, const std::exception& fa
     return "Write of " + name + " failed: " + write_failure_words(failure);
 }
 
+// What went wrong, for a caller that names the field in words of its own.
+std::string write_failure_reason(const std::exception& failure) {
+    if (unanswered_write(failure)) {
+        return "the write went unanswered; the next read shows whether the chip took it";
+    }
+    return write_failure_words(failure);
+}
+
 void log_info(const std::string& text) {
     console::log(logger_name, console::level::info, text);
 }
@@ -361,7 +369,8 @@ void background_worker::write_in_order(const write_list& writes, bool closing) {
             {
                 handover::posting post;
                 emit write_failed(QString::fromStdString(name),
-                                  QString::fromStdString(write_failure_said(name, failure)));
+                                  QString::fromStdString(write_failure_said(name, failure)),
+                                  QString::fromStdString(write_failure_reason(failure)));
             }
             if (refused_by_board(failure)) {
                 console::print("Write" + text);

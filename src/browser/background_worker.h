@@ -96,8 +96,10 @@ class background_worker : public QThread {
     void channel_data_ready(const tarvic::channel_data_map& data);
     void dump_data_ready(const tarvic::dump_answer& answer);
     // A write of the field failed or went unanswered; `message` says what went wrong, for the
-    // user (for a write the board did not answer: that the chip may hold the new value).
-    void write_failed(const QString& name, const QString& message);
+    // user (for a write the board did not answer: that the chip may hold the new value), and
+    // `reason` says the same without naming the field, for a page that names it in its own
+    // words ("the chip refused the write (NACK)").
+    void write_failed(const QString& name, const QString& message, const QString& reason);
 
   protected:
     void run() override;

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 #include <map>
@@ -34,6 +33,10 @@ enum class entry_kind { temperature, voltage, current };
 
 const QString entry_style =
     "QWidget { background-color: white; color: black; border: 1px solid black; }";
+// A threshold that the chip may not take as meant: seen without hovering, the border as thin as
+// the usual one so that the widest value still fits.
+const QString doubtful_entry_style =
+    "QWidget { background-color: #FFD966; color: black; border: 1px solid #C00000; }";
 const QString unit_style = "QWidget { background-color: transparent; color: black; border: 0px; }";
 const QString region_style =
     "QWidget { background-color: transparent; color: darkBlue; text-align: center; border: 1px "
@@ -102,16 +105,22 @@ void store_page_field(const std::string& name, const value& v) {
     }
 }
 
-// Said over the chart's top edge while the thermistor reads open, in place of the marker.
-QLabel* open_thermistor_label(Scale_Graph& graph) {
-    auto* notice = new QLabel(open_thermistor_notice, &graph);
-    notice->setObjectName("label_thermistor_open");
+// A line said over the chart's top edge while its cause lasts: an open thermistor (in place of
+// the marker), thresholds out of order (under it).
+QLabel* chart_notice(Scale_Graph& graph, const QString& name, const QString& text, int line) {
+    constexpr int line_height = 24;
+    auto* notice = new QLabel(text, &graph);
+    notice->setObjectName(name);
     notice->setFont(page_font("Arial", 11, true));
     notice->setStyleSheet("QWidget { background-color: transparent; color: #FF0000; }");
     notice->setAlignment(Qt::AlignCenter);
-    notice->setGeometry(0, 2, graph.width(), 24);
+    notice->setGeometry(0, 2 + line * line_height, graph.width(), line_height);
     notice->hide();
     return notice;
+}
+
+QString celsius(double degrees) {
+    return QString::number(degrees) + QChar(0x00B0) + "C";
 }
 
 }  // namespace
@@ -122,7 +131,31 @@ struct Ui_JEITA::jeita_entry {
     QLineEdit* edit = nullptr;
     // Every widget that shows the field's tooltip.
     std::vector<QWidget*> tooltip_targets;
+    QString help;  // the field's tooltip as the application hands it over
     double value = 0;
+    bool received = false;  // whether the chip's value has come since the strip was built
+    // Why the chip may not take the threshold it holds as meant (rich text); empty when sound.
+    QString doubts;
+
+    // The field's help, after the reasons of a doubt.
+    void show_tooltip() const {
+        for (QWidget* target : tooltip_targets) {
+            target->setToolTip(doubts + help);
+        }
+    }
+    // Marked while there are reasons, in a look seen without hovering.
+    void mark(const QStringList& reasons) {
+        QString now;
+        for (const QString& reason : reasons) {
+            now += "<p><b>" + reason.toHtmlEscaped() + "</b></p>";
+        }
+        if (now == doubts) {
+            return;
+        }
+        doubts = now;
+        edit->setStyleSheet(doubts.isEmpty() ? entry_style : doubtful_entry_style);
+        show_tooltip();
+    }
 };
 
 struct Ui_JEITA::region_strip {
@@ -364,14 +397,14 @@ void Ui_JEITA::bind_entry(region_strip& strip, jeita_entry& e) {
     binding.subObjectDict = {{e.field, e.edit}};
     binding.update_Message = [this, &strip, &e](const std::string& name, const value& v) {
         if (name == e.field) {
+            e.received = e.received || v.is_number();
             show_value(strip, e, v);
         }
     };
     binding.update_ToolTip = [&e](const std::string& name, const QString& text) {
         if (name == e.field) {
-            for (QWidget* target : e.tooltip_targets) {
-                target->setToolTip(text);
-            }
+            e.help = text;
+            e.show_tooltip();
         }
     };
     binding.reset = [this, &strip, &e] {
@@ -394,117 +427,168 @@ void Ui_JEITA::show_value(const region_strip& strip, jeita_entry& e, const value
         return;
     }
     const double chip_value = v.as_real();
-    QString text;
     switch (e.kind) {
-        case entry_kind::temperature: {
-            const int degrees = whole_degrees(chip_value);
-            e.value = degrees;
-            text = QString::number(degrees);
+        case entry_kind::temperature:
+            e.value = whole_degrees(chip_value);
             break;
-        }
         case entry_kind::voltage: {
             // While the chip reports no cells the pack voltage is shown for the count the strip
             // was built for, so that the entries and the chart's voltage axis still agree.
             const int cells = custom_widgets().gl_cell_count;
             e.value = round_to_thousandths(chip_value * (cells > 0 ? cells : strip.cell_count));
-            text = text_of(real_text(e.value));
             break;
         }
         case entry_kind::current:
             e.value = round_to_thousandths(chip_value);
-            text = text_of(real_text(e.value));
             break;
     }
-    if (!e.edit->hasFocus() && e.edit->text() != text) {
+    if (!e.edit->hasFocus()) {
+        show_chip_value(e);
+    }
+}
+
+void Ui_JEITA::show_chip_value(jeita_entry& e) {
+    const QString text = e.kind == entry_kind::temperature ? QString::number(e.value)
+                                                           : text_of(real_text(e.value));
+    if (e.edit->text() != text) {
         e.edit->setText(text);
         e.edit->setCursorPosition(0);  // the start of a long number, not its end
     }
 }
 
-// Return in an entry. A text that is no number is refused here for every entry, before anything
-// is written: the entry then keeps the text and the keyboard focus and says why beside itself,
-// where a refusal by the write path would come after the focus is dropped, and the next batch
-// would put the chip's value over the text. A number is written: temperatures and currents as
-// typed (the write path converts them through the field's format), a pack voltage divided by the
-// cell count. A threshold that the chip may not take as meant is still written, and the entry
-// says why beside itself once the focus is dropped (which would hide it again).
+// Return in an entry. Temperatures and currents go to the write path as typed, which converts
+// them through the field's format or refuses them on the status line; a pack voltage is written
+// divided by the cell count. A text that is no number is refused there in the entry's words, and
+// the entry shows the chip's value again at once rather than at the next batch. Whether a
+// threshold is sound is judged on what the chip holds afterwards, not here.
 void Ui_JEITA::commit(jeita_entry& e) {
     const std::string typed = e.edit->text().toStdString();
     const auto number = parse_decimal(typed);
-    if (!number) {
-        refuse(e, "\"" + e.edit->text() + "\" is not a number.");
-        return;
-    }
-    if (e.kind != entry_kind::voltage) {
-        const QString doubts = e.kind == entry_kind::temperature
-                                   ? threshold_doubts(e, e.edit->text().trimmed(), *number)
-                                   : QString();
+    if (e.kind != entry_kind::voltage || !number) {
         store_channel_data(e.field, typed, e.edit);
-        if (!doubts.isEmpty()) {
-            console::print("JEITA: " + e.field + " written as typed. " + doubts.toStdString());
-            tell_beside(e, doubts);
-            emit edit_questioned(text_of(e.field), doubts);
+        if (!number) {
+            show_chip_value(e);
         }
         return;
     }
     const int cells = custom_widgets().gl_cell_count;
     if (cells <= 0) {
-        refuse(e,
-               "The charger reports no cells now (cell count 0), so the pack voltage cannot be "
-               "set per cell.");
+        const QString why =
+            text_of(e.field) +
+            ": the charger reports no cells now (cell count 0), so a pack voltage cannot be set "
+            "per cell.";
+        console::print("JEITA: nothing written. " + why.toStdString());
+        e.edit->clearFocus();
+        show_chip_value(e);
+        emit warning(why);
         return;
     }
     store_channel_data(e.field, real_text(*number / cells), e.edit,
                        {.typed = typed, .unit = "V", .per_field_value = double(cells)});
 }
 
-// Nothing is written: the entry keeps the text and the focus, and says why beside itself.
-void Ui_JEITA::refuse(jeita_entry& e, const QString& why) {
-    console::print("JEITA: nothing written to " + e.field + ". " + why.toStdString());
-    tell_beside(e, why);
-    emit edit_refused(text_of(e.field), why);
-}
+// What the chip may not take as meant in a threshold as it holds it: a temperature beyond the
+// thermistor's table, for which the chip gets only an extrapolated reading, and one out of order
+// with a neighbour, so that a region between them holds no temperature. Only thresholds read
+// since the strip was built are judged.
+struct Ui_JEITA::threshold_doubt {
+    std::optional<std::pair<double, double>> beyond;  // the table's span, when beyond it
+    const jeita_entry* warmer_than = nullptr;         // the next threshold, when above it
+    const jeita_entry* colder_than = nullptr;         // the previous threshold, when below it
+};
 
-// What the chip may not take as meant in a threshold typed as `degrees`: a temperature beyond the
-// thermistor's table, for which the chip gets only an extrapolated reading, and one that leaves
-// the thresholds out of order, so that a region between them holds no temperature and the chart
-// draws it backwards. Empty when neither.
-QString Ui_JEITA::threshold_doubts(const jeita_entry& e, const QString& typed,
-                                   double degrees) const {
-    const QString celsius = QString(QChar(0x00B0)) + "C";
-    QStringList doubts;
-    if (const auto span = field_formatter(*chip_, e.field).table_span();
-        span && (degrees < span->first || degrees > span->second)) {
-        doubts << QString(
-                      "%1%2 lies beyond the thermistor's table, %3 to %4%2: the chip gets an "
-                      "extrapolated reading.")
-                      .arg(typed, celsius)
-                      .arg(span->first)
-                      .arg(span->second);
+Ui_JEITA::threshold_doubt Ui_JEITA::doubt_of(const region_strip& strip, int number) const {
+    threshold_doubt doubt;
+    const jeita_entry& e = *strip.entries.at(field_name("jeita_t", number));
+    if (!e.received) {
+        return doubt;
     }
-    const int number = e.field.back() - '0';
-    const auto neighbour = [&](int other, bool warmer_side) {
-        const std::string field = field_name("jeita_t", other);
-        const double there = value_of(field);
-        if (warmer_side ? degrees > there : degrees < there) {
-            doubts << QString(
-                          "%1%2 is %3 than %4 at %5%2: the thresholds rise from jeita_t1 to "
-                          "jeita_t6.")
-                          .arg(typed, celsius, warmer_side ? "warmer" : "colder", text_of(field))
-                          .arg(there);
-        }
+    const auto span = field_formatter(*chip_, e.field).table_span();
+    if (span && (e.value < span->first || e.value > span->second)) {
+        doubt.beyond = span;
+    }
+    const auto received = [&](int other) -> const jeita_entry* {
+        const auto found = strip.entries.find(field_name("jeita_t", other));
+        return found != strip.entries.end() && found->second->received ? found->second.get()
+                                                                       : nullptr;
     };
-    if (number > 1) {
-        neighbour(number - 1, false);
+    if (const jeita_entry* next = received(number + 1); next && e.value > next->value) {
+        doubt.warmer_than = next;
     }
-    if (number < 6) {
-        neighbour(number + 1, true);
+    if (const jeita_entry* previous = received(number - 1); previous && e.value < previous->value) {
+        doubt.colder_than = previous;
     }
-    return doubts.join("\n");
+    return doubt;
 }
 
-void Ui_JEITA::tell_beside(const jeita_entry& e, const QString& text) {
-    QToolTip::showText(e.edit->mapToGlobal(QPoint(0, e.edit->height())), text, e.edit);
+// The reasons as the entry's tooltip gives them, one sentence each, before the field's help.
+QStringList Ui_JEITA::reasons(const jeita_entry& e, const threshold_doubt& doubt) {
+    QStringList said;
+    if (doubt.beyond) {
+        said << QString(
+                    "%1 lies beyond the thermistor's table, %2 to %3: the chip gets an "
+                    "extrapolated reading.")
+                    .arg(celsius(e.value))
+                    .arg(doubt.beyond->first)
+                    .arg(celsius(doubt.beyond->second));
+    }
+    for (const auto& [neighbour, side] : {std::pair{doubt.colder_than, "colder"},
+                                          std::pair{doubt.warmer_than, "warmer"}}) {
+        if (neighbour) {
+            said << QString(
+                        "%1 is %2 than %3 at %4: the thresholds rise from jeita_t1 to jeita_t6.")
+                        .arg(celsius(e.value), side, text_of(neighbour->field),
+                             celsius(neighbour->value));
+        }
+    }
+    return said;
+}
+
+// The same in a few words for the status line, "jeita_t1 999°C: beyond the thermistor's table
+// (-40 to 150°C), warmer than jeita_t2 (10°C)"; a pair out of order is told once, by the first
+// of the two.
+QString Ui_JEITA::status_words(const jeita_entry& e, const threshold_doubt& doubt) {
+    QStringList said;
+    if (doubt.beyond) {
+        said << QString("beyond the thermistor's table (%1 to %2)")
+                    .arg(doubt.beyond->first)
+                    .arg(celsius(doubt.beyond->second));
+    }
+    if (doubt.warmer_than) {
+        said << QString("warmer than %1 (%2)")
+                    .arg(text_of(doubt.warmer_than->field), celsius(doubt.warmer_than->value));
+    }
+    return said.isEmpty() ? QString() : text_of(e.field) + " " + celsius(e.value) + ": " +
+                                            said.join(", ");
+}
+
+// The thresholds as the chip holds them, after every batch that read them, whoever wrote them:
+// each doubtful entry is marked, with its reasons in its tooltip, until it is sound again; the
+// status line is told once when the doubts begin or change, and told when they are over. Returns
+// whether the thresholds are out of order.
+bool Ui_JEITA::judge_thresholds(region_strip& strip) {
+    QStringList told;
+    bool out_of_order = false;
+    for (int n = 1; n <= 6; ++n) {
+        jeita_entry& e = *strip.entries.at(field_name("jeita_t", n));
+        const threshold_doubt doubt = doubt_of(strip, n);
+        e.mark(reasons(e, doubt));
+        out_of_order = out_of_order || doubt.warmer_than;
+        if (const QString words = status_words(e, doubt); !words.isEmpty()) {
+            told << words;
+        }
+    }
+    const QString doubts = told.join("; ");
+    if (doubts != told_doubts_) {
+        if (doubts.isEmpty()) {
+            emit warning_over(told_doubts_);
+        } else {
+            console::print("JEITA: " + doubts.toStdString());
+            emit warning(doubts);
+        }
+        told_doubts_ = doubts;
+    }
+    return out_of_order;
 }
 
 void Ui_JEITA::store_channel_data(const std::string& field, const std::string& text,
@@ -557,7 +641,11 @@ void Ui_JEITA::draw_10() {
         this);
     gridLayout_JEITA->addWidget(graph, 1, 0);
     graphs_.push_back(graph);
-    thermistor_notice_ = open_thermistor_label(*graph);
+    thermistor_notice_ =
+        chart_notice(*graph, "label_thermistor_open", open_thermistor_notice, 0);
+    order_notice_ = chart_notice(
+        *graph, "label_thresholds_out_of_order",
+        "The thresholds are out of order: the chart draws them as the chip holds them.", 1);
 }
 
 std::vector<double> Ui_JEITA::values(const std::string& prefix, int first, int last) const {
@@ -568,11 +656,15 @@ std::vector<double> Ui_JEITA::values(const std::string& prefix, int first, int l
     return found;
 }
 
+// Thresholds out of order are drawn as the chip holds them, so the staircases run back where
+// they are: a chart put in order would show a profile that the chip does not have. The chart
+// says why its line runs back, and the marked entries say which thresholds.
 void Ui_JEITA::draw_graph_jeita() {
     Scale_Graph* graph = graph_jeita();
     if (!graph || strips_.empty()) {
         return;
     }
+    order_notice_->setVisible(judge_thresholds(*strips_.back()));
     const auto thresholds = values("jeita_t", 1, 6);
     const auto voltages = values("vcharge_jeita_", 2, 6);
     const auto currents = values("icharge_jeita_", 2, 6);

@@ -6,6 +6,7 @@
 // count), feeds the entries every batch and has the chart redrawn after each one.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,9 @@ class Ui_JEITA : public jeita_page {
     void draw_00() override;
     // Builds the chart, its voltage axis scaled by the present cell count, hiding any earlier one.
     void draw_10() override;
-    // Voltage staircase, current staircase, then the marker at the NTC temperature; while the
-    // thermistor reads open, no marker but a notice that says so.
+    // After every batch that read the page's fields: judges the thresholds the chip holds, then
+    // draws the voltage staircase, the current staircase and the marker at the NTC temperature;
+    // while the thermistor reads open, no marker but a notice that says so.
     void draw_graph_jeita() override;
 
     // Releases the widget's keyboard focus (when one is given), then writes the text.
@@ -65,16 +67,10 @@ class Ui_JEITA : public jeita_page {
     static constexpr axis_range current_range{0.1, 3.2};
     axis_range voltage_per_cell() const;
 
-  signals:
-    // An edit that wrote nothing, and why (the reason is also shown beside the entry).
-    void edit_refused(const QString& field, const QString& why);
-    // A threshold written as typed that the chip may not take as meant, and why (also shown
-    // beside the entry).
-    void edit_questioned(const QString& field, const QString& why);
-
   private:
     struct jeita_entry;
     struct region_strip;
+    struct threshold_doubt;
 
     Ui_JEITA(write_path write_channel_list, const Tarvic& chip);
 
@@ -87,10 +83,12 @@ class Ui_JEITA : public jeita_page {
     void bind_entry(region_strip& strip, jeita_entry& e);
     QString widest_text(const region_strip& strip, const jeita_entry& e) const;
     void show_value(const region_strip& strip, jeita_entry& e, const value& v);
+    static void show_chip_value(jeita_entry& e);
     void commit(jeita_entry& e);
-    void refuse(jeita_entry& e, const QString& why);
-    QString threshold_doubts(const jeita_entry& e, const QString& typed, double degrees) const;
-    void tell_beside(const jeita_entry& e, const QString& text);
+    threshold_doubt doubt_of(const region_strip& strip, int number) const;
+    static QStringList reasons(const jeita_entry& e, const threshold_doubt& doubt);
+    static QString status_words(const jeita_entry& e, const threshold_doubt& doubt);
+    bool judge_thresholds(region_strip& strip);
     std::vector<double> values(const std::string& prefix, int first, int last) const;
 
     write_path write_channel_list_;
@@ -100,8 +98,12 @@ class Ui_JEITA : public jeita_page {
     // stay alive, so that a widget map taken before the rebuild still reaches live widgets.
     std::vector<std::unique_ptr<region_strip>> strips_;
     std::vector<Scale_Graph*> graphs_;
-    // The current chart's notice of an open thermistor (shown in place of the marker).
+    // The current chart's notices of an open thermistor (shown in place of the marker) and of
+    // thresholds out of order.
     QLabel* thermistor_notice_ = nullptr;
+    QLabel* order_notice_ = nullptr;
+    // The thresholds' doubts as the status line was last told them; empty while sound.
+    QString told_doubts_;
 };
 
 // The main window's JEITA tab, writing through the window's write path.

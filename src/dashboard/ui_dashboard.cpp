@@ -163,7 +163,8 @@ QGroupBox* Ui_Dashboard::draw_gauge_cell(const gauge_cell& cell, QWidget& gauge,
         alert_box* box = drawAlert(
             placed.high ? "label_D_high_alert" : "label_D_low_alert", title, 70, 60, box_style, "",
             [this](alert_box* b) { handleButton_Clear(b); }, cell.unit, f.enable, f.limit, f.alert);
-        limit_entries_[f.limit] = (cell.title + " " + title + " limit").toStdString();
+        entry_words_[f.limit] = (cell.title + " " + title + " limit").toStdString();
+        entry_words_[f.enable] = (cell.title + " " + title + " EN").toStdString();
         boxes->addWidget(box, placed.row, placed.column);
         // The meters show a limit with up to two decimals, the thermometers in whole degrees.
         if (auto* meter = qobject_cast<Scale_Meter*>(&gauge)) {
@@ -485,10 +486,10 @@ void Ui_Dashboard::store_channel_data(const std::string& channel, const std::str
     if (wgt) {
         wgt->clearFocus();
     }
-    const auto entry = limit_entries_.find(channel);
+    const auto entry = entry_words_.find(channel);
     window_.write_channel_list(
         channel, data,
-        {data, unit.toStdString(), 1, entry == limit_entries_.end() ? "" : entry->second});
+        {data, unit.toStdString(), 1, entry == entry_words_.end() ? "" : entry->second});
 }
 
 void Ui_Dashboard::handleButton_Clear(alert_box* ob) {

@@ -154,8 +154,9 @@ class Ui_Dashboard : public dashboard_page {
     QGridLayout* timer_grid_ = nullptr;
     std::vector<QWidget*> active_wgt_list_;
     std::map<std::string, QString> label_values_;
-    // Each limit field by the words of its alert box ("VIN HI ALERT limit").
-    std::map<std::string, std::string> limit_entries_;
+    // Each limit and enable field by the words of its alert box ("VIN HI ALERT limit", "VIN HI
+    // ALERT EN").
+    std::map<std::string, std::string> entry_words_;
     bool clearing_ = false;
     // Whether the map says that a first maximum of 0 turns the first timer off, and whether a
     // first maximum has arrived yet.

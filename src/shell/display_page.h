@@ -53,6 +53,12 @@ class jeita_page : public display_page {
     virtual void draw_10() = 0;
     // Redraw the graph while the JEITA tab is current.
     virtual void draw_graph_jeita() = 0;
+
+  signals:
+    // Something the status line is to tell: once, when its cause begins or changes.
+    void warning(const QString& text);
+    // The cause of a warning told before is gone: the status line drops it if it still shows it.
+    void warning_over(const QString& text);
 };
 
 // What the program's entry gives the main window to build its tabs; a missing factory leaves

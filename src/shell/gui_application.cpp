@@ -118,9 +118,10 @@ void GUI_Application::connect_data_threads() {
     connect(window_.data(), &Ui_MainWindow::request_write_channel_list, worker_,
             &background_worker::write_channel_list);
     connect(worker_, &background_worker::write_failed, window_.data(),
-            [window = window_.data()](const QString&, const QString& message) {
+            [window = window_.data()](const QString& name, const QString& message,
+                                      const QString& reason) {
                 handover::received();
-                window->show_write_warning(message);
+                window->show_write_failure(name, message, reason);
             });
     if (window_->engineeringGuiTabs && window_->engineeringGuiTabs->connect_worker) {
         window_->engineeringGuiTabs->connect_worker(*worker_);

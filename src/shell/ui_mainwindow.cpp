@@ -243,8 +243,7 @@ void Ui_MainWindow::build_tabs(const page_factories& pages) {
         tabWidget_A->addTab(scrolling(Dashboard), "Dashboard");
     }
     if (board_recorded() && family_letter() != 'Y' && jeita_factory_) {
-        JEITA = jeita_factory_(*this, *chip_);
-        tabWidget_A->addTab(scrolling(JEITA), "JEITA");
+        add_jeita_tab(tabWidget_A->count());
     }
     if (pages.engineering) {
         Engineering = new QWidget;
@@ -262,6 +261,14 @@ void Ui_MainWindow::build_tabs(const page_factories& pages) {
         }
         tabWidget_A->addTab(scrolling(Engineering), "Engineering");
     }
+}
+
+// The page's warnings share the status line with the warnings of its writes.
+void Ui_MainWindow::add_jeita_tab(int index) {
+    JEITA = jeita_factory_(*this, *chip_);
+    tabWidget_A->insertTab(index, scrolling(JEITA), "JEITA");
+    connect(JEITA, &jeita_page::warning, this, &Ui_MainWindow::show_write_warning);
+    connect(JEITA, &jeita_page::warning_over, this, &Ui_MainWindow::withdraw_write_warning);
 }
 
 std::map<std::string, QWidget*> Ui_MainWindow::get_active_widget_list() const {
@@ -323,6 +330,7 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
         const field_formatter& item = *display_item(name);
         const Tarvic::unformat_result converted = item.unformat_checked(typed, use_presets);
         emit request_write_channel_list({{name, converted.raw}});
+        follow_page_write(name, entered.entry.empty() ? name : entered.entry);
         if (!converted.clamp_warning.empty()) {
             // The field's nearest end is written; the user learns what, not only the console.
             console::print(converted.clamp_warning);
@@ -334,6 +342,32 @@ void Ui_MainWindow::write_channel_list(const std::string& name, const std::strin
                        failure.what());
         show_write_warning(refused_write_text(name, typed, entered, failure));
     }
+}
+
+// A write of the pages that the board refuses is told in the entry's words until the worker has
+// gone past it: a call queued behind the write comes back after any failure the write reports.
+void Ui_MainWindow::follow_page_write(const std::string& name, const std::string& entry) {
+    background_worker* worker = app_.worker();
+    if (!worker) {
+        return;
+    }
+    page_write& write = page_writes_[name];
+    write.entry = entry;
+    ++write.waiting;
+    call_on_worker(*worker, *this, [] { return value(); },
+                   [this, name](const call_outcome&) {
+                       const auto found = page_writes_.find(name);
+                       if (found != page_writes_.end() && --found->second.waiting == 0) {
+                           page_writes_.erase(found);
+                       }
+                   });
+}
+
+void Ui_MainWindow::show_write_failure(const QString& name, const QString& message,
+                                       const QString& reason) {
+    const auto page = page_writes_.find(name.toStdString());
+    show_write_warning(page == page_writes_.end() ? message
+                                                  : text_of(page->second.entry) + ": " + reason);
 }
 
 bool Ui_MainWindow::edition_changed() {
@@ -409,8 +443,7 @@ void Ui_MainWindow::draw_value(const std::string& name, const value& raw) {
 void Ui_MainWindow::draw_jeita() {
     try {
         if (!JEITA && jeita_factory_ && chip_) {
-            JEITA = jeita_factory_(*this, *chip_);
-            tabWidget_A->insertTab(1, scrolling(JEITA), "JEITA");
+            add_jeita_tab(1);
         }
         if (!JEITA) {
             return;
@@ -521,21 +554,34 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
 }
 
 void Ui_MainWindow::show_write_warning(const QString& message) {
+    // A label's size hint never falls below its minimum width: the width fixed for the warning
+    // before would be taken for this one's whole width, and a short text would keep a long box.
+    write_warning_->setMinimumWidth(0);
     write_warning_->set_full_text(message);
     fit_write_warning();
     write_warning_->show();
     write_warning_timer_->start(write_warning_shown_for(message));
 }
 
+void Ui_MainWindow::withdraw_write_warning(const QString& message) {
+    if (write_warning_->full_text() == message) {
+        write_warning_timer_->stop();
+        write_warning_->hide();
+    }
+}
+
 std::chrono::milliseconds Ui_MainWindow::write_warning_shown_for(const QString& message) {
     return time_to_read(message);
 }
 
-// The box takes the width of its whole text, but at most two fifths of the window's, so that the
-// board's status stays in view beside it; a longer text is elided and whole in the box's tooltip.
-// The status text takes the rest of the bar.
+// The warning comes first, since it is about what the user just did and is there only for a
+// while: its box takes the width of its whole text, up to three quarters of the window's, which
+// holds every refusal and doubt whole at the window's width on a screen 1024 pixels wide. The
+// board's status keeps the rest, at least a quarter: the bar's colour still tells the board's
+// state, and a status text too long for its room ends with an ellipsis and is whole in its
+// tooltip. A warning longer than its box is cut the same way.
 void Ui_MainWindow::fit_write_warning() {
-    write_warning_->setFixedWidth(std::min(write_warning_->whole_text_width(), width() * 2 / 5));
+    write_warning_->setFixedWidth(std::min(write_warning_->whole_text_width(), width() * 3 / 4));
 }
 
 // The worker is closed next, and leaves the dumps that still wait unread.

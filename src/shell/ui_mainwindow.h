@@ -141,11 +141,18 @@ class Ui_MainWindow : public QMainWindow {
     void draw_channel_data(const tarvic::channel_data_map& data);
     void set_msg_StatusBar(const tarvic::status_kind& kind);
     // A write that did not go as typed (it failed, went unanswered, or was clamped to what the
-    // field holds), shown on the status line in a warning box of its own before the board's
-    // status, which stays in view: a message longer than the box ends with an ellipsis and is
-    // whole in the box's tooltip; the console has it from whoever reports it. The warning stays
-    // for write_warning_shown_for of its text, or until the pages' next write.
+    // field holds), or a page's warning about what the chip holds, shown on the status line in a
+    // warning box of its own before the board's status, which stays in view beside it (see
+    // fit_write_warning): a message longer than the box ends with an ellipsis and is whole in the
+    // box's tooltip; the console has it from whoever reports it. The warning stays for
+    // write_warning_shown_for of its text, until the pages' next write, or until its cause is
+    // withdrawn; the mouse does not hide it.
     void show_write_warning(const QString& message);
+    // The worker's failed write: told in the entry's words when a page wrote it ("VIN HI ALERT
+    // limit: the chip refused the write (NACK)"), as the worker says it otherwise.
+    void show_write_failure(const QString& name, const QString& message, const QString& reason);
+    // A warning whose cause is gone: hidden if the status line still shows it.
+    void withdraw_write_warning(const QString& message);
     // Long enough to notice the warning and read it whole: a few seconds, and a second more for
     // every 15 characters.
     static std::chrono::milliseconds write_warning_shown_for(const QString& message);
@@ -177,6 +184,8 @@ class Ui_MainWindow : public QMainWindow {
     void build_tabs(const page_factories& pages);
     // The page in a scroll area of its own, sized as fit_to_screen sizes the pages.
     QScrollArea* scrolling(QWidget* page) const;
+    void add_jeita_tab(int index);
+    void follow_page_write(const std::string& name, const std::string& entry);
     bool edition_changed();
     void end_for_new_edition();
     void draw_value(const std::string& name, const value& raw);
@@ -198,6 +207,13 @@ class Ui_MainWindow : public QMainWindow {
     std::function<jeita_page*(Ui_MainWindow&, const Tarvic&)> jeita_factory_;
     std::map<std::string, std::unique_ptr<field_formatter>> formatters_;
     std::set<std::string> display_item_list_;
+    // The fields the pages wrote that the worker has not yet gone past, with the words of the
+    // entry that wrote each.
+    struct page_write {
+        std::string entry;
+        int waiting = 0;
+    };
+    std::map<std::string, page_write> page_writes_;
     std::set<std::string> reported_failures_;
     int drawn_cell_count_ = 0;
     bool smbalert_pending_ = false;

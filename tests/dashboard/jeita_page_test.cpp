@@ -11,7 +11,6 @@
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolTip>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +82,10 @@ class JeitaPage : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> written;
     testing::console_capture console;
 };
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 std::vector<std::string> names_of(const std::vector<QWidget*>& widgets) {
     std::vector<std::string> names;
@@ -225,37 +228,15 @@ TEST_F(JeitaPage, ReturnWritesTemperaturesAndCurrentsAsTypedAndVoltagesPerCell) 
     }
 }
 
-TEST_F(JeitaPage, AnEditThatCannotBeWrittenKeepsTextAndFocusAndSaysWhy) {
-    build(4);
-    QSignalSpy refused(page.get(), &Ui_JEITA::edit_refused);
-    const std::vector<std::tuple<int, std::string, QString, QString>> cases = {
-        {4, "vcharge_jeita_2", "16,8", "not a number"},
-        {4, "jeita_t1", "warm", "not a number"},
-        {4, "icharge_jeita_2", "", "not a number"},
-        {0, "vcharge_jeita_3", "16.8", "cell count 0"}};
-    for (const auto& [cells, field, typed, why] : cases) {
-        custom_widgets().gl_cell_count = cells;
-        refused.clear();
-        type_and_return(field, typed);
-        EXPECT_TRUE(written.empty()) << field;
-        QLineEdit* edit = page->entry(field);
-        EXPECT_EQ(edit->text(), typed);
-        EXPECT_TRUE(edit->hasFocus());
-        ASSERT_EQ(refused.count(), 1) << field;
-        EXPECT_EQ(refused.at(0).at(0).toString().toStdString(), field);
-        EXPECT_TRUE(refused.at(0).at(1).toString().contains(why))
-            << refused.at(0).at(1).toString().toStdString();
-        EXPECT_TRUE(console.contains("nothing written to " + field));
-    }
-}
-
-// A threshold beyond the thermistor's table, or out of order with its neighbours, is written as
-// typed, and the entry says beside itself why the chip may not take it as meant.
-TEST_F(JeitaPage, ADoubtfulThresholdIsWrittenAsTypedAndToldBesideItsEntry) {
+// A threshold that the chip holds beyond the thermistor's table, or out of order with a
+// neighbour, is marked while the chip holds it, whoever wrote it: the reasons lead its tooltip,
+// the status line is told once however many batches come, and told when it is over.
+TEST_F(JeitaPage, ADoubtfulThresholdIsMarkedWhileTheChipHoldsIt) {
     build(2);
-    const std::vector<double> thresholds{0, 10, 40, 45, 50, 60};
-    for (int i = 0; i < 6; ++i) {
-        feed("jeita_t" + std::to_string(i + 1), thresholds[i]);
+    for (int n = 1; n <= 6; ++n) {
+        const std::string field = "jeita_t" + std::to_string(n);
+        binding_of(*page->entry(field))
+            ->update_ToolTip(field, "<p>help of " + text(field) + "</p>");
     }
     const QString beyond = QString::fromUtf8(
         "%1°C lies beyond the thermistor's table, -40 to 150°C: the chip gets an extrapolated "
@@ -263,34 +244,71 @@ TEST_F(JeitaPage, ADoubtfulThresholdIsWrittenAsTypedAndToldBesideItsEntry) {
     const QString order =
         QString::fromUtf8("%1°C is %2 than %3: the thresholds rise from jeita_t1 to jeita_t6.");
     struct case_t {
-        std::string field;
-        QString typed;
-        QStringList said;
+        std::vector<double> held;
+        std::map<std::string, QStringList> reasons;
+        QString told;  // on the status line
     };
     const std::vector<case_t> cases = {
-        {"jeita_t1", "999", {beyond.arg("999"), order.arg("999", "warmer", "jeita_t2 at 10°C")}},
-        {"jeita_t1", "-45", {beyond.arg("-45")}},
-        {"jeita_t4", " 38.5", {order.arg("38.5", "colder", "jeita_t3 at 40°C")}},
-        {"jeita_t6", "151", {beyond.arg("151")}},
-        {"jeita_t3", "44", {}},  // within the table and between its neighbours
+        {{0, 10, 40, 45, 50, 60}, {}, ""},
+        {{999, 10, 40, 45, 50, 60},
+         {{"jeita_t1", {beyond.arg(999), order.arg("999", "warmer", "jeita_t2 at 10°C")}},
+          {"jeita_t2", {order.arg("10", "colder", "jeita_t1 at 999°C")}}},
+         QString::fromUtf8("jeita_t1 999°C: beyond the thermistor's table (-40 to 150°C), warmer "
+                           "than jeita_t2 (10°C)")},
+        {{-45, 10, 40, 45, 50, 60},
+         {{"jeita_t1", {beyond.arg(-45)}}},
+         QString::fromUtf8("jeita_t1 -45°C: beyond the thermistor's table (-40 to 150°C)")},
+        {{0, 10, 40, 39, 50, 151},
+         {{"jeita_t3", {order.arg("40", "warmer", "jeita_t4 at 39°C")}},
+          {"jeita_t4", {order.arg("39", "colder", "jeita_t3 at 40°C")}},
+          {"jeita_t6", {beyond.arg(151)}}},
+         QString::fromUtf8("jeita_t3 40°C: warmer than jeita_t4 (39°C); jeita_t6 151°C: beyond "
+                           "the thermistor's table (-40 to 150°C)")},
+        {{0, 10, 40, 45, 50, 60}, {}, ""},  // sound again
     };
+    QSignalSpy told(page.get(), &jeita_page::warning);
+    QSignalSpy over(page.get(), &jeita_page::warning_over);
+    QString told_before;
     for (const auto& c : cases) {
-        written.clear();
-        QSignalSpy questioned(page.get(), &Ui_JEITA::edit_questioned);
-        type_and_return(c.field, c.typed);
-        ASSERT_EQ(written.size(), 1u) << c.field;
-        EXPECT_EQ(written[0], std::make_pair(c.field, c.typed.toStdString()));
-        const QString said = c.said.join("\n");
-        if (said.isEmpty()) {
-            EXPECT_EQ(questioned.count(), 0) << c.field;
-            continue;
+        told.clear();
+        over.clear();
+        for (int batch = 0; batch < 5; ++batch) {
+            for (int n = 1; n <= 6; ++n) {
+                feed("jeita_t" + std::to_string(n), c.held[n - 1]);
+            }
+            page->draw_graph_jeita();
         }
-        EXPECT_TRUE(QToolTip::isVisible()) << c.field;  // shown once the focus has gone
-        EXPECT_EQ(QToolTip::text(), said);
-        ASSERT_EQ(questioned.count(), 1) << c.field;
-        EXPECT_EQ(questioned.at(0).at(1).toString(), said);
-        EXPECT_TRUE(console.contains("JEITA: " + c.field + " written as typed. "));
-        QToolTip::hideText();
+        for (int n = 1; n <= 6; ++n) {
+            const std::string field = "jeita_t" + std::to_string(n);
+            const QLineEdit& entry = *page->entry(field);
+            const QString help = "<p>help of " + text(field) + "</p>";
+            const auto reasons = c.reasons.find(field);
+            if (reasons == c.reasons.end()) {
+                EXPECT_FALSE(entry.styleSheet().contains("#FFD966")) << field;
+                EXPECT_EQ(entry.toolTip(), help);
+                continue;
+            }
+            EXPECT_TRUE(entry.styleSheet().contains("#FFD966")) << field;
+            const QString tip = entry.toolTip();
+            EXPECT_TRUE(tip.startsWith("<p><b>" + reasons->second.front().toHtmlEscaped()))
+                << tip.toStdString();
+            for (const QString& reason : reasons->second) {
+                EXPECT_TRUE(tip.contains(reason.toHtmlEscaped())) << tip.toStdString();
+            }
+            EXPECT_TRUE(tip.endsWith(help)) << tip.toStdString();
+        }
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(told.count(), 0);
+            EXPECT_EQ(over.count(), told_before.isEmpty() ? 0 : 1);
+        } else {
+            ASSERT_EQ(told.count(), 1) << c.told.toStdString();  // once over five batches
+            EXPECT_EQ(told.at(0).at(0).toString(), c.told);
+        }
+        const bool out_of_order = c.told.contains("warmer");
+        EXPECT_EQ(page->graph_jeita()->findChild<QLabel*>("label_thresholds_out_of_order")
+                      ->isVisibleTo(page.get()),
+                  out_of_order);
+        told_before = c.told;
     }
 }
 

@@ -263,6 +263,7 @@ TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
         std::function<void()> raise;
         QString said;
         std::string printed;
+        QString reason;  // the same, for a page that names the field in its own words
     };
     const std::string unconfirmed =
         "Write of vin_lo_alert_limit unconfirmed: the board did not answer in time, so the chip "
@@ -270,19 +271,23 @@ TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
     const std::vector<case_t> cases = {
         {[] { throw i2c_error("i2c NACK or error"); },
          "Write of vin_lo_alert_limit failed: the chip refused the write (NACK)",
-         "Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')"},
+         "Write of vin_lo_alert_limit failed: i2c_error('i2c NACK or error')",
+         "the chip refused the write (NACK)"},
         {[] { throw timeout("No timely response packet from demoboard"); },
-         QString::fromStdString(unconfirmed), unconfirmed},
+         QString::fromStdString(unconfirmed), unconfirmed,
+         "the write went unanswered; the next read shows whether the chip took it"},
         {[] { throw receive_timeout("No timely response packet from demoboard"); },
          "Write of vin_lo_alert_limit failed: the board did not answer the read before the write "
          "in time, so nothing was written",
          "Write of vin_lo_alert_limit failed: receive_timeout('No timely response packet from "
-         "demoboard')"},
+         "demoboard')",
+         "the board did not answer the read before the write in time, so nothing was written"},
         // Not a refusal of the board: printed as the worker's traceback.
         {[] { throw no_serial_object("No serial connection"); },
          "Write of vin_lo_alert_limit failed: no board is connected",
          "Traceback: write of vin_lo_alert_limit failed: no_serial_object('No serial "
-         "connection')"},
+         "connection')",
+         "no board is connected"},
     };
     for (const auto& c : cases) {
         fake_chip chip;
@@ -290,12 +295,13 @@ TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
         console_capture console;
         background_worker worker(chip.traffic());
         worker.start();
-        thread_spy<QString, QString> failed(&worker, &background_worker::write_failed);
+        thread_spy<QString, QString, QString> failed(&worker, &background_worker::write_failed);
         worker.write_channel_list({{"vin_lo_alert_limit", 3}});
         ASSERT_TRUE(failed.wait_for(1));
         worker.close();  // done with the console it prints to
         EXPECT_EQ(std::get<0>(failed.at(0)), "vin_lo_alert_limit");
         EXPECT_EQ(std::get<1>(failed.at(0)), c.said);
+        EXPECT_EQ(std::get<2>(failed.at(0)), c.reason);
         EXPECT_TRUE(console.contains(c.printed + "\n")) << console.all();
     }
 }

@@ -202,7 +202,7 @@ TEST_F(MainWindow, AnUnansweredWriteSaysTheChipMayHoldTheValueInAnElidedBox) {
     EXPECT_EQ(box->toolTip(), unconfirmed);
     for (const int wide : {900, 1400, 1940}) {  // re-elided whenever the window's width changes
         window.resize(wide, window.height());
-        const int room = wide * 2 / 5;
+        const int room = wide * 3 / 4;
         static_cast<void>(QTest::qWaitFor(
             [&] { return box->width() == std::min(box->whole_text_width(), room); }, 5000));
         ASSERT_EQ(box->width(), std::min(box->whole_text_width(), room));
@@ -259,6 +259,20 @@ TEST_F(MainWindow, TheStatusLineIsCutWithAnEllipsisBesideAWriteWarningAndWholeIn
         }
     }
     EXPECT_TRUE(cut_once);  // at the window's own width the text does not fit beside the box
+}
+
+// Each warning takes the width of its own text: a short one after a long one leaves the rest of
+// the bar to the board's status.
+TEST_F(MainWindow, AShortWarningAfterALongOneTakesTheWidthOfItsOwnText) {
+    Ui_MainWindow& window = start();
+    window.show();
+    auto* box = window.findChild<elided_label*>("statusBar_write_warning");
+    window.show_write_warning("VIN HI ALERT limit: the write went unanswered; the next read "
+                              "shows whether the chip took it");
+    const int long_width = box->width();
+    window.show_write_warning("jeita_t3: the chip refused the write (NACK)");
+    EXPECT_LT(box->whole_text_width(), long_width);
+    EXPECT_EQ(box->width(), box->whole_text_width());
 }
 
 // A warning stays long enough to be read whole, longer for a longer text, unless the pages' next
