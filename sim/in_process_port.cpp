@@ -117,11 +117,11 @@ std::unique_ptr<serial_port> in_process_port_system::open(const std::string& dev
     auto it = std::find_if(devices_.begin(), devices_.end(),
                            [&](const auto& d) { return d->info.device == device_name; });
     if (it == devices_.end() || !(*it)->board->plugged_in())
-        throw port_error("could not open port " + device_name + ": no such device");
+        throw no_such_port(device_name, "could not open port " + device_name + ": no such device");
     auto& d = **it;
     // A port left over from before an unplug no longer holds the device.
     if (d.held->open && d.held->generation == d.board->generation())
-        throw port_error("could not open port " + device_name + ": port is busy");
+        throw port_busy(device_name, "could not open port " + device_name + ": port is busy");
     auto port = std::make_unique<in_process_port>(*d.board, device_name, timeouts);
     auto held = std::make_shared<device::hold>();
     held->open = true;

@@ -133,6 +133,16 @@ void board_serial_info::set_board(std::shared_ptr<serial_port> port,
     contents_ = {std::move(port), edition_code, firmware_version};
 }
 
+std::string board_serial_info::busy_port() const {
+    std::lock_guard lock(mutex_);
+    return busy_port_;
+}
+
+void board_serial_info::set_busy_port(const std::string& device) {
+    std::lock_guard lock(mutex_);
+    busy_port_ = device;
+}
+
 std::optional<found_board> scan_for_board(port_system& ports, identity_split rule,
                                           scan_report* report) {
     const auto say = [report](const std::string& line) {
@@ -193,7 +203,17 @@ std::optional<found_board> scan_for_board(port_system& ports, identity_split rul
 
 std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record,
                                                   scan_report* report) {
-    auto board = scan_for_board(ports, identity_split::drop_last_field, report);
+    std::optional<found_board> board;
+    try {
+        board = scan_for_board(ports, identity_split::drop_last_field, report);
+    } catch (const port_busy& busy) {
+        record.set_busy_port(busy.device());
+        throw;
+    } catch (...) {
+        record.set_busy_port({});
+        throw;
+    }
+    record.set_busy_port({});
     if (!board)
         return nullptr;
     record.set_board(board->port, board->edition_code, board->firmware_version);

@@ -50,9 +50,15 @@ class board_serial_info {
     void set_board(std::shared_ptr<serial_port> port, const std::string& edition_code,
                    const std::string& firmware_version);
 
+    // The port with the board's USB ids that another program held when the latest scan found
+    // no board, or empty: the board may be there, but not for this program until it is free.
+    std::string busy_port() const;
+    void set_busy_port(const std::string& device);
+
   private:
     mutable std::mutex mutex_;
     contents contents_;
+    std::string busy_port_;
 };
 
 // How a finder reads the board's answer to "i": this finder drops whatever follows the last
@@ -78,8 +84,9 @@ std::optional<found_board> scan_for_board(port_system& ports, identity_split rul
 
 // One scan: probes every port with the board's USB ids, opens the last accepted board, records
 // it and returns its port; null when no board was accepted. A port that fails during the probe
-// does not hide the others; its port_error is raised only when no board was accepted. What it
-// found is printed, or added to `report` when one is given.
+// does not hide the others; its port_error is raised only when no board was accepted, and a
+// port_busy so raised is recorded as the record's busy port until the next scan. What it found
+// is printed, or added to `report` when one is given.
 std::shared_ptr<serial_port> get_board_connection(port_system& ports, board_serial_info& record,
                                                   scan_report* report = nullptr);
 

@@ -24,7 +24,28 @@ using port_timeout = std::optional<port_duration>;
 class port_error : public error {
   public:
     using error::error;
+    port_error(std::string device, const std::string& text)
+        : error(text), device_(std::move(device)) {}
+    // The port's name as it was asked for; empty when the failure does not name it.
+    const std::string& device() const noexcept { return device_; }
     TARVIC_ERROR_KIND(port_error)
+
+  private:
+    std::string device_;
+};
+
+// The port exists but another program holds it (or another open of it in this one).
+class port_busy : public port_error {
+  public:
+    using port_error::port_error;
+    TARVIC_ERROR_KIND(port_busy)
+};
+
+// No port of that name exists (a listed port whose device is gone).
+class no_such_port : public port_error {
+  public:
+    using port_error::port_error;
+    TARVIC_ERROR_KIND(no_such_port)
 };
 
 // A write did not complete within the write time-out.

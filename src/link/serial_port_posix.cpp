@@ -41,13 +41,24 @@ bool expired(std::optional<clock::time_point> deadline) {
     return deadline && clock::now() >= *deadline;
 }
 
+// A port that another program keeps to itself (TIOCEXCL) and one that is not there are told
+// apart from other failures: the board finder reports both as states, not as faults.
+[[noreturn]] void throw_open_failure(const std::string& device, int err) {
+    const std::string text = errno_text("could not open port", device, err);
+    if (err == EBUSY)
+        throw port_busy(device, text);
+    if (err == ENOENT || err == ENODEV || err == ENXIO)
+        throw no_such_port(device, text);
+    throw port_error(text);
+}
+
 class posix_serial_port : public serial_port {
   public:
     posix_serial_port(std::string device, port_timeouts timeouts)
         : device_(std::move(device)), timeouts_(timeouts) {
         fd_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0)
-            throw port_error(errno_text("could not open port", device_, errno));
+            throw_open_failure(device_, errno);
         try {
             claim_exclusively();
             configure_raw();
@@ -142,7 +153,10 @@ class posix_serial_port : public serial_port {
     // that another program holds fails to open here as the board finder expects.
     void claim_exclusively() {
         if (::flock(fd_, LOCK_EX | LOCK_NB) < 0) {
-            throw port_error(errno_text("port is busy:", device_, errno));
+            const std::string text = errno_text("port is busy:", device_, errno);
+            if (errno == EWOULDBLOCK)
+                throw port_busy(device_, text);
+            throw port_error(text);
         }
         ::ioctl(fd_, TIOCEXCL);
     }

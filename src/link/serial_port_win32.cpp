@@ -27,7 +27,7 @@ class win32_serial_port : public serial_port {
         handle_ = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE)
-            throw port_error(last_error_text("could not open port", device_));
+            throw_open_failure();
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
         ::GetCommState(handle_, &dcb);
@@ -93,6 +93,17 @@ class win32_serial_port : public serial_port {
     }
 
   private:
+    // Windows refuses a port that another program holds as "access denied".
+    [[noreturn]] void throw_open_failure() const {
+        const DWORD err = ::GetLastError();
+        const std::string text = last_error_text("could not open port", device_);
+        if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
+            throw port_busy(device_, text);
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+            throw no_such_port(device_, text);
+        throw port_error(text);
+    }
+
     void require_open() const {
         if (handle_ == INVALID_HANDLE_VALUE)
             throw port_error("port " + device_ + " is not open");

@@ -12,6 +12,11 @@ namespace tarvic {
 using status_kind = std::string;
 
 inline const status_kind integer_kind = "int";
+// No board: the status of a pass without one.
+inline const status_kind no_board_kind = "no_serial_object";
+// The board's port is held by another program: shown orange, since the board may well be there
+// and this program connects by itself once the port is free.
+inline const status_kind port_busy_kind = "port_busy";
 // The root of every error kind; the status bar only prints it.
 inline const status_kind generic_error_kind = "error";
 
@@ -25,9 +30,9 @@ bool is_chip_fault(const status_kind& kind);
 bool is_not_responding(const status_kind& kind);
 // No board, or its port failed: shown red.
 bool is_port_fault(const status_kind& kind);
-// Either of the two: reported with every map that holds one.
+// Any of the three: reported with every map that holds one.
 inline bool is_board_fault(const status_kind& kind) {
-    return is_chip_fault(kind) || is_port_fault(kind);
+    return is_chip_fault(kind) || is_port_fault(kind) || kind == port_busy_kind;
 }
 
 }  // namespace tarvic

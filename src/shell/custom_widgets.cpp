@@ -23,6 +23,10 @@ bool board_recorded() {
     return custom_widgets().gl_board_info->port() != nullptr;
 }
 
+status_kind no_board_status() {
+    return custom_widgets().gl_board_info->busy_port().empty() ? no_board_kind : port_busy_kind;
+}
+
 QString get_resource_path(const QString& relative) {
     return ":/" + relative;
 }

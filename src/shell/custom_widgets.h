@@ -57,6 +57,9 @@ process_state& custom_widgets();
 std::string board_edition();
 // Whether the board record holds a port (a board was found at some time).
 bool board_recorded();
+// The status while no board is found: port_busy_kind while the latest scan met the board's port
+// held by another program, else no_board_kind.
+status_kind no_board_status();
 
 // A data file compiled into the program, by its relative path.
 QString get_resource_path(const QString& relative);

@@ -4,6 +4,7 @@
 
 #include "core/console.h"
 #include "core/handover.h"
+#include "link/serial_port.h"
 #include "shell/custom_widgets.h"
 
 namespace tarvic {
@@ -34,6 +35,11 @@ void quiet_scan::operator()() {
     scan_report said;
     try {
         scan_(said);
+    } catch (const port_busy& busy) {
+        said = {"EVB7315 port " + busy.device() +
+                " is in use by another program; connecting once it is free."};
+    } catch (const no_such_port& missing) {
+        said = {"No EVB7315 on " + missing.device() + ": the port does not exist."};
     } catch (const std::exception& failure) {
         said = {std::string("Traceback: board scan failed: ") + failure.what()};
     }
@@ -187,11 +193,22 @@ void Data_Freshness_Mgr::probe_or_scan() {
             emit board_found();
             return;
         }
+        report_scan_status(no_board_status());
     }
     if (has_chip_) {
         handover::posting post;
         emit request_read_channel_list({"chem"});
     }
+}
+
+// A change only: the status bar needs no news five times a second.
+void Data_Freshness_Mgr::report_scan_status(const status_kind& status) {
+    if (status == scan_status_) {
+        return;
+    }
+    scan_status_ = status;
+    handover::posting post;
+    emit request_status_list(status);
 }
 
 }  // namespace tarvic

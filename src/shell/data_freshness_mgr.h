@@ -17,7 +17,8 @@ namespace tarvic {
 
 // The refresh thread's board scan, which runs five times a second while no board is found: what
 // the scan says, or its failure, is printed only when it differs from what it said the time
-// before.
+// before. A board port held by another program and a listed port that does not exist are states
+// of a machine without a usable board, each told in one plain line.
 class quiet_scan {
   public:
     using scan_function = std::function<void(scan_report& said)>;
@@ -80,6 +81,7 @@ class Data_Freshness_Mgr : public QThread {
     bool pause(std::chrono::milliseconds span);
     void emit_armed_list();
     void probe_or_scan();
+    void report_scan_status(const status_kind& status);
 
     const bool has_chip_;
     board_hooks hooks_;
@@ -91,6 +93,8 @@ class Data_Freshness_Mgr : public QThread {
     bool dfm_read_request_flag_ = false;
     bool dfm_channel_list_flag_ = false;
     read_list dfm_channel_list_;
+    // What the last scan without a board reported to the status bar (the loop's own).
+    status_kind scan_status_;
 };
 
 }  // namespace tarvic

@@ -18,6 +18,7 @@
 #include "browser/elided_label.h"
 #include "browser/logger_switches.h"
 #include "core/console.h"
+#include "core/handover.h"
 #include "core/text.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
@@ -152,7 +153,8 @@ Ui_MainWindow::Ui_MainWindow(GUI_Application& app, const Tarvic* chip, const pag
     centralWidget()->layout()->addWidget(tabWidget_A);
     fit_to_screen(screen()->availableGeometry());
     if (!chip_) {
-        set_msg_StatusBar("no_serial_object");
+        // The pass's own scan may have met the board's port held by another program.
+        set_msg_StatusBar(no_board_status());
     }
     setAccessibleName("MainWindow");
     menuBar()->setAccessibleName("menuBar");
@@ -497,6 +499,7 @@ void Ui_MainWindow::report_once(const std::string& what, const std::exception& f
 }
 
 void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
+    handover::received();  // the refresh thread's scans report through Qt's queue
     if (!statusBar_label) {
         statusBar_label = new elided_label(this);  // board texts are never markup
         statusBar_label->setFont(QFont("Copperplate Gothic", 10, QFont::Normal));
@@ -512,13 +515,24 @@ void Ui_MainWindow::set_msg_StatusBar(const status_kind& kind) {
         statusBar()->addWidget(statusBar_label, 1);
     }
     statusBar()->clearMessage();
+    const QString orange =
+        "QStatusBar { color: black; background-color: orange; text-align: left; }";
+    // Named by the scan that met it; a later scan that freed it meanwhile leaves no board, and
+    // its own status follows.
+    const std::string busy_port = custom_widgets().gl_board_info->busy_port();
     status_look look;
     if (is_not_responding(kind)) {
-        look = {"QStatusBar { color: black; background-color: orange; text-align: left; }",
+        look = {orange,
                 text_of("Found EVB7315 on " + board_port_name() +
                         " but the board is not responding. Ensure that the Tarvic is powered."),
                 "QWidget {color: black} "};
-    } else if (is_port_fault(kind)) {
+    } else if (kind == port_busy_kind && !busy_port.empty()) {
+        look = {orange,
+                text_of("EVB7315 port " + busy_port +
+                        " is in use by another program. Close that program: this window "
+                        "connects once the port is free."),
+                "QWidget {color: black} "};
+    } else if (is_port_fault(kind) || kind == port_busy_kind) {
         look = {"QStatusBar { color: black; background-color: red; text-align: left; }",
                 "No EVB7315 found. If a board is connected, try reconnecting or reprogramming "
                 "through the Settings menu.",

@@ -148,14 +148,17 @@ TEST(BoardFinder, APortHeldElsewhereDoesNotHideAnotherBoard) {
     EXPECT_EQ(record.edition_code(), "YR0");
 }
 
+// The record names the held port until a scan no longer meets it.
 TEST(BoardFinder, APortHeldElsewhereIsRaisedWhenNoBoardWasFound) {
     sim::simulated_board board;
     sim::in_process_port_system ports(board);
     auto holder = ports.open(sim::default_board_device);
     board_serial_info record;
-    EXPECT_THROW(get_board_connection(ports, record), port_error);
+    EXPECT_THROW(get_board_connection(ports, record), port_busy);
+    EXPECT_EQ(record.busy_port(), sim::default_board_device);
     holder->close();
     EXPECT_TRUE(get_board_connection(ports, record));
+    EXPECT_EQ(record.busy_port(), "");
 }
 
 // The older copy keeps the field after the last comma of the "i" answer and records no firmware.

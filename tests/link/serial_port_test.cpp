@@ -86,6 +86,27 @@ TEST(SerialPort, SecondOpenOfAHeldPortIsAPortError) {
     EXPECT_NO_THROW(tarvic::open_native_port(pty.path()));
 }
 
+// The two states in which a listed port does not open are told apart from other failures, each
+// naming the port: held by another open of it (which takes the same lock as another program's),
+// and not there at all.
+TEST(SerialPort, AHeldPortIsBusyAndAMissingOneIsNoSuchPortBothNamed) {
+    pty_pair pty;
+    auto holder = tarvic::open_native_port(pty.path());
+    try {
+        tarvic::open_native_port(pty.path());
+        ADD_FAILURE() << "a held port opened";
+    } catch (const tarvic::port_busy& busy) {
+        EXPECT_EQ(busy.device(), pty.path());
+    }
+    const std::string missing = "/dev/does-not-exist-tarvic";
+    try {
+        tarvic::open_native_port(missing);
+        ADD_FAILURE() << "a missing port opened";
+    } catch (const tarvic::no_such_port& absent) {
+        EXPECT_EQ(absent.device(), missing);
+    }
+}
+
 TEST(SerialPort, CloseTwiceIsHarmlessAndClosedPortRefusesIo) {
     pty_pair pty;
     auto port = tarvic::open_native_port(pty.path());

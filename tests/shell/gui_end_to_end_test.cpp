@@ -47,17 +47,28 @@ class GuiEndToEnd : public testing::Test {
     // test's environment, and reads up to the board's firmware version.
     void start(const QStringList& board_options,
                QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+        ASSERT_NO_FATAL_FAILURE(start_board(board_options));
+        start_on_board(gui, env);
+        ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
+    }
+
+    void start_board(const QStringList& board_options) {
         board.start(TARVIC_BOARD_SIM, board_options);
         ASSERT_TRUE(board.waitForReadyRead(deadline_ms));
-        const QString pty = QString::fromUtf8(board.readLine()).trimmed();
+        pty = QString::fromUtf8(board.readLine()).trimmed();
         ASSERT_FALSE(pty.isEmpty());
+    }
+
+    // Starts `program`, an application, on the board with `env` added to the test's environment,
+    // headless on the Qt platform `platform`; its standard error is read.
+    void start_on_board(QProcess& program, QProcessEnvironment env,
+                        const QString& platform = "offscreen") {
         env.insert("TARVIC_EXTRA_PORTS", pty + "=1272:8005");
         env.insert("TARVIC_HOME", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        gui.setProcessEnvironment(env);
-        gui.setReadChannel(QProcess::StandardError);
-        gui.start(TARVIC_GUI, {});
-        ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
+        env.insert("QT_QPA_PLATFORM", platform);
+        program.setProcessEnvironment(env);
+        program.setReadChannel(QProcess::StandardError);
+        program.start(TARVIC_GUI, {});
     }
 
     // Sends `command` to the soak's plugin until its answer holds `wanted` (a window the command
@@ -91,6 +102,7 @@ class GuiEndToEnd : public testing::Test {
     }
 
     QProcess board;
+    QString pty;         // the board's terminal
     QTemporaryDir home;  // every file of the application lies below it
     QProcess gui;
     QByteArray seen;  // what the application has written so far
@@ -165,6 +177,41 @@ TEST_F(GuiEndToEnd, TheSoakReadsTheStatusLineAndClosesTheWindow) {
     ASSERT_TRUE(gui.waitForFinished(deadline_ms));
     EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(gui.exitCode(), 0);
+}
+
+// A second tarvic-gui started while a first one holds the board's port: its status line names the
+// port as in use by another program, whole on a 1024 x 768 screen, its console says so once
+// however often it scans, and it connects as soon as the first one closes.
+TEST_F(GuiEndToEnd, APortHeldByAnotherProgramIsToldAsBusyAndConnectsOnceFree) {
+    ASSERT_NO_FATAL_FAILURE(start_board({"--edition", "KP1"}));
+    QProcess first;
+    start_on_board(first, QProcessEnvironment::systemEnvironment());
+    QByteArray first_seen;
+    ASSERT_TRUE(wait_for_output(first, first_seen, "EVB7315 Firmware Version: 1.4.2"))
+        << first_seen.data();
+    QFile screens(home.filePath("screens.json"));
+    ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+    screens.write(
+        R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024, "height": 768}]})");
+    screens.close();
+    start_on_board(gui, with_soak_driver(), "offscreen:configfile=" + screens.fileName());
+
+    const QByteArray console_line = "EVB7315 port " + pty.toUtf8() +
+                                    " is in use by another program; connecting once it is free.";
+    ASSERT_TRUE(wait_for_output(gui, seen, console_line)) << seen.data();
+    const QByteArray busy = "statusBar_label shows \"EVB7315 port " + pty.toUtf8() +
+                            " is in use by another program. Close that program: this window "
+                            "connects once the port is free.\"";
+    EXPECT_EQ(ask_soak_driver_until("read statusBar_label", busy), "soak driver: " + busy);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(deadline_ms));
+    const QByteArray connected =
+        "statusBar_label shows \"Connected to EVB7315-B (Tarvic-KP1) on " + pty.toUtf8() + ".\"";
+    EXPECT_EQ(ask_soak_driver_until("read statusBar_label", connected),
+              "soak driver: " + connected);
+    EXPECT_EQ(seen.count(console_line), 1) << seen.data();
+    EXPECT_FALSE(seen.contains("Traceback")) << seen.data();
 }
 
 }  // namespace

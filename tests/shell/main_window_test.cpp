@@ -58,6 +58,10 @@ class MainWindow : public ::testing::Test {
                 if (timing_out) {
                     throw receive_timeout("No timely response packet from demoboard");
                 }
+                if (rescanning) {
+                    // As the link does when its port fails: the scan meets the port held.
+                    get_board_connection(ports, *custom_widgets().gl_board_info);
+                }
                 std::map<int, value> words;
                 for (int code : codes) {
                     words[code] = 0;
@@ -94,6 +98,8 @@ class MainWindow : public ::testing::Test {
     std::atomic<int> smbalert_reads{0};
     std::atomic<QThread*> smbalert_thread{nullptr};
     std::atomic<bool> timing_out{false};
+    // Reads scan the ports for the board, whose port `port` holds.
+    std::atomic<bool> rescanning{false};
     std::atomic<bool> refusing_writes{false};
     std::atomic<bool> unanswered_writes{false};
     testing::test_dashboard* dashboard = nullptr;
@@ -152,6 +158,25 @@ TEST_F(MainWindow, ABoardThatStopsAnsweringTurnsTheStatusOrangeAndTheNextValuesG
     static_cast<void>(QTest::qWaitFor([&] { return status() == green; }, 5000));
     ASSERT_EQ(status(), green);
     EXPECT_NE(window.statusBar()->styleSheet().indexOf("#008000"), -1);
+}
+
+// The link's scan meets the board's port held by another program: the status line names it as
+// in use, in orange, until values come again.
+TEST_F(MainWindow, APortHeldElsewhereDuringThePassIsToldAsBusyUntilValuesCome) {
+    Ui_MainWindow& window = start();
+    const auto status = [&] {
+        return window.statusBar_label ? window.statusBar_label->full_text() : QString();
+    };
+    const QString green = "Connected to EVB7315-A (Tarvic-KP0) on sim://EVB7315.";
+    const QString busy =
+        "EVB7315 port sim://EVB7315 is in use by another program. Close that program: this "
+        "window connects once the port is free.";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == green; }, 5000));
+    rescanning = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == busy; }, 5000)) << status().toStdString();
+    EXPECT_NE(window.statusBar()->styleSheet().indexOf("orange"), -1);
+    rescanning = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == green; }, 5000)) << status().toStdString();
 }
 
 // The refusal has a box of its own before the board's status, which stays in view: the box's

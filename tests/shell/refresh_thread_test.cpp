@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 
+#include "child_program.h"
 #include "link/serial_port.h"
 #include "shell_fixture.h"
 #include "thread_spy.h"
@@ -35,6 +38,7 @@ TEST(RefreshThread, EachMapBecomesTheStatusTheBarMustShow) {
     const std::vector<case_t> cases = {
         {{{"vbat", 1}, {"vin", fault("i2c_error")}}, "int", "i2c_error"},
         {{{"vbat", fault("port_error")}}, "port_error", "port_error"},  // faults: every map
+        {{{"vbat", fault("port_busy")}}, "port_busy", "port_busy"},
         {{{"vbat", {}}, {"vin", fault("no_serial_object")}}, "int", "no_serial_object"},
         {{{"vbat", fault("receive_timeout")}}, "int", "receive_timeout"},
         {{{"vbat", fault("receive_timeout")}}, "receive_timeout", ""},  // others: on change
@@ -197,6 +201,59 @@ TEST(RefreshThread, TheScanPrintsWhatItFoundOnlyWhenThatChanges) {
               "Traceback: board scan failed: Access is denied.\n"
               "0 board(s) found.\n\nNo board\n"
               "1 board(s) found.\n /dev/pts/3 : EVB7315\n");
+}
+
+// The board's USB ids on one path, opened as this machine's serial ports are.
+class one_native_port : public port_system {
+  public:
+    explicit one_native_port(std::string path) : path_(std::move(path)) {}
+    std::vector<port_info> list_ports() override { return {{path_, evb7315::VID, evb7315::PID}}; }
+    std::unique_ptr<serial_port> open(const std::string& device, port_timeouts timeouts) override {
+        return open_native_port(device, timeouts);
+    }
+
+  private:
+    std::string path_;
+};
+
+// The board's port held by another open of it (which takes the lock that another program
+// takes), then gone, then there and free: however many scans a state lasts, the console has one
+// plain line when it begins, and the status that the status bar shows follows it.
+TEST(RefreshThread, ABusyOrMissingPortIsOnePlainLineUntilTheStateChanges) {
+    testing::reset_process_state();
+    QTemporaryDir folder;
+    const std::string link = folder.filePath("evb7315").toStdString();
+    testing::child_program board(TARVIC_BOARD_SIM, {"--link", link});
+    ASSERT_FALSE(board.read_line().empty());
+    one_native_port ports(link);
+    quiet_scan scan([&](scan_report& said) {
+        get_board_connection(ports, *custom_widgets().gl_board_info, &said);
+    });
+    const auto scans_leave = [&] {
+        for (int i = 0; i < 5; ++i) {
+            scan();
+        }
+        return no_board_status();
+    };
+    testing::console_capture console;
+
+    auto holder = open_native_port(link);
+    EXPECT_EQ(scans_leave(), port_busy_kind);
+    holder->close();
+    std::filesystem::rename(link, link + ".away");
+    EXPECT_EQ(scans_leave(), no_board_kind);
+    std::filesystem::rename(link + ".away", link);
+    scan();
+    EXPECT_TRUE(board_recorded());
+
+    EXPECT_EQ(console.all(), "EVB7315 port " + link +
+                                 " is in use by another program; connecting once it is free.\n"
+                                 "No EVB7315 on " +
+                                 link +
+                                 ": the port does not exist.\n"
+                                 "1 board(s) found.\n " +
+                                 link + " : Tarvic-KP0 demoboard EVB7315 \n");
+    testing::reset_process_state();
 }
 
 TEST(RefreshThread, WithAChipAndNoDataItProbesTheBoard) {

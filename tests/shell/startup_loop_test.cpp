@@ -51,6 +51,10 @@ const std::string orange_text =
     "Found EVB7315 on sim://EVB7315 but the board is not responding. Ensure that the Tarvic is "
     "powered.";
 
+const std::string busy_text =
+    "EVB7315 port sim://EVB7315 is in use by another program. Close that program: this window "
+    "connects once the port is free.";
+
 std::string status_text(const Ui_MainWindow& window) {
     return window.statusBar_label ? window.statusBar_label->full_text().toStdString() : "";
 }
@@ -124,6 +128,29 @@ TEST_F(StartupLoop, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
     EXPECT_EQ(passes, 2);
     EXPECT_TRUE(console.contains("Disconnecting on exit response - 1\n"));
     EXPECT_TRUE(console.contains("Disconnecting on exit response - 0\n"));
+}
+
+// Another program holds the board's port (here another open of it, refused as the machine refuses
+// a second open): the window says so, naming the port, from the moment it opens; a board gone
+// meanwhile is no board; the pass ends once the board is there with its port free.
+TEST_F(StartupLoop, APortHeldByAnotherProgramIsToldAsBusyUntilTheBoardConnects) {
+    auto holder = ports.open(sim::default_board_device);
+    const int status = run([&](int pass, GUI_Application& app) {
+        Ui_MainWindow& window = *app.window();
+        if (pass == 1) {
+            EXPECT_EQ(status_text(window), busy_text);
+            EXPECT_NE(window.statusBar()->styleSheet().indexOf("background-color: orange"), -1);
+            board.unplug();
+            holder->close();
+            EXPECT_TRUE(wait_for_status(window, red_text));
+            board.replug();
+            return;
+        }
+        EXPECT_TRUE(wait_for_status(window, green_kp0));
+        window.close();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(passes, 2);
 }
 
 TEST_F(StartupLoop, ANewEditionEndsThePassAndTheNextPassUsesIt) {

@@ -78,10 +78,10 @@ TEST(InProcessPortSystem, ListsOpensAndHoldsTheBoard) {
     EXPECT_EQ(ports.list_ports(), std::vector<port_info>{board_port});
     auto port = ports.open(default_board_device, {port_duration(0.05), {}});
     EXPECT_EQ(port->name(), default_board_device);
-    EXPECT_THROW(ports.open(default_board_device), port_error);
+    EXPECT_THROW(ports.open(default_board_device), port_busy);
     port->close();
     EXPECT_NO_THROW(ports.open(default_board_device));
-    EXPECT_THROW(ports.open("sim://nothing"), port_error);
+    EXPECT_THROW(ports.open("sim://nothing"), no_such_port);
 }
 
 TEST(InProcessPortSystem, UnplugListsNothingAndReplugBringsAnotherEdition) {
