@@ -305,7 +305,9 @@ void background_worker::report_failure(const worker_request& request,
             "through any external hubs.");
     } else if (dynamic_cast<const port_error*>(&failure) ||
                dynamic_cast<const no_serial_object*>(&failure)) {
-        if (repr.find("Access is denied") != std::string::npos) {
+        // Windows names a held port "Access is denied"; our own ports raise it as port_busy.
+        if (dynamic_cast<const port_busy*>(&failure) ||
+            repr.find("Access is denied") != std::string::npos) {
             log_info(
                 "Another program (e.g. another GUI instance?) is already connected to the "
                 "demoboard.\n    Please exit that program and retry your " +

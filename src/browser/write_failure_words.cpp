@@ -41,6 +41,7 @@ constexpr std::array worded_kinds{
     worded_kind{is<Tramlet_Exception>, "the board's answer could not be read"},
     // Ports that did not carry the request.
     worded_kind{is<write_timeout_error>, "the board's port did not take the request in time"},
+    worded_kind{is<port_busy>, "another program holds the board's port"},
     worded_kind{is<port_error>, "the board's port failed", true},
     worded_kind{is<no_serial_object>, "no board is connected"},
     worded_kind{is<no_board_connected>, "no board is connected"},

@@ -190,6 +190,12 @@ TEST(BackgroundWorker, AFailedWriteAbandonsTheRestOfItsListAndTheWorkerGoesOn) {
         {[] { throw port_error("could not open port COM3: Access is denied."); },
          "Another program (e.g. another GUI instance?) is already connected to the demoboard.\n"
          "    Please exit that program and retry your write"},
+        {[] {
+             throw port_busy("/dev/ttyACM0",
+                             "port is busy: /dev/ttyACM0: Resource temporarily unavailable");
+         },
+         "Another program (e.g. another GUI instance?) is already connected to the demoboard.\n"
+         "    Please exit that program and retry your write"},
         {[] { throw no_serial_object("No serial connection"); },
          "I don't see any QLV/NVQ demoboards connected right now. \n    Please plug one in and "
          "retry your write."},
@@ -328,6 +334,9 @@ TEST(WriteFailureWords, EveryKindOfLinkFailureIsToldInWords) {
         {make_shared<Tramlet_Exception>("bad"), "the board's answer could not be read"},
         {make_shared<write_timeout_error>("Write timeout on /dev/ttyACM0"),
          "the board's port did not take the request in time"},
+        {make_shared<port_busy>("/dev/ttyACM0",
+                                "port is busy: /dev/ttyACM0: Resource temporarily unavailable"),
+         "another program holds the board's port"},
         {make_shared<port_error>("port /dev/ttyACM0 is gone"),
          "the board's port failed: port /dev/ttyACM0 is gone"},
         {make_shared<no_serial_object>("No serial connection"), "no board is connected"},
