@@ -35,7 +35,9 @@ enum class child_output {
 
 class forked_child {
   public:
-    static constexpr std::chrono::seconds deadline{10};
+    // Only a child that fails waits this long: a window program of the thread checker's build,
+    // started beside a full parallel run, takes more than ten seconds to show its window.
+    static constexpr std::chrono::seconds deadline{30};
 
     // Runs `body` in a child process; a body that returns ends the child with status 0. The
     // child's standard input is a pipe that write_input() writes.
