@@ -53,7 +53,8 @@ class Ui_Logger : public shell_dialog {
     // read or taken is reported, naming the file and the row, and the window keeps its settings.
     void save_config();
     void load_config();
-    // "Change...": the output path through a save dialog with the CSV and SQLite filter.
+    // "Change...": the output path through a save dialog with the CSV and SQLite filter, opened
+    // with the filter of the suggested file's type.
     void set_log_output_filepath();
     // The interval and its unit box are enabled exactly while "Read at Max Speed" is unchecked.
     void read_at_max_speed_changed();

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,10 +22,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <deque>
 #include <functional>
 
+#include "browser/user_dialogs.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
 #include "link/robust_serial.h"
@@ -351,6 +355,29 @@ TEST_F(Logger, ChangeOffersCsvAndSqliteAndKeepsACancelledChoice) {
     EXPECT_EQ(asked[0].filter, "CSV (*.csv);;SQLite Table (*.sqlite)");
     EXPECT_EQ(asked[0].suggestion, window.default_path);  // its folder does not exist
     EXPECT_EQ(asked[1].suggestion, window.default_path);
+}
+
+// Qt's own dialog, which the person sees, cancelled once its filter is read.
+TEST_F(Logger, ChangeOpensItsDialogWithTheFilterOfTheSuggestedFilesType) {
+    Ui_Logger& window = start();
+    app->window()->dialogs.choose_save_file = user_dialogs::standard().choose_save_file;
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"run.sqlite", "SQLite Table (*.sqlite)"}, {"run.csv", "CSV (*.csv)"}};
+    for (const auto& [file, filter] : cases) {
+        window.output_path->setText(home.filePath(file));
+        QString shown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->selectedNameFilter();
+                dialog->reject();
+            }
+        });
+        look.start(10);
+        window.change_button->click();
+        EXPECT_EQ(shown, filter) << file.toStdString();
+        EXPECT_EQ(window.output_path->text(), home.filePath(file));
+    }
 }
 
 TEST_F(Logger, ANameTypedWithoutAnExtensionTakesTheChosenFiltersSoStartAcceptsIt) {
