@@ -293,18 +293,15 @@ std::optional<run_refusal> Ui_Logger::refusal(const QString& path) const {
 void Ui_Logger::start_log() {
     const logger_settings settings = current_settings();
     if (settings.fields.empty()) {
-        show_refusal(refusal_subject::fields,
-                     run_refusal{"no bit field is selected",
-                                 "At least one bitfield must be selected for logging!"}
-                         .text());
+        refuse(refusal_subject::fields,
+               {"no bit field is selected", "At least one bitfield must be selected for logging!"});
         return;
     }
     if (worker_thread_.isRunning()) {
         return;  // the last run is still saving; Start is disabled meanwhile
     }
     if (const auto refused = refusal(settings.path)) {
-        console::print(refused->text().toStdString());
-        show_refusal(refusal_subject::output, refused->text());
+        refuse(refusal_subject::output, *refused);
         return;
     }
     // A refusal or the end of the last run is no longer news; the run shows its countdown once it
@@ -371,6 +368,12 @@ void Ui_Logger::update_notification_timer_text(const QString& text) {
         resize(width(), needed);
         keep_on_screen(*this);
     }
+}
+
+void Ui_Logger::refuse(refusal_subject about, const run_refusal& refused) {
+    const QString text = refused.text();
+    console::print(text.toStdString());
+    show_refusal(about, text);
 }
 
 void Ui_Logger::show_refusal(refusal_subject about, const QString& text) {

@@ -102,6 +102,8 @@ class Ui_Logger : public shell_dialog {
     // Why the path cannot take a log, when the file system can tell at once; nothing when fine. A
     // database is looked into on the run's thread, since another program may hold it.
     std::optional<run_refusal> refusal(const QString& path) const;
+    // Tells the refusal on the console and in the notification.
+    void refuse(refusal_subject about, const run_refusal& refused);
     void show_refusal(refusal_subject about, const QString& text);
     // Empties the notification when it holds a refusal about this.
     void withdraw_refusal(refusal_subject about);

@@ -64,6 +64,17 @@ value word_value(const word_or_error& word) {
     return value(std::get<int>(word));
 }
 
+// How many times the console received the text.
+int times_told(console_capture& console, const QString& text) {
+    const std::string all = console.all();
+    const std::string part = text.toStdString();
+    int times = 0;
+    for (auto at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) {
+        ++times;
+    }
+    return times;
+}
+
 bool on_logger_thread() {
     return qobject_cast<logger_worker*>(QThread::currentThread()) != nullptr;
 }
@@ -325,16 +336,19 @@ TEST_F(Logger, AWindowGrownByARunsCountdownStaysOnTheScreenWithStop) {
     }
 }
 
-TEST_F(Logger, StartWithoutAFieldOnlyAsksForOne) {
+TEST_F(Logger, StartWithoutAFieldOnlyAsksForOneAndTellsTheConsoleOnce) {
     for (const bool with_chip : {true, false}) {
         Ui_Logger& window = start(with_chip);
         if (!with_chip) {
             EXPECT_TRUE(window.bitfield_boxes.empty());
         }
+        console_capture told;
         window.start_button->click();
-        EXPECT_EQ(window.notification->text(),
-                  "The run did not start: no bit field is selected. At least one bitfield must "
-                  "be selected for logging!");
+        const QString refusal =
+            "The run did not start: no bit field is selected. At least one bitfield must be "
+            "selected for logging!";
+        EXPECT_EQ(window.notification->text(), refusal);
+        EXPECT_EQ(times_told(told, refusal), 1);
         EXPECT_FALSE(window.logging());
         EXPECT_EQ(window.start_button->text(), "Start");
         EXPECT_TRUE(app->dfm()->running());
@@ -608,12 +622,14 @@ TEST_F(Logger, AFileKnownNotToTakeTheSamplesIsRefusedBeforeTheRun) {
     };
     for (const auto& [file, reason, remedy] : cases) {
         choose({"vin"}, 0.2, file);
+        console_capture told;
         logger->start_button->click();
         // A database is looked into on the run's thread; a folder at once.
         ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
         EXPECT_TRUE(notification().startsWith("The run did not start: "))
             << notification().toStdString();
         EXPECT_TRUE(notification().endsWith(reason + " " + remedy)) << notification().toStdString();
+        EXPECT_EQ(times_told(told, notification()), 1);
         EXPECT_TRUE(threads_running());
     }
     EXPECT_EQ(logger_reads, reads);
