@@ -356,18 +356,9 @@ void Ui_Logger::end_of_pass() {
     logging_ = false;
 }
 
-// A text of more lines makes the window taller rather than squeezing the settings above it. A
-// window at the screen's bottom edge is moved up as it grows, so that Stop stays within reach,
-// also while the window is hidden (the run goes on).
 void Ui_Logger::update_notification_timer_text(const QString& text) {
     handover::received();  // also from the logger's thread, through Qt's queue
-    notification->setText(text);
-    shown_refusal_ = refusal_subject::none;
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > height()) {
-        resize(width(), needed);
-        keep_on_screen(*this);
-    }
+    set_notification(text);
 }
 
 void Ui_Logger::refuse(refusal_subject about, const run_refusal& refused) {
@@ -377,7 +368,7 @@ void Ui_Logger::refuse(refusal_subject about, const run_refusal& refused) {
 }
 
 void Ui_Logger::show_refusal(refusal_subject about, const QString& text) {
-    update_notification_timer_text(text);
+    set_notification(text);
     shown_refusal_ = about;
 }
 
@@ -388,8 +379,36 @@ void Ui_Logger::withdraw_refusal(refusal_subject about) {
 }
 
 void Ui_Logger::clear_notification() {
-    notification->clear();
+    set_notification({});
+}
+
+void Ui_Logger::set_notification(const QString& text) {
+    notification->setText(text);
     shown_refusal_ = refusal_subject::none;
+    fit_notification();
+}
+
+// A text of more lines makes the window taller rather than squeezing the settings above it. A
+// window at the screen's bottom edge is moved up as it grows, so that Stop stays within reach,
+// also while the window is hidden (the run goes on). What the text took, in height and in place,
+// it gives back as it gets shorter or goes, so that no blank band stays above Start; room that
+// the user gave the window stays.
+void Ui_Logger::fit_notification() {
+    // An empty label asks for no room of its own, and the layout has no height for its width.
+    const int needed = notification->text().isEmpty() ? 0 : layout()->totalHeightForWidth(width());
+    const QRect before = geometry();
+    if (needed > before.height()) {
+        resize(width(), needed);
+        keep_on_screen(*this);
+        grown_by_ += height() - before.height();
+        lifted_by_ += before.y() - geometry().y();
+    } else if (grown_by_ > 0) {
+        const int back = std::min(grown_by_, before.height() - needed);
+        const int down = std::min(lifted_by_, back);
+        grown_by_ -= back;
+        lifted_by_ -= down;
+        setGeometry(before.x(), before.y() + down, before.width(), before.height() - back);
+    }
 }
 
 void Ui_Logger::tell_user(const QString& title, const QString& text) {

@@ -7,7 +7,8 @@
 //
 // A start that is refused says so in the notification, with why and what to do, until what it
 // names changes (the path typed, chosen or loaded, a field checked) or a run starts; what a run
-// did stays told until the next run.
+// did stays told until the next run. The window grows to show a notice whole and gives the room
+// back when the notice goes.
 
 #include <QString>
 #include <optional>
@@ -108,6 +109,10 @@ class Ui_Logger : public shell_dialog {
     // Empties the notification when it holds a refusal about this.
     void withdraw_refusal(refusal_subject about);
     void clear_notification();
+    void set_notification(const QString& text);
+    // The window's height to the notification's text: grown (and moved up at the screen's edge)
+    // for a longer one, given back for a shorter one.
+    void fit_notification();
     void run_ended();
     void tell_user(const QString& title, const QString& text);
 
@@ -118,6 +123,9 @@ class Ui_Logger : public shell_dialog {
     logger_worker worker_thread_;
     bool logging_ = false;
     refusal_subject shown_refusal_ = refusal_subject::none;
+    // What fit_notification added to the window's height and took from its place on the screen.
+    int grown_by_ = 0;
+    int lifted_by_ = 0;
     int runs_started_ = 0;
     int runs_ended_ = 0;
 };

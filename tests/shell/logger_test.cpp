@@ -64,6 +64,15 @@ value word_value(const word_or_error& word) {
     return value(std::get<int>(word));
 }
 
+std::string rect_text(const QRect& r) {
+    return QString("%1 x %2 at (%3, %4)")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y())
+        .toStdString();
+}
+
 // How many times the console received the text.
 int times_told(console_capture& console, const QString& text) {
     const std::string all = console.all();
@@ -333,6 +342,33 @@ TEST_F(Logger, AWindowGrownByARunsCountdownStaysOnTheScreenWithStop) {
         window.start_button->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
         app.reset();
+    }
+}
+
+// The window opens with its bottom edge on the screen's; a refusal makes it taller and moves it up
+// to keep Start on the screen. Once the refusal goes, as the user checks a field or closes the
+// window, the window has its size and place again, with no blank band above Start.
+TEST_F(Logger, TheRoomANoticeTookIsGivenBackWhenItGoes) {
+    Ui_Logger& window = start();
+    QAction* item = app->window()->logger_window_menu_item;
+    const std::vector<std::pair<const char*, std::function<void()>>> goings = {
+        {"field checked", [&] { window.bitfield_boxes.front()->click(); }},
+        {"window closed", [&] { window.close(); }},
+    };
+    for (const auto& [what, going] : goings) {
+        choose({}, 0, "log.csv");
+        item->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << what;
+        const QRect opened = window.geometry();
+        window.start_button->click();
+        ASSERT_FALSE(notification().isEmpty()) << what;
+        ASSERT_GT(window.height(), opened.height()) << what;
+        going();
+        EXPECT_EQ(notification(), QString()) << what;
+        EXPECT_EQ(rect_text(window.geometry()), rect_text(opened)) << what;
+        if (window.isVisible()) {
+            item->trigger();
+        }
     }
 }
 
