@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "browser/user_dialogs.h"
+#include "child_program.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
 #include "link/robust_serial.h"
@@ -962,6 +963,50 @@ TEST_F(Logger, ADatabaseHeldByAnotherProgramDoesNotHoldTheWindow) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
     EXPECT_EQ(notification(), "Saved to " + path);
     EXPECT_EQ(log_rows(path).size(), static_cast<std::size_t>(logger_reads) + 1);
+}
+
+// Another program holds the chosen database with changes it has not saved. The run says that it
+// waits, for what and what to do, and reads nothing meanwhile. Stop ends the wait: the notice
+// goes and nothing is written. Once the holder lets go, the run starts and its countdown takes
+// the notice's place.
+TEST_F(Logger, ARunWaitingForAHeldDatabaseSaysSoUntilItStartsOrIsStopped) {
+    start();
+    const QString path = home.filePath("held.sqlite");
+    sqlite_connection(path).run("CREATE TABLE \"Other\" (x TEXT)");
+    const QString waiting = "Waiting for " + path +
+                            ": another program holds it. The run starts when it lets go; Stop "
+                            "ends the wait.";
+    for (const bool let_go : {false, true}) {
+        const std::string what = let_go ? "let go" : "stopped";
+        testing::child_program holder(TARVIC_DATABASE_HOLDER, {path.toStdString()});
+        ASSERT_EQ(holder.read_line(deadline_ms), "holding");
+        choose({"vin"}, 600, "held.sqlite");
+        logger->start_button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notification() == waiting; }, deadline_ms))
+            << what << ": " << notification().toStdString();
+        EXPECT_EQ(logger->start_button->text(), "Stop");
+        EXPECT_EQ(logger_reads, 0);
+        if (let_go) {
+            holder.close_input();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [this] { return notification().startsWith("Ripping data..."); }, deadline_ms))
+                << notification().toStdString();
+            logger->start_button->click();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+            EXPECT_EQ(notification(), "Saved to " + path);
+            EXPECT_EQ(log_rows(path).size(), static_cast<std::size_t>(logger_reads) + 1);
+        } else {
+            logger->start_button->click();
+            EXPECT_EQ(notification(), QString());
+            ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+            EXPECT_EQ(notification(), QString());
+            holder.close_input();
+            ASSERT_EQ(holder.read_line(deadline_ms), "let go");
+            EXPECT_TRUE(sqlite_connection(path).columns("Data").empty());
+            EXPECT_EQ(logger_reads, 0);
+        }
+        EXPECT_TRUE(threads_running()) << what;
+    }
 }
 
 TEST_F(Logger, TheLateEndOfAStoppedRunDoesNotEndTheNextRun) {
