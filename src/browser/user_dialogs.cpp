@@ -65,6 +65,9 @@ user_dialogs::save_answer ask_with_save_dialog(QWidget* parent, const QString& t
                                                user_dialogs::extension_case spelling) {
     QFileDialog dialog(parent, title, suggested, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (const QString shown = suggested_filter(suggested, filters); !shown.isEmpty()) {
+        dialog.selectNameFilter(shown);
+    }
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedNameFilter();
@@ -85,6 +88,18 @@ QString filter_extension(const QString& filter) {
     static const QRegularExpression single_extension(R"(\(\*(\.[^*?\[\] ]+)[ )])");
     const QRegularExpressionMatch match = single_extension.match(filter);
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString suggested_filter(const QString& suggested, const QString& filters) {
+    const QString name = QFileInfo(suggested).fileName();
+    for (const QString& filter : filters.split(";;")) {
+        for (const QString& extension : named_extensions(filter)) {
+            if (name.endsWith(extension, Qt::CaseInsensitive)) {
+                return filter;
+            }
+        }
+    }
+    return {};
 }
 
 QString saved_file_name(const QString& typed, const QString& chosen, const QString& filters,

@@ -27,7 +27,8 @@ struct user_dialogs {
     enum class extension_case { as_typed, as_filter };
 
     // The person's side of each question, which a test replaces. `filters` is a list of name
-    // filters separated by ";;", such as "CSV (*.csv);;SQLite Table (*.sqlite)".
+    // filters separated by ";;", such as "CSV (*.csv);;SQLite Table (*.sqlite)"; a save dialog
+    // opens with the filter that suggested_filter() gives.
     std::function<save_answer(QWidget* parent, const QString& title, const QString& suggested,
                               const QString& filters, overwrite question, extension_case spelling)>
         choose_save_file;
@@ -61,6 +62,11 @@ struct user_dialogs {
 // The extension that a name filter gives its files, with its dot: ".txt" for "Text Files
 // (*.txt)"; empty for a filter that names no single extension, such as "All files (*.*)".
 QString filter_extension(const QString& filter);
+
+// The filter of `filters` that names the extension of the suggested file, in capitals or not
+// ("SQLite Table (*.sqlite)" for "/x/log.sqlite"), with which a save dialog opens; empty where
+// none does, and the dialog opens with its first.
+QString suggested_filter(const QString& suggested, const QString& filters);
 
 // The file that a save dialog's answer stands for. Trailing dots and blanks of the name go
 // ("run. " is "run"); the name keeps its own extension when one of `filters` names it, in capitals

@@ -1,7 +1,6 @@
 #include "register_log/sqlite_connection.h"
 
 #include <QSqlDriver>
-#include <QSqlError>
 #include <atomic>
 #include <stdexcept>
 
@@ -26,6 +25,13 @@ QString reason_of(const QSqlError& failure) {
     return failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
 }
 
+// SQLite's primary result code SQLITE_BUSY: another connection holds a lock that the statement
+// needs. Qt reports SQLite's extended codes, whose low byte is the primary one.
+bool busy(const QSqlError& failure) {
+    constexpr int sqlite_busy_code = 5;
+    return (failure.nativeErrorCode().toInt() & 0xff) == sqlite_busy_code;
+}
+
 }  // namespace
 
 QVariant bound_value(const value& v, const std::string& column) {
@@ -44,15 +50,18 @@ QVariant bound_value(const value& v, const std::string& column) {
     return QVariant();
 }
 
-sqlite_connection::sqlite_connection(const QString& file)
+sqlite_connection::sqlite_connection(const QString& file, when_locked locked)
     : file_(file), name_(next_connection_name()), thread_(QThread::currentThread()) {
     db_ = QSqlDatabase::addDatabase("QSQLITE", name_);
     db_.setDatabaseName(file);
+    if (locked == when_locked::fail_at_once) {
+        db_.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    }
     if (!db_.open()) {
-        const QString reason = reason_of(db_.lastError());
+        const QSqlError failure = db_.lastError();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        fail("open", reason);
+        fail("open", failure);
     }
 }
 
@@ -80,7 +89,7 @@ QSqlQuery sqlite_connection::prepare(const QString& sql) {
     check_thread();
     QSqlQuery query(db_);
     if (!query.prepare(sql)) {
-        fail(statement_kind(sql), reason_of(query.lastError()));
+        fail(statement_kind(sql), query.lastError());
     }
     return query;
 }
@@ -91,7 +100,7 @@ void sqlite_connection::run(QSqlQuery& prepared, const std::vector<QVariant>& va
         prepared.bindValue(i, values[static_cast<std::size_t>(i)]);
     }
     if (!prepared.exec()) {
-        fail(statement_kind(prepared.lastQuery()), reason_of(prepared.lastError()));
+        fail(statement_kind(prepared.lastQuery()), prepared.lastError());
     }
 }
 
@@ -116,9 +125,14 @@ void sqlite_connection::check_thread() const {
     }
 }
 
-void sqlite_connection::fail(const QString& what, const QString& reason) const {
-    throw sqlite_error(
-        QStringLiteral("SQLite database %1: %2 failed: %3").arg(file_, what, reason).toStdString());
+void sqlite_connection::fail(const QString& what, const QSqlError& failure) const {
+    const std::string text = QStringLiteral("SQLite database %1: %2 failed: %3")
+                                 .arg(file_, what, reason_of(failure))
+                                 .toStdString();
+    if (busy(failure)) {
+        throw sqlite_busy(text);
+    }
+    throw sqlite_error(text);
 }
 
 }  // namespace tarvic

@@ -216,11 +216,18 @@ std::optional<run_refusal> database_obstacle(const QString& path) {
         return std::nullopt;
     }
     try {
-        sqlite_connection db(path);
-        if (!db.columns("Data").empty()) {
+        sqlite_connection db(path, sqlite_connection::when_locked::fail_at_once);
+        // The table is looked for under the write lock that the save takes: without a lock, a
+        // database that another program holds can look as if it had no tables at all.
+        db.run("BEGIN IMMEDIATE");
+        const bool taken = !db.columns("Data").empty();
+        db.run("ROLLBACK");
+        if (taken) {
             return run_refusal{"the SQLite database " + path + " already holds a table Data",
                                "Choose another file."};
         }
+    } catch (const sqlite_busy& failure) {
+        throw database_held(failure.what());
     } catch (const sqlite_error& failure) {
         return run_refusal{QString::fromStdString(failure.what()), "Choose another file."};
     }

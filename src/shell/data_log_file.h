@@ -49,9 +49,15 @@ QString with_timestamp(const QString& path, std::chrono::system_clock::time_poin
 // it looks fine.
 std::optional<run_refusal> data_log_obstacle(const QString& path);
 
+// Another program holds the database of a run; it may take the run once that program lets go.
+class database_held : public data_log_error {
+  public:
+    using data_log_error::data_log_error;
+};
+
 // Why a run cannot log to the SQLite database of the path: it already holds a table `Data` or is
-// no database. Nothing when it looks fine or when there is no file yet. Waits while another
-// program holds the database, so never on the GUI thread.
+// no database. Nothing when it can take the run, or when there is no file yet. Looks without
+// waiting: database_held while another program holds the database, for the caller to look again.
 std::optional<run_refusal> database_obstacle(const QString& path);
 
 // Writes the spool's samples to the path in the form, whole or not at all; data_log_error when

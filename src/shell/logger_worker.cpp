@@ -59,12 +59,8 @@ bool logger_worker::logging() const {
 
 void logger_worker::run() {
     try {
-        if (const auto refused = database_refusal()) {
-            const QString text = refused->text();
-            console::print(text.toStdString());
-            handover::posting post;
-            emit output_refused(text);
-        } else if (const auto samples = new_spool()) {
+        const auto samples = output_ready() ? new_spool() : nullptr;
+        if (samples) {
             const std::string read_failure = collect(*samples);
             save(*samples, read_failure);
         }
@@ -80,14 +76,36 @@ void logger_worker::run() {
     std::lock_guard ended(mutex_);
 }
 
-// Here rather than when "Start" is pressed: a database that another program holds makes the
-// check wait for it, which the window must not.
-std::optional<run_refusal> logger_worker::database_refusal() const {
+// Here rather than when "Start" is pressed: the window must not wait for a database that another
+// program holds. The run's length counts from the end of the wait.
+bool logger_worker::output_ready() {
     const QString path = with_timestamp(run_.path, std::chrono::system_clock::now());
     if (data_log_form_of(path) != data_log_form::sqlite) {
-        return std::nullopt;
+        return true;
     }
-    return database_obstacle(path);
+    bool told = false;
+    while (logging()) {
+        try {
+            const auto refused = database_obstacle(path);
+            if (refused) {
+                const QString text = refused->text();
+                console::print(text.toStdString());
+                handover::posting post;
+                emit output_refused(text);
+            }
+            return !refused;
+        } catch (const database_held&) {
+            if (!told) {
+                handover::posting post;
+                emit output_held("Waiting for " + path +
+                                 ": another program holds it. The run starts when it lets go; "
+                                 "Stop ends the wait.");
+                told = true;
+            }
+            sleep_until(clock::now() + held_database_period);
+        }
+    }
+    return false;
 }
 
 std::unique_ptr<sample_spool> logger_worker::new_spool() {

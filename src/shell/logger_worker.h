@@ -8,8 +8,9 @@
 // chosen file, else to a new name beside it, else to a new name in the default log folder; when
 // none takes them the spool file is kept and its name shown. A run that finds, before it reads,
 // that the chosen database cannot take it or that its samples have no place on disk does not
-// start, and says so. The loop sleeps between samples and countdown updates; "Stop" wakes it at
-// once.
+// start, and says so; while another program holds the chosen database it waits, says so, and
+// starts when that program lets go. The loop sleeps between samples, countdown updates and looks
+// at a held database; "Stop" wakes it at once.
 
 #include <QString>
 #include <QThread>
@@ -49,6 +50,8 @@ class logger_worker : public QThread {
   public:
     // How often the countdown is shown again.
     static constexpr std::chrono::milliseconds countdown_period{250};
+    // How often a database that another program holds is looked at again.
+    static constexpr std::chrono::milliseconds held_database_period{200};
 
     explicit logger_worker(const Tarvic* chip, QObject* parent = nullptr);
     // Ends a run in progress (its samples are saved) and waits for it.
@@ -69,6 +72,9 @@ class logger_worker : public QThread {
     // In place of a notification text: the run did not start because the chosen file cannot take
     // it. The text says why and what to do; it holds only while the path stays as it was.
     void output_refused(const QString& text);
+    // The run waits for the chosen database, which another program holds. The text says so and
+    // what to do; it holds until the run starts reading (its countdown follows) or ends.
+    void output_held(const QString& text);
     // After the run has saved (or failed to save) its samples.
     void run_ended();
 
@@ -77,8 +83,10 @@ class logger_worker : public QThread {
 
   private:
     using clock = std::chrono::steady_clock;
-    // Why the chosen database cannot take the run, before anything is read.
-    std::optional<run_refusal> database_refusal() const;
+    // Whether the chosen file can take the run, before anything is read: a database that cannot
+    // is refused, and one that another program holds is waited for until it is let go or the
+    // flag goes off.
+    bool output_ready();
     // The file that keeps the samples during the run; none, and the refusal told, when it cannot
     // be made.
     std::unique_ptr<sample_spool> new_spool();

@@ -89,16 +89,20 @@ Ui_Logger::Ui_Logger(const Tarvic* chip, background_worker* worker, Data_Freshne
     connect(start_button, &QPushButton::clicked, this, &Ui_Logger::toggle_log);
     connect(this, &shell_dialog::close_signal, this, &Ui_Logger::clear_notification);
     connect(output_path, &QLineEdit::textChanged, this,
-            [this] { withdraw_refusal(refusal_subject::output); });
+            [this] { withdraw_notice(notice_subject::output); });
     for (QCheckBox* box : bitfield_boxes) {
         connect(box, &QCheckBox::toggled, this,
-                [this] { withdraw_refusal(refusal_subject::fields); });
+                [this] { withdraw_notice(notice_subject::fields); });
     }
     connect(&worker_thread_, &logger_worker::update_notification_timer_text, this,
             &Ui_Logger::update_notification_timer_text, Qt::QueuedConnection);
     connect(
         &worker_thread_, &logger_worker::output_refused, this,
-        [this](const QString& text) { show_refusal(refusal_subject::output, text); },
+        [this](const QString& text) { show_notice(notice_subject::output, text); },
+        Qt::QueuedConnection);
+    connect(
+        &worker_thread_, &logger_worker::output_held, this,
+        [this](const QString& text) { show_notice(notice_subject::wait, text); },
         Qt::QueuedConnection);
     connect(&worker_thread_, &logger_worker::run_ended, this, &Ui_Logger::run_ended,
             Qt::QueuedConnection);
@@ -207,8 +211,8 @@ void Ui_Logger::apply_settings(const logger_settings& settings) {
     }
     // Settings put in whole are a new start, even where a value reads as it did: its folder may
     // have been made meanwhile.
-    withdraw_refusal(refusal_subject::fields);
-    withdraw_refusal(refusal_subject::output);
+    withdraw_notice(notice_subject::fields);
+    withdraw_notice(notice_subject::output);
 }
 
 void Ui_Logger::save_config() {
@@ -263,7 +267,7 @@ void Ui_Logger::set_log_output_filepath() {
         user_dialogs::overwrite::ask, user_dialogs::extension_case::as_filter);
     if (!chosen.isEmpty()) {
         // The path refused may come back as it was, its folder now made in the dialog.
-        withdraw_refusal(refusal_subject::output);
+        withdraw_notice(notice_subject::output);
         output_path->setText(chosen);
     }
 }
@@ -293,18 +297,15 @@ std::optional<run_refusal> Ui_Logger::refusal(const QString& path) const {
 void Ui_Logger::start_log() {
     const logger_settings settings = current_settings();
     if (settings.fields.empty()) {
-        show_refusal(refusal_subject::fields,
-                     run_refusal{"no bit field is selected",
-                                 "At least one bitfield must be selected for logging!"}
-                         .text());
+        refuse(notice_subject::fields,
+               {"no bit field is selected", "At least one bitfield must be selected for logging!"});
         return;
     }
     if (worker_thread_.isRunning()) {
         return;  // the last run is still saving; Start is disabled meanwhile
     }
     if (const auto refused = refusal(settings.path)) {
-        console::print(refused->text().toStdString());
-        show_refusal(refusal_subject::output, refused->text());
+        refuse(notice_subject::output, *refused);
         return;
     }
     // A refusal or the end of the last run is no longer news; the run shows its countdown once it
@@ -329,6 +330,7 @@ void Ui_Logger::start_log() {
 
 void Ui_Logger::stop_log() {
     worker_thread_.stop_logging();
+    withdraw_notice(notice_subject::wait);
     logging_ = false;
     start_button->setText("Start");
     // A stopped run still saves; a new run waits until it has.
@@ -359,34 +361,59 @@ void Ui_Logger::end_of_pass() {
     logging_ = false;
 }
 
-// A text of more lines makes the window taller rather than squeezing the settings above it. A
-// window at the screen's bottom edge is moved up as it grows, so that Stop stays within reach,
-// also while the window is hidden (the run goes on).
 void Ui_Logger::update_notification_timer_text(const QString& text) {
     handover::received();  // also from the logger's thread, through Qt's queue
-    notification->setText(text);
-    shown_refusal_ = refusal_subject::none;
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > height()) {
-        resize(width(), needed);
-        keep_on_screen(*this);
-    }
+    set_notification(text);
 }
 
-void Ui_Logger::show_refusal(refusal_subject about, const QString& text) {
-    update_notification_timer_text(text);
-    shown_refusal_ = about;
+void Ui_Logger::refuse(notice_subject about, const run_refusal& refused) {
+    const QString text = refused.text();
+    console::print(text.toStdString());
+    show_notice(about, text);
 }
 
-void Ui_Logger::withdraw_refusal(refusal_subject about) {
-    if (shown_refusal_ == about) {
+void Ui_Logger::show_notice(notice_subject about, const QString& text) {
+    set_notification(text);
+    shown_notice_ = about;
+}
+
+void Ui_Logger::withdraw_notice(notice_subject about) {
+    if (shown_notice_ == about) {
         clear_notification();
     }
 }
 
 void Ui_Logger::clear_notification() {
-    notification->clear();
-    shown_refusal_ = refusal_subject::none;
+    set_notification({});
+}
+
+void Ui_Logger::set_notification(const QString& text) {
+    notification->setText(text);
+    shown_notice_ = notice_subject::none;
+    fit_notification();
+}
+
+// A text of more lines makes the window taller rather than squeezing the settings above it. A
+// window at the screen's bottom edge is moved up as it grows, so that Stop stays within reach,
+// also while the window is hidden (the run goes on). What the text took, in height and in place,
+// it gives back as it gets shorter or goes, so that no blank band stays above Start; room that
+// the user gave the window stays.
+void Ui_Logger::fit_notification() {
+    // An empty label asks for no room of its own, and the layout has no height for its width.
+    const int needed = notification->text().isEmpty() ? 0 : layout()->totalHeightForWidth(width());
+    const QRect before = geometry();
+    if (needed > before.height()) {
+        resize(width(), needed);
+        keep_on_screen(*this);
+        grown_by_ += height() - before.height();
+        lifted_by_ += before.y() - geometry().y();
+    } else if (grown_by_ > 0) {
+        const int back = std::min(grown_by_, before.height() - needed);
+        const int down = std::min(lifted_by_, back);
+        grown_by_ -= back;
+        lifted_by_ -= down;
+        setGeometry(before.x(), before.y() + down, before.width(), before.height() - back);
+    }
 }
 
 void Ui_Logger::tell_user(const QString& title, const QString& text) {

@@ -6,8 +6,10 @@
 // thread, and starts both again when it ends, however it ends.
 //
 // A start that is refused says so in the notification, with why and what to do, until what it
-// names changes (the path typed, chosen or loaded, a field checked) or a run starts; what a run
-// did stays told until the next run.
+// names changes (the path typed, chosen or loaded, a field checked) or a run starts; a run that
+// waits for a database that another program holds says so until it starts reading or is
+// stopped; what a run did stays told until the next run. The window grows to show a notice whole
+// and gives the room back when the notice goes.
 
 #include <QString>
 #include <optional>
@@ -53,7 +55,8 @@ class Ui_Logger : public shell_dialog {
     // read or taken is reported, naming the file and the row, and the window keeps its settings.
     void save_config();
     void load_config();
-    // "Change...": the output path through a save dialog with the CSV and SQLite filter.
+    // "Change...": the output path through a save dialog with the CSV and SQLite filter, opened
+    // with the filter of the suggested file's type.
     void set_log_output_filepath();
     // The interval and its unit box are enabled exactly while "Read at Max Speed" is unchecked.
     void read_at_max_speed_changed();
@@ -95,16 +98,23 @@ class Ui_Logger : public shell_dialog {
     QWidget* build_left_column();
     QWidget* build_field_list(const Tarvic* chip);
     QDoubleSpinBox* add_span_row(QWidget* column, int decimals, double initial, QComboBox*& unit);
-    // What a refusal shown in the notification is about.
-    enum class refusal_subject { none, fields, output };
+    // What a notice in the notification is about, so that it goes when that changes: a refusal
+    // of the fields or of the output, or the wait for a held database.
+    enum class notice_subject { none, fields, output, wait };
 
     // Why the path cannot take a log, when the file system can tell at once; nothing when fine. A
     // database is looked into on the run's thread, since another program may hold it.
     std::optional<run_refusal> refusal(const QString& path) const;
-    void show_refusal(refusal_subject about, const QString& text);
-    // Empties the notification when it holds a refusal about this.
-    void withdraw_refusal(refusal_subject about);
+    // Tells the refusal on the console and in the notification.
+    void refuse(notice_subject about, const run_refusal& refused);
+    void show_notice(notice_subject about, const QString& text);
+    // Empties the notification when it holds a notice about this.
+    void withdraw_notice(notice_subject about);
     void clear_notification();
+    void set_notification(const QString& text);
+    // The window's height to the notification's text: grown (and moved up at the screen's edge)
+    // for a longer one, given back for a shorter one.
+    void fit_notification();
     void run_ended();
     void tell_user(const QString& title, const QString& text);
 
@@ -114,7 +124,10 @@ class Ui_Logger : public shell_dialog {
     const QString spare_folder_;
     logger_worker worker_thread_;
     bool logging_ = false;
-    refusal_subject shown_refusal_ = refusal_subject::none;
+    notice_subject shown_notice_ = notice_subject::none;
+    // What fit_notification added to the window's height and took from its place on the screen.
+    int grown_by_ = 0;
+    int lifted_by_ = 0;
     int runs_started_ = 0;
     int runs_ended_ = 0;
 };

@@ -132,5 +132,23 @@ TEST(SaveDialogAnswer, ANameWithADotTakesTheChosenFiltersExtensionUnlessTheDialo
     }
 }
 
+// A save dialog opens with the filter of the suggested file's type, named in capitals or not;
+// where no filter names it, with the first.
+TEST(SaveDialogFilter, IsTheOneThatNamesTheSuggestedFilesExtension) {
+    const std::vector<std::pair<QString, QString>> logger_cases = {
+        {"/x/log.sqlite", "SQLite Table (*.sqlite)"},
+        {"/x/Run4.SQLite", "SQLite Table (*.sqlite)"},
+        {"/x/log_[timestamp].csv", "CSV (*.csv)"},
+        {"/x/run.csv.sqlite", "SQLite Table (*.sqlite)"},
+        {"/x/run_4.2V", ""},
+        {"/x.csv/run", ""},
+    };
+    for (const auto& [suggested, filter] : logger_cases) {
+        EXPECT_EQ(suggested_filter(suggested, output_filters), filter) << suggested.toStdString();
+    }
+    EXPECT_EQ(suggested_filter("/h/dump.txt", dump_filters), "Text Files (*.txt)");
+    EXPECT_EQ(suggested_filter("/h/layout.xml", config_filters), "XML files (*.xml)");
+}
+
 }  // namespace
 }  // namespace tarvic

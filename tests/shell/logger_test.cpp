@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,10 +22,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <deque>
 #include <functional>
 
+#include "browser/user_dialogs.h"
+#include "child_program.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
 #include "link/robust_serial.h"
@@ -58,6 +63,26 @@ value word_value(const word_or_error& word) {
         return value(*failed);
     }
     return value(std::get<int>(word));
+}
+
+std::string rect_text(const QRect& r) {
+    return QString("%1 x %2 at (%3, %4)")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y())
+        .toStdString();
+}
+
+// How many times the console received the text.
+int times_told(console_capture& console, const QString& text) {
+    const std::string all = console.all();
+    const std::string part = text.toStdString();
+    int times = 0;
+    for (auto at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) {
+        ++times;
+    }
+    return times;
 }
 
 bool on_logger_thread() {
@@ -321,16 +346,46 @@ TEST_F(Logger, AWindowGrownByARunsCountdownStaysOnTheScreenWithStop) {
     }
 }
 
-TEST_F(Logger, StartWithoutAFieldOnlyAsksForOne) {
+// The window opens with its bottom edge on the screen's; a refusal makes it taller and moves it up
+// to keep Start on the screen. Once the refusal goes, as the user checks a field or closes the
+// window, the window has its size and place again, with no blank band above Start.
+TEST_F(Logger, TheRoomANoticeTookIsGivenBackWhenItGoes) {
+    Ui_Logger& window = start();
+    QAction* item = app->window()->logger_window_menu_item;
+    const std::vector<std::pair<const char*, std::function<void()>>> goings = {
+        {"field checked", [&] { window.bitfield_boxes.front()->click(); }},
+        {"window closed", [&] { window.close(); }},
+    };
+    for (const auto& [what, going] : goings) {
+        choose({}, 0, "log.csv");
+        item->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << what;
+        const QRect opened = window.geometry();
+        window.start_button->click();
+        ASSERT_FALSE(notification().isEmpty()) << what;
+        ASSERT_GT(window.height(), opened.height()) << what;
+        going();
+        EXPECT_EQ(notification(), QString()) << what;
+        EXPECT_EQ(rect_text(window.geometry()), rect_text(opened)) << what;
+        if (window.isVisible()) {
+            item->trigger();
+        }
+    }
+}
+
+TEST_F(Logger, StartWithoutAFieldOnlyAsksForOneAndTellsTheConsoleOnce) {
     for (const bool with_chip : {true, false}) {
         Ui_Logger& window = start(with_chip);
         if (!with_chip) {
             EXPECT_TRUE(window.bitfield_boxes.empty());
         }
+        console_capture told;
         window.start_button->click();
-        EXPECT_EQ(window.notification->text(),
-                  "The run did not start: no bit field is selected. At least one bitfield must "
-                  "be selected for logging!");
+        const QString refusal =
+            "The run did not start: no bit field is selected. At least one bitfield must be "
+            "selected for logging!";
+        EXPECT_EQ(window.notification->text(), refusal);
+        EXPECT_EQ(times_told(told, refusal), 1);
         EXPECT_FALSE(window.logging());
         EXPECT_EQ(window.start_button->text(), "Start");
         EXPECT_TRUE(app->dfm()->running());
@@ -351,6 +406,29 @@ TEST_F(Logger, ChangeOffersCsvAndSqliteAndKeepsACancelledChoice) {
     EXPECT_EQ(asked[0].filter, "CSV (*.csv);;SQLite Table (*.sqlite)");
     EXPECT_EQ(asked[0].suggestion, window.default_path);  // its folder does not exist
     EXPECT_EQ(asked[1].suggestion, window.default_path);
+}
+
+// Qt's own dialog, which the person sees, cancelled once its filter is read.
+TEST_F(Logger, ChangeOpensItsDialogWithTheFilterOfTheSuggestedFilesType) {
+    Ui_Logger& window = start();
+    app->window()->dialogs.choose_save_file = user_dialogs::standard().choose_save_file;
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"run.sqlite", "SQLite Table (*.sqlite)"}, {"run.csv", "CSV (*.csv)"}};
+    for (const auto& [file, filter] : cases) {
+        window.output_path->setText(home.filePath(file));
+        QString shown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->selectedNameFilter();
+                dialog->reject();
+            }
+        });
+        look.start(10);
+        window.change_button->click();
+        EXPECT_EQ(shown, filter) << file.toStdString();
+        EXPECT_EQ(window.output_path->text(), home.filePath(file));
+    }
 }
 
 TEST_F(Logger, ANameTypedWithoutAnExtensionTakesTheChosenFiltersSoStartAcceptsIt) {
@@ -581,12 +659,14 @@ TEST_F(Logger, AFileKnownNotToTakeTheSamplesIsRefusedBeforeTheRun) {
     };
     for (const auto& [file, reason, remedy] : cases) {
         choose({"vin"}, 0.2, file);
+        console_capture told;
         logger->start_button->click();
         // A database is looked into on the run's thread; a folder at once.
         ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
         EXPECT_TRUE(notification().startsWith("The run did not start: "))
             << notification().toStdString();
         EXPECT_TRUE(notification().endsWith(reason + " " + remedy)) << notification().toStdString();
+        EXPECT_EQ(times_told(told, notification()), 1);
         EXPECT_TRUE(threads_running());
     }
     EXPECT_EQ(logger_reads, reads);
@@ -883,6 +963,50 @@ TEST_F(Logger, ADatabaseHeldByAnotherProgramDoesNotHoldTheWindow) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
     EXPECT_EQ(notification(), "Saved to " + path);
     EXPECT_EQ(log_rows(path).size(), static_cast<std::size_t>(logger_reads) + 1);
+}
+
+// Another program holds the chosen database with changes it has not saved. The run says that it
+// waits, for what and what to do, and reads nothing meanwhile. Stop ends the wait: the notice
+// goes and nothing is written. Once the holder lets go, the run starts and its countdown takes
+// the notice's place.
+TEST_F(Logger, ARunWaitingForAHeldDatabaseSaysSoUntilItStartsOrIsStopped) {
+    start();
+    const QString path = home.filePath("held.sqlite");
+    sqlite_connection(path).run("CREATE TABLE \"Other\" (x TEXT)");
+    const QString waiting = "Waiting for " + path +
+                            ": another program holds it. The run starts when it lets go; Stop "
+                            "ends the wait.";
+    for (const bool let_go : {false, true}) {
+        const std::string what = let_go ? "let go" : "stopped";
+        testing::child_program holder(TARVIC_DATABASE_HOLDER, {path.toStdString()});
+        ASSERT_EQ(holder.read_line(deadline_ms), "holding");
+        choose({"vin"}, 600, "held.sqlite");
+        logger->start_button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notification() == waiting; }, deadline_ms))
+            << what << ": " << notification().toStdString();
+        EXPECT_EQ(logger->start_button->text(), "Stop");
+        EXPECT_EQ(logger_reads, 0);
+        if (let_go) {
+            holder.close_input();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [this] { return notification().startsWith("Ripping data..."); }, deadline_ms))
+                << notification().toStdString();
+            logger->start_button->click();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+            EXPECT_EQ(notification(), "Saved to " + path);
+            EXPECT_EQ(log_rows(path).size(), static_cast<std::size_t>(logger_reads) + 1);
+        } else {
+            logger->start_button->click();
+            EXPECT_EQ(notification(), QString());
+            ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
+            EXPECT_EQ(notification(), QString());
+            holder.close_input();
+            ASSERT_EQ(holder.read_line(deadline_ms), "let go");
+            EXPECT_TRUE(sqlite_connection(path).columns("Data").empty());
+            EXPECT_EQ(logger_reads, 0);
+        }
+        EXPECT_TRUE(threads_running()) << what;
+    }
 }
 
 TEST_F(Logger, TheLateEndOfAStoppedRunDoesNotEndTheNextRun) {

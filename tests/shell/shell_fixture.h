@@ -23,8 +23,8 @@
 namespace tarvic::testing {
 
 // Stands in for the person at the window: file choosers take the queued answers in turn (none
-// left is a cancel), a save dialog is left with `chosen_filter` (empty: its first filter), and
-// every question, warning and notice is recorded.
+// left is a cancel), a save dialog is left with `chosen_filter` (empty: the filter it opened
+// with), and every question, warning and notice is recorded.
 struct scripted_dialogs {
     struct question {
         QString title;
@@ -38,12 +38,13 @@ struct scripted_dialogs {
     std::vector<QString> notices;
 
     void answer_for(Ui_MainWindow& window) {
-        window.dialogs.choose_save_file = [this](QWidget*, const QString& title,
-                                                 const QString& suggestion, const QString& filter,
-                                                 user_dialogs::overwrite,
-                                                 user_dialogs::extension_case) {
-            return user_dialogs::save_answer{next_answer(title, suggestion, filter), chosen_filter};
-        };
+        window.dialogs.choose_save_file =
+            [this](QWidget*, const QString& title, const QString& suggestion, const QString& filter,
+                   user_dialogs::overwrite, user_dialogs::extension_case) {
+                return user_dialogs::save_answer{
+                    next_answer(title, suggestion, filter),
+                    chosen_filter.isEmpty() ? suggested_filter(suggestion, filter) : chosen_filter};
+            };
         window.dialogs.choose_open_file = [this](QWidget*, const QString& title,
                                                  const QString& folder, const QString& filter) {
             return next_answer(title, folder, filter);
