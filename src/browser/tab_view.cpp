@@ -44,8 +44,10 @@ display_category_group::display_category_group(const Tarvic& chip, QWidget* pare
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto* row = new QHBoxLayout(this);
     row->addWidget(new QLabel("<p style=font-size:16px;><b>Categories:</b></p>"));
+    // The boxes scroll sideways only where the window is too narrow for them: a scroll bar
+    // shown with nothing to scroll to tells the user that some box is out of sight.
     auto* scroll = new QScrollArea;
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
@@ -62,6 +64,13 @@ display_category_group::display_category_group(const Tarvic& chip, QWidget* pare
         boxes_[categories_[i]] = box;
     }
     scroll->setWidget(content);
+    // No margin after the last column: a margin that does not fit, where every box does, would
+    // leave the bar only that margin to scroll to. The other margins, read once the boxes sit in
+    // the area, stay those of an inner widget.
+    QMargins margins = grid->contentsMargins();
+    margins.setRight(0);
+    grid->setContentsMargins(margins);
+    // Room for the bar as well, so that the boxes' bottom row stays whole when it shows.
     scroll->setMinimumHeight(content->sizeHint().height() +
                              scroll->horizontalScrollBar()->sizeHint().height() +
                              2 * scroll->frameWidth());

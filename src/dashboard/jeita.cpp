@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <map>
@@ -106,18 +107,36 @@ void store_page_field(const std::string& name, const value& v) {
 }
 
 // A line said over the chart's top edge while its cause lasts: an open thermistor (in place of
-// the marker), thresholds out of order (under it).
-QLabel* chart_notice(Scale_Graph& graph, const QString& name, const QString& text, int line) {
-    constexpr int line_height = 24;
-    auto* notice = new QLabel(text, &graph);
-    notice->setObjectName(name);
-    notice->setFont(page_font("Arial", 11, true));
-    notice->setStyleSheet("QWidget { background-color: transparent; color: #FF0000; }");
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setGeometry(0, 2 + line * line_height, graph.width(), line_height);
-    notice->hide();
-    return notice;
-}
+// the marker), thresholds out of order (under it). It spans the chart, centred over it, whatever
+// width the chart takes.
+class chart_notice : public QLabel {
+  public:
+    chart_notice(Scale_Graph& graph, const QString& name, const QString& text, int line)
+        : QLabel(text, &graph), line_(line) {
+        setObjectName(name);
+        setFont(page_font("Arial", 11, true));
+        setStyleSheet("QWidget { background-color: transparent; color: #FF0000; }");
+        setAlignment(Qt::AlignCenter);
+        span(graph.width());
+        hide();
+        graph.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            span(static_cast<QResizeEvent*>(event)->size().width());
+        }
+        return QLabel::eventFilter(watched, event);
+    }
+
+  private:
+    static constexpr int line_height = 24;
+
+    void span(int width) { setGeometry(0, 2 + line_ * line_height, width, line_height); }
+
+    int line_;
+};
 
 QString celsius(double degrees) {
     return QString::number(degrees) + QChar(0x00B0) + "C";
@@ -234,7 +253,13 @@ void Ui_JEITA::draw_00() {
                                   .alignment = Qt::AlignCenter,
                                   .style_sheet = "QWidget { background-color: transparent; }"},
                                  strip->holder);
-    grid->addWidget(strip->box, 0, 0, Qt::AlignCenter);
+    // 1004 wide where the page has room; on a narrower page (a window on a 1024 px screen) the
+    // strip gives way down to what its boxes need, so that the page does not scroll sideways and
+    // cut its right-hand end. Its holder keeps to the strip's width, so that where there is room
+    // the page centres the strip and lines the chart's left edge up under it.
+    strip->box->setMinimumWidth(0);
+    strip->holder->setMaximumWidth(strip->box->maximumWidth());
+    grid->addWidget(strip->box, 0, 0, Qt::AlignVCenter);
     bind_page_fields(*strip->box);
     strip->widgets.push_back(strip->box);
 
@@ -639,11 +664,14 @@ void Ui_JEITA::draw_10() {
          .height = 550,
          .frame = QFrame::NoFrame},
         this);
+    // 1000 wide where the page has room; on a narrower page it takes the width there is. The page
+    // scrolls down to the rest of its height.
+    graph->setMinimumWidth(Scale_Graph::smallest_readable.width());
     gridLayout_JEITA->addWidget(graph, 1, 0);
     graphs_.push_back(graph);
     thermistor_notice_ =
-        chart_notice(*graph, "label_thermistor_open", open_thermistor_notice, 0);
-    order_notice_ = chart_notice(
+        new chart_notice(*graph, "label_thermistor_open", open_thermistor_notice, 0);
+    order_notice_ = new chart_notice(
         *graph, "label_thresholds_out_of_order",
         "The thresholds are out of order: the chart draws them as the chip holds them.", 1);
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -48,6 +49,10 @@ class Scale_Graph : public QLabel {
     Q_OBJECT
   public:
     enum class axis { bottom, left, right };
+
+    // The smallest size at which the titles and axes still read: a chart that its owner lets give
+    // way where there is less room than it asks for gives way no further.
+    static constexpr QSize smallest_readable{600, 350};
 
     explicit Scale_Graph(const graph_options& options, QWidget* parent = nullptr);
 

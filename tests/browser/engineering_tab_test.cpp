@@ -255,6 +255,30 @@ TEST_F(session_on_board, the_engineering_page_fits_a_laptop_window_and_only_its_
     app.reset();
 }
 
+// The category boxes' own area shows a scroll bar only when there is something to scroll to: in
+// the window on a 1024 px laptop screen, and on a 1366 px one, all its boxes fit.
+TEST_F(session_on_board, the_category_boxes_show_no_scroll_bar_in_a_laptop_window_where_they_fit) {
+    app = std::make_unique<GUI_Application>(&sim.chip, config);
+    Ui_MainWindow& window = *app->window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    show_tab("Engineering");
+    display_category_group& selector = *browser().active_tab()->selector();
+    auto* boxes = selector.findChild<QScrollArea*>();
+    ASSERT_NE(boxes, nullptr);
+    for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
+        window.fit_to_screen(QRect(QPoint(0, 0), screen));
+        const int wide = std::min(1080, screen.width() - 8);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == wide; }, 5000));
+        EXPECT_EQ(boxes->horizontalScrollBar()->maximum(), 0) << screen.width();
+        EXPECT_FALSE(boxes->horizontalScrollBar()->isVisible()) << screen.width();
+        for (const std::string& category : selector.get_categories()) {
+            EXPECT_TRUE(whole(*selector.box(category))) << category << " on " << screen.width();
+        }
+    }
+    app.reset();
+}
+
 TEST_F(session_on_board, the_engineering_tab_tells_in_the_window_when_it_holds_its_most_tabs) {
     app = std::make_unique<GUI_Application>(&sim.chip, config);
     std::vector<QString> told;

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,44 @@ TEST_F(browser_on_board, the_wheel_scrolls_sideways_and_with_control_changes_the
     EXPECT_TRUE(turn(&group(), 120, Qt::ControlModifier));
     EXPECT_EQ(group().font_size(), points + 1);
     EXPECT_EQ(bar->value(), bar->singleStep());
+}
+
+// The category boxes' own area has something to scroll to exactly while a box is out of sight,
+// however narrow its window; where one is, its scroll bar shows, and every box, those of the
+// bottom row too, can be brought into view whole.
+TEST(category_selector, scrolls_exactly_while_a_box_is_out_of_sight) {
+    test::sim_chip sim;
+    QWidget window;
+    display_category_group selector(sim.chip, &window);
+    window.show();
+    auto* boxes = selector.findChild<QScrollArea*>();
+    ASSERT_NE(boxes, nullptr);
+    QWidget* view = boxes->viewport();
+    QScrollBar* bar = boxes->horizontalScrollBar();
+    const auto shown_whole = [&](const QCheckBox* box) {
+        return view->rect().contains(QRect(box->mapTo(view, QPoint(0, 0)), box->size()));
+    };
+    const auto all_shown = [&] {
+        const auto& categories = selector.get_categories();
+        return std::all_of(categories.begin(), categories.end(), [&](const std::string& category) {
+            return shown_whole(selector.box(category));
+        });
+    };
+    std::set<bool> seen;
+    for (int width = 900; width >= 300; --width) {
+        selector.resize(width, selector.minimumSizeHint().height());
+        ASSERT_EQ(bar->maximum() > 0, !all_shown()) << width << " px wide";
+        seen.insert(all_shown());
+    }
+    EXPECT_EQ(seen, std::set<bool>({false, true}));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    EXPECT_EQ(boxes->verticalScrollBar()->maximum(), 0);  // the bar covers no row of boxes
+    for (const std::string& category : selector.get_categories()) {
+        QCheckBox* box = selector.box(category);
+        boxes->ensureWidgetVisible(box, 0, 0);
+        EXPECT_TRUE(shown_whole(box)) << category;
+    }
 }
 
 TEST_F(browser_on_board, control_r_reads_all) {

@@ -13,10 +13,6 @@ namespace {
 
 const QString degrees_celsius = QString(QChar(0x00B0)) + "C";
 
-// The chart asks for 1000 x 500; on a screen with less room (a 1024 x 768 laptop) it takes the
-// room there is, down to a size at which its titles and axes still read.
-constexpr QSize smallest_chart(600, 350);
-
 }  // namespace
 
 Test_Scale_Graph::Test_Scale_Graph(QWidget* parent) : QWidget(parent) {
@@ -34,7 +30,9 @@ Test_Scale_Graph::Test_Scale_Graph(QWidget* parent) : QWidget(parent) {
                               .width = 1000,
                               .height = 500,
                               .frame = QFrame::Box});
-    graph_->setMinimumSize(smallest_chart);
+    // The chart asks for 1000 x 500; on a screen with less room (a 1024 x 768 laptop) it takes
+    // the room there is.
+    graph_->setMinimumSize(Scale_Graph::smallest_readable);
     graph_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     graph_->drawGraphLabel(Scale_Graph::axis::bottom, "Temperature", degrees_celsius,
                            QColor("#006600"), 12);
