@@ -185,8 +185,9 @@ std::optional<value> write_channel_dialog::checked_raw(const value& raw,
     return std::nullopt;
 }
 
-// "'1e9' is out of range for jeita_t3, which takes -53.3 to 1990.6 °C": what the field takes in
-// `format`, lowest first, in its units and with the digits that the value box shows.
+// "'1e9' is out of range for jeita_t3, which takes -235.12625768 to 2565.13735376 °C": what the
+// field takes in `format`, lowest first, in its units and with the digits that the value box
+// shows.
 std::string write_channel_dialog::out_of_range(const std::string& typed,
                                                const format_name& format) const {
     std::string text = "'" + typed + "' is out of range for " + channel_wrapper::get_name();

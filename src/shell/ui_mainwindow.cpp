@@ -356,13 +356,14 @@ void Ui_MainWindow::follow_page_write(const std::string& name, const std::string
     page_write& write = page_writes_[name];
     write.entry = entry;
     ++write.waiting;
-    call_on_worker(*worker, *this, [] { return value(); },
-                   [this, name](const call_outcome&) {
-                       const auto found = page_writes_.find(name);
-                       if (found != page_writes_.end() && --found->second.waiting == 0) {
-                           page_writes_.erase(found);
-                       }
-                   });
+    call_on_worker(
+        *worker, *this, [] { return value(); },
+        [this, name](const call_outcome&) {
+            const auto found = page_writes_.find(name);
+            if (found != page_writes_.end() && --found->second.waiting == 0) {
+                page_writes_.erase(found);
+            }
+        });
 }
 
 void Ui_MainWindow::show_write_failure(const QString& name, const QString& message,
@@ -574,7 +575,7 @@ void Ui_MainWindow::show_write_warning(const QString& message) {
     write_warning_->set_full_text(message);
     fit_write_warning();
     write_warning_->show();
-    write_warning_timer_->start(write_warning_shown_for(message));
+    write_warning_timer_->start(time_to_read(message));
 }
 
 void Ui_MainWindow::withdraw_write_warning(const QString& message) {
@@ -582,10 +583,6 @@ void Ui_MainWindow::withdraw_write_warning(const QString& message) {
         write_warning_timer_->stop();
         write_warning_->hide();
     }
-}
-
-std::chrono::milliseconds Ui_MainWindow::write_warning_shown_for(const QString& message) {
-    return time_to_read(message);
 }
 
 // The warning comes first, since it is about what the user just did and is there only for a

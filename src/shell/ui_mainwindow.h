@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <atomic>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -144,18 +143,15 @@ class Ui_MainWindow : public QMainWindow {
     // field holds), or a page's warning about what the chip holds, shown on the status line in a
     // warning box of its own before the board's status, which stays in view beside it (see
     // fit_write_warning): a message longer than the box ends with an ellipsis and is whole in the
-    // box's tooltip; the console has it from whoever reports it. The warning stays for
-    // write_warning_shown_for of its text, until the pages' next write, or until its cause is
-    // withdrawn; the mouse does not hide it.
+    // box's tooltip; the console has it from whoever reports it. The warning stays as long as
+    // time_to_read gives its text, until the pages' next write, or until its cause is withdrawn;
+    // the mouse does not hide it.
     void show_write_warning(const QString& message);
     // The worker's failed write: told in the entry's words when a page wrote it ("VIN HI ALERT
     // limit: the chip refused the write (NACK)"), as the worker says it otherwise.
     void show_write_failure(const QString& name, const QString& message, const QString& reason);
     // A warning whose cause is gone: hidden if the status line still shows it.
     void withdraw_write_warning(const QString& message);
-    // Long enough to notice the warning and read it whole: a few seconds, and a second more for
-    // every 15 characters.
-    static std::chrono::milliseconds write_warning_shown_for(const QString& message);
     // The worker's answers: every map feeds the dump cache; a dump answer replaces it and is
     // written to the file it was asked for.
     void receive_channel_data(const tarvic::channel_data_map& data);

@@ -309,7 +309,7 @@ TEST_F(MainWindow, AWriteWarningStaysLongEnoughToReadOrUntilTheNextWrite) {
                                                                {60, milliseconds(9000)},
                                                                {150, milliseconds(15000)}};
     for (const auto& [length, shown] : reading) {
-        EXPECT_EQ(Ui_MainWindow::write_warning_shown_for(QString(length, 'x')), shown) << length;
+        EXPECT_EQ(time_to_read(QString(length, 'x')), shown) << length;
     }
     Ui_MainWindow& window = start();
     window.show();
