@@ -13,7 +13,8 @@ set(TARVIC_TEST_ENV QT_QPA_PLATFORM=offscreen)
 # comparison of Qt's strings prints their text.
 # With SCREENS WIDTHxHEIGHT..., every test case runs once on each screen: its ctest name ends with
 # the screen (".1024x768") and the binary, whose main() makes the screen, gets
-# --screen=WIDTHxHEIGHT.
+# --screen=WIDTHxHEIGHT. The binary knows its screens (TARVIC_TEST_SCREENS), so that one run
+# without that argument covers them all, as the ctest NAME.run_whole_on_every_screen does.
 function(tarvic_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SCREENS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -21,10 +22,26 @@ function(tarvic_add_test name)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/qt_printers.h)
   if(NOT ARG_SCREENS)
     tarvic_discover_tests(${name})
+    return()
   endif()
+  list(JOIN ARG_SCREENS " " screens)
+  target_compile_definitions(${name} PRIVATE TARVIC_TEST_SCREENS="${screens}")
   foreach(screen IN LISTS ARG_SCREENS)
     tarvic_discover_tests(${name} EXTRA_ARGS --screen=${screen} TEST_SUFFIX .${screen})
   endforeach()
+  add_test(NAME ${name}.run_whole_on_every_screen COMMAND ${name})
+  set_tests_properties(${name}.run_whole_on_every_screen PROPERTIES
+    ENVIRONMENT "${TARVIC_TEST_ENV}" TIMEOUT 240)
+endfunction()
+
+# tarvic_add_test_helper(NAME SOURCES ... LIBS ...): a program that tests start, a stand-in for
+# another program or a tool, built into test-helpers/ of the build tree, so that tests/ holds the
+# test programs alone: each of those passes when it is run whole, with no argument.
+function(tarvic_add_test_helper name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-helpers)
 endfunction()
 
 function(tarvic_discover_tests name)

@@ -6,8 +6,10 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -44,8 +47,53 @@ std::atomic<int> dying_real{-1};
 // Set once a dying process hands the pipe on itself: the reader takes no more bytes from it.
 std::atomic<bool> handing_over{false};
 // The thread (as the system numbers it) that holds bytes taken from the pipe and not yet written
-// out; 0 when none.
+// out or kept in held_line; 0 when none.
 std::atomic<pid_t> bytes_held_by{0};
+
+// What goes to the real standard error goes in whole lines, each write at most PIPE_BUF bytes,
+// which a pipe or a terminal takes in one piece: a line that came through the pipe whole (one
+// write, at most PIPE_BUF bytes) is never torn by a line that another thread prints meanwhile.
+// The reader takes the pipe's bytes a buffer at a time, with no regard to line ends; the start of
+// a line whose end is still in the pipe waits here for it. A line without its end while the pipe
+// holds nothing more (its writer wrote it in pieces), or one longer than a write, goes on as it
+// is. The reader keeps this line, and a dying process writes it out before what the pipe holds.
+char held_line[PIPE_BUF];
+std::atomic<std::size_t> held_size{0};
+
+// How much of `bytes` goes on now: every whole line, and the start of a line too unless its end
+// may still come and it fits in held_line.
+std::size_t ready_to_write(const char* bytes, std::size_t size, bool line_may_go_on) {
+    const void* last = ::memrchr(bytes, '\n', size);
+    const std::size_t whole =
+        last ? static_cast<std::size_t>(static_cast<const char*>(last) - bytes) + 1 : 0;
+    return line_may_go_on && size - whole < sizeof held_line ? whole : size;
+}
+
+// Writes `bytes` with `write` in pieces of at most PIPE_BUF bytes, each ending at a line end where
+// one lies within reach; false when a write fails.
+template <typename Write>
+bool write_in_whole_lines(const char* bytes, std::size_t size, Write write) {
+    for (std::size_t done = 0; done < size;) {
+        std::size_t piece = std::min<std::size_t>(size - done, PIPE_BUF);
+        if (done + piece < size) {
+            const void* last = ::memrchr(bytes + done, '\n', piece);
+            piece =
+                last ? static_cast<std::size_t>(static_cast<const char*>(last) - (bytes + done)) + 1
+                     : piece;
+        }
+        if (!write(bytes + done, piece)) {
+            return false;
+        }
+        done += piece;
+    }
+    return true;
+}
+
+// Whether the pipe holds bytes that have not been read yet.
+bool bytes_unread(int pipe_out) {
+    int unread = 0;
+    return ::ioctl(pipe_out, FIONREAD, &unread) == 0 && unread > 0;
+}
 
 // The faults, which strike again when their handler returns, and the signals that report a
 // failure (abort): the capture takes them whoever had them (a sanitizer, a crash reporter) and
@@ -134,9 +182,23 @@ void hand_over_before_dying() {
     const int real_flags = ::fcntl(real, F_GETFL);
     ::fcntl(real, F_SETFL, real_flags | O_NONBLOCK);
     ::fcntl(pipe_out, F_SETFL, ::fcntl(pipe_out, F_GETFL) | O_NONBLOCK);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_out, buffer, sizeof buffer)) > 0 &&
-                    write_before(real, buffer, static_cast<std::size_t>(n), deadline);) {
+    // The line that the reader holds comes first; a second dying thread finds pipe_out taken.
+    static char pending[2 * PIPE_BUF];
+    std::size_t size = held_size.exchange(0);
+    std::memcpy(pending, held_line, size);
+    const auto write_out = [&](const char* bytes, std::size_t n) {
+        return write_before(real, bytes, n, deadline);
+    };
+    for (bool more = true; more;) {
+        const ssize_t n = ::read(pipe_out, pending + size, PIPE_BUF);
+        more = n > 0 || (n < 0 && errno == EINTR);
+        size += n > 0 ? static_cast<std::size_t>(n) : 0;
+        const std::size_t ready = ready_to_write(pending, size, more);
+        if (!write_in_whole_lines(pending, ready, write_out)) {
+            break;
+        }
+        size -= ready;
+        std::memmove(pending, pending + ready, size);
     }
     ::fcntl(real, F_SETFL, real_flags);
 }
@@ -415,17 +477,26 @@ struct stderr_capture::state {
             bytes_held_by = 0;
             return false;
         }
-        char buffer[4096];
-        const ssize_t n = ::read(pipe_out, buffer, sizeof buffer);
+        char taken[2 * PIPE_BUF];  // the held line, then what the pipe gives
+        const std::size_t held = held_size;
+        std::memcpy(taken, held_line, held);
+        const ssize_t n = ::read(pipe_out, taken + held, PIPE_BUF);
         if (n <= 0) {
             bytes_held_by = 0;
             return n < 0 && errno == EINTR;
         }
-        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-        console::write_to_stderr(bytes);
+        held_size = 0;
+        const std::size_t size = held + static_cast<std::size_t>(n);
+        const std::size_t ready = ready_to_write(taken, size, bytes_unread(pipe_out));
+        write_in_whole_lines(taken, ready, [](const char* bytes, std::size_t piece) {
+            console::write_to_stderr(std::string_view(bytes, piece));
+            return true;
+        });
+        std::memcpy(held_line, taken + ready, size - ready);
+        held_size = size - ready;
         bytes_held_by = 0;
         if (to == handing::to_console) {
-            show_lines(bytes);
+            show_lines(std::string_view(taken + held, static_cast<std::size_t>(n)));
         }
         return true;
     }

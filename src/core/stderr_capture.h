@@ -1,13 +1,16 @@
 #pragma once
 // While it lives, the process's standard error (descriptor 2) is a pipe that a thread of its own
-// reads: every byte goes on at once to the real standard error, and every line also to the log
-// sink, which shows it in the console. The sink writes its own lines straight to the real standard
-// error, so no line is fed back into the pipe or written twice. A process that a signal ends
-// (any whose default action ends it), a sanitizer's report or quick_exit() first hands what the
-// pipe still holds to the real standard error, without waiting for long on a reader of it, and
-// then ends as it would without the capture; one that calls exit() stops the capture first. One
-// per process, made where the program starts, before its other threads. On Windows standard error
-// stays as it is.
+// reads: every byte goes on at once to the real standard error, in whole lines, and every line
+// also to the log sink, which shows it in the console. The sink writes its own lines straight to
+// the real standard error, so no line is fed back into the pipe or written twice. A line written
+// to the pipe whole (in one write of at most PIPE_BUF bytes) reaches the real standard error
+// whole, whatever other threads print meanwhile, also while the capture stops or the process
+// dies; a line still without its end when the pipe holds nothing more goes on as it is. A process
+// that a signal ends (any whose default action ends it), a sanitizer's report or quick_exit() first
+// hands what the pipe still holds to the real standard error, without waiting for long on a reader
+// of it, and then ends as it would without the capture; one that calls exit() stops the capture
+// first. One per process, made where the program starts, before its other threads. On Windows
+// standard error stays as it is.
 
 #include <cstddef>
 #include <functional>

@@ -125,11 +125,9 @@ void Tramlet_serial_interface::drop_one_byte() {
         dump_(fifo_.read(1));
 }
 
-// A complete, intact packet behind the head shows that the head is not a packet still arriving.
-// Garbage can put a marker at nearly every position, each claiming a length that fits, and
-// checking them all would take many times a receive's time-out: the CRC work of one look is
-// capped at one window's worth. A head that the look cannot clear is still dropped once nothing
-// more arrives, or once the window holds all the bytes it claims.
+// Whether an intact packet lies complete behind the head. Garbage can put a marker at nearly
+// every position, each claiming a length that fits, and checking them all would take many times a
+// receive's time-out: the CRC work of one look is capped at one window's worth.
 bool Tramlet_serial_interface::later_packet_is_complete() const {
     auto c = fifo_.content();
     auto crc_budget = fifo_.buffer_size();
@@ -142,6 +140,24 @@ bool Tramlet_serial_interface::later_packet_is_complete() const {
         crc_budget -= total;
         if (crc_ok(c.subspan(at, total)))
             return true;
+    }
+    return false;
+}
+
+// Waits one read for the rest of the head, which claims `total` bytes; true once it is whole.
+// A packet's payload may hold a whole frame with a good CRC, so a complete packet behind the head
+// proves nothing while the head's bytes keep coming: the head is given up for it only when a read
+// brought none, the stream gone quiet. A false header before a reply thus costs the read in which
+// the reply arrives and one read more. A head that this cannot clear is still dropped once nothing
+// arrives for a whole receive, or once the window holds all the bytes it claims.
+bool Tramlet_serial_interface::head_completes(std::size_t total) {
+    auto taken_in_before = fifo_.bytes_taken_in();
+    fifo_.peek(total);
+    if (fifo_.size() >= total)
+        return true;
+    if (fifo_.bytes_taken_in() == taken_in_before && later_packet_is_complete()) {
+        drop_one_byte();
+        advance_fifo_to_SOP();
     }
     return false;
 }
@@ -213,15 +229,8 @@ std::optional<packet> Tramlet_serial_interface::recv_packet(std::int64_t dest_id
             advance_fifo_to_SOP();
             continue;
         }
-        if (fifo_.size() < total)
-            fifo_.peek(total);
-        if (fifo_.size() < total) {
-            if (later_packet_is_complete()) {
-                drop_one_byte();
-                advance_fifo_to_SOP();
-            }
+        if (fifo_.size() < total && !head_completes(total))
             continue;
-        }
         if (!crc_ok(fifo_.content().first(total))) {
             drop_one_byte();
             advance_fifo_to_SOP();

@@ -74,6 +74,7 @@ class Tramlet_serial_interface {
     void set_read_timeout(port_duration t);
     void drop_one_byte();
     bool later_packet_is_complete() const;
+    bool head_completes(std::size_t total);
     void drop_stale_head(std::uint64_t taken_in_before);
     packet consume_packet(std::size_t total);
     void report_foreign(const packet& p, std::int64_t dest_id, std::optional<std::int64_t> src_id);

@@ -1,6 +1,8 @@
 #include "core/stderr_capture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,6 +29,7 @@
 #include "forked_child.h"
 #include "holding_console.h"
 #include "real_stderr.h"
+#include "wait_until.h"
 
 // The children of the tests below exit on purpose while another thread still writes: the thread
 // checker need not wait a second at each exit for that thread to report.
@@ -39,9 +43,11 @@ namespace {
 using testing::child_end;
 using testing::child_output;
 using testing::holding_console;
+using testing::killed_by;
 using testing::real_stderr;
 using testing::run_in_child;
 using testing::wait_in_child;
+using testing::wait_until;
 
 // The lines that reach the console.
 class console_lines {
@@ -65,6 +71,158 @@ class console_lines {
 
 void raw_write(const std::string& bytes) {
     ASSERT_EQ(::write(2, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Whether descriptor 2 is the file that `real` describes.
+bool descriptor_2_is(const struct stat& real) {
+    struct stat now {};
+    return ::fstat(2, &now) == 0 && now.st_dev == real.st_dev && now.st_ino == real.st_ino;
+}
+
+// Lines of 200 bytes, each written in one write, that number themselves.
+constexpr std::size_t numbered_line_size = 200;
+
+std::string numbered_line(int number) {
+    char head[16];
+    std::snprintf(head, sizeof head, "line %04d ", number);
+    return head + std::string(numbered_line_size - 1 - std::strlen(head), 'x') + "\n";
+}
+
+// A process that dies makes its real standard error non-blocking: a write to it may then fail.
+void write_numbered_lines(int count) {
+    for (int number = 0; number < count; ++number) {
+        const std::string line = numbered_line(number);
+        static_cast<void>(::write(2, line.data(), line.size()));
+    }
+}
+
+constexpr char printed_line[] = "printed by another thread";
+constexpr char written_line[] = "written by another thread";
+
+// Whether every line of `text` came whole, and once: a numbered line or a line of the other
+// thread. `numbered` tells how many numbered lines came.
+::testing::AssertionResult every_line_whole(const std::string& text, int& numbered) {
+    std::vector<bool> came;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == printed_line || line == written_line) {
+            continue;
+        }
+        const int number = line.starts_with("line ") ? std::atoi(line.c_str() + 5) : -1;
+        if (number < 0 || line + "\n" != numbered_line(number)) {
+            return ::testing::AssertionFailure() << "a torn line: \"" << line << "\"";
+        }
+        came.resize(std::max(came.size(), static_cast<std::size_t>(number) + 1));
+        if (came[static_cast<std::size_t>(number)]) {
+            return ::testing::AssertionFailure() << "line " << number << " came twice";
+        }
+        came[static_cast<std::size_t>(number)] = true;
+    }
+    numbered = static_cast<int>(std::count(came.begin(), came.end(), true));
+    return ::testing::AssertionSuccess();
+}
+
+// Has another thread print a line, for each line that the capture's thread hands to the console,
+// and once descriptor 2 is no longer the capture's pipe write one to it too; waits until it has.
+// So the other thread's lines land between any two writes of the capture, as they may when
+// threads run as they will. The first line waits until the pipe is nearly full, so that the lines
+// behind it back up there and the capture reads them a whole buffer at a time. With `die_at`, the
+// other thread, at that line, prints and then ends the process by SIGTERM.
+// The other thread writes the console's copy of a printed line (console::print without its
+// listeners): this listener, which holds the capture's thread, would hold that thread's print too.
+class interleaving_console {
+  public:
+    explicit interleaving_console(int die_at = -1)
+        : die_at_(die_at),
+          printer_([this] { print_when_asked(); }),
+          id_(console::add_listener([this](const std::string&) { ask_for_a_print(); })) {}
+    ~interleaving_console() {
+        console::remove_listener(id_);
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        printer_.join();
+    }
+    interleaving_console(const interleaving_console&) = delete;
+    interleaving_console& operator=(const interleaving_console&) = delete;
+
+  private:
+    // On the capture's thread.
+    void ask_for_a_print() {
+        if (asked_ == 0) {
+            ::fstat(2, &pipe_);
+            const int room = ::fcntl(2, F_GETPIPE_SZ);
+            static_cast<void>(wait_until([&] {
+                int unread = 0;
+                // A pipe keeps its bytes in pages, which small writes do not wholly fill.
+                return ::ioctl(2, FIONREAD, &unread) == 0 && unread + PIPE_BUF > room;
+            }));
+        }
+        std::unique_lock lock(mutex_);
+        ++asked_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return printed_ == asked_; });
+    }
+
+    void print_when_asked() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || printed_ < asked_; });
+            if (printed_ == asked_) {
+                return;
+            }
+            lock.unlock();
+            console::write_to_stderr(std::string(printed_line) + "\n");
+            if (!descriptor_2_is(pipe_)) {
+                raw_write(std::string(written_line) + "\n");
+            }
+            if (printed_ + 1 == die_at_) {
+                ::raise(SIGTERM);
+            }
+            lock.lock();
+            ++printed_;
+            changed_.notify_all();
+        }
+    }
+
+    const int die_at_;
+    struct stat pipe_ {};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int asked_ = 0;
+    int printed_ = 0;
+    bool stopping_ = false;
+    std::thread printer_;
+    int id_;
+};
+
+// Lines that back up in the pipe are read a buffer at a time, with no regard to their ends, while
+// another thread prints: each reaches the real standard error whole, also those that the capture
+// hands on while it stops, and a last line without its end still comes out.
+TEST(StderrCapture, LinesThatBackUpInThePipeComeOutWholeWhileAnotherThreadPrints) {
+    constexpr int count = 400;
+    const std::string unended = "the last line, without its end";
+    real_stderr real;
+    {
+        interleaving_console console;
+        const stderr_capture capture;
+        std::thread writer([&] {
+            write_numbered_lines(count);
+            raw_write(unended);
+        });
+        writer.join();
+    }  // the capture stops with lines still in the pipe
+    std::string text = real.text();
+    const auto at = text.find(unended);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, unended.size());
+    int numbered = 0;
+    EXPECT_TRUE(every_line_whole(text, numbered));
+    EXPECT_EQ(numbered, count);
+    EXPECT_GT(real.count(printed_line), 1u);
+    EXPECT_GT(real.count(written_line), 1u);
 }
 
 TEST(StderrCapture, WritesToStandardErrorReachTheConsoleAndTheRealStandardErrorUnchanged) {
@@ -214,6 +372,24 @@ TEST(StderrCaptureEnd, AnEndingSignalHandsOnWhatThePipeHoldsBehindALaggingConsol
         EXPECT_EQ(captured.how(), alone.how());
         EXPECT_TRUE(captured.said("the first line\nthe last words\n")) << captured.output;
     }
+}
+
+// A process that dies while lines back up in the pipe, and while the capture's thread holds the
+// start of a line whose end is still there, hands on every line whole.
+TEST(StderrCaptureEnd, AProcessThatDiesWhileLinesBackUpHandsThemOnWhole) {
+    constexpr int count = 400;
+    constexpr int die_at = 30;
+    const child_end end = run_in_child([] {
+        with_its_default_action(SIGTERM);
+        interleaving_console console(die_at);
+        const stderr_capture capture;
+        write_numbered_lines(count);
+        wait_in_child([] { return false; }, std::chrono::seconds(20));  // the signal ends it
+    });
+    EXPECT_EQ(end.how(), killed_by(SIGTERM));
+    int numbered = 0;
+    EXPECT_TRUE(every_line_whole(end.output, numbered));
+    EXPECT_GT(numbered, die_at);
 }
 
 // In a child: waits until the capture's thread has taken all that was written to the pipe.
@@ -418,12 +594,6 @@ TEST(StderrCaptureEnd, QuickExitFromASignalHandlerEndsTheProcess) {
         }
         EXPECT_EQ(hung, 0) << "of " << runs << " runs";
     }
-}
-
-// Whether descriptor 2 is the file that `real` describes.
-bool descriptor_2_is(const struct stat& real) {
-    struct stat now {};
-    return ::fstat(2, &now) == 0 && now.st_dev == real.st_dev && now.st_ino == real.st_ino;
 }
 
 // A listener of the console calls exit() on the capture's own thread, which cannot wait for

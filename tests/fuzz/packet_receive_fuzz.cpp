@@ -1,6 +1,7 @@
 // The packet receiver over a stream of valid packets and garbage that arrives in chunks of any
-// size. Property: every valid packet comes out, whole and in order, unless the garbage itself
-// holds an intact frame (it then may come out too, and may swallow what it claims).
+// size. Property: every valid packet comes out, whole and in order, also one whose payload holds
+// intact frames of its own, unless the garbage itself holds an intact frame (it then may come out
+// too, and may swallow what it claims).
 #include <deque>
 
 #include "core/console.h"

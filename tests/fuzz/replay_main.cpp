@@ -1,5 +1,6 @@
-// Runs a fuzz target over every file of the seed corpora named on the command line, as ctest does
-// with every build; a failed property aborts with the file's name printed first.
+// Runs a fuzz target over every file of the corpora named on the command line, or of its own seed
+// corpus when none is named, as ctest does with every build; a failed property aborts with the
+// file's name printed first.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,10 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    std::vector<fs::path> corpora(argv + 1, argv + argc);
+    if (corpora.empty())
+        corpora.emplace_back(TARVIC_SEED_CORPUS);
     int replayed = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (const auto& corpus : corpora) {
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(argv[i])) {
+        for (const auto& entry : fs::directory_iterator(corpus)) {
             if (entry.is_regular_file())
                 files.push_back(entry.path());
         }

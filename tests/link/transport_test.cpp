@@ -94,13 +94,67 @@ TEST_F(transport_fixture, StalledHeadIsDroppedWhenNothingMoreArrives) {
     ASSERT_TRUE(receive());
 }
 
+// A false header before a reply costs the read in which the reply arrives and one read more,
+// whether the reply came with it or in chunks after it.
 TEST_F(transport_fixture, GarbageHeaderDoesNotHideACompletePacketBehindIt) {
-    bytes fake_header{0x51, 0x56, 0, 0x20, 0x80, 0, 0x70, 0};  // claims 28672 payload bytes
-    port.feed(fake_header + frame(board, us, {6}));
-    auto p = receive();
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->data(), (bytes{6}));
-    EXPECT_EQ(junk, fake_header);
+    const bytes fake_header{0x51, 0x56, 0, 0x20, 0x80, 0, 0x70, 0};  // claims 28672 payload bytes
+    const bytes reply = frame(board, us, {6, 7, 8});
+    for (const bool trickling : {false, true}) {
+        SCOPED_TRACE(trickling ? "the reply trickles in after the header" : "all at once");
+        port.incoming.clear();
+        junk.clear();
+        port.feed(fake_header);
+        if (trickling) {
+            port.arrive_later(bytes(reply.begin(), reply.begin() + 5));
+            port.arrive_later(bytes(reply.begin() + 5, reply.end()));
+        } else {
+            port.feed(reply);
+        }
+        auto p = receive();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->data(), (bytes{6, 7, 8}));
+        EXPECT_EQ(junk, fake_header);
+    }
+}
+
+// A packet's payload may hold whole frames with good CRCs. None of them is taken for a packet
+// while the packet's bytes keep coming, wherever it lies in the payload and however the bytes
+// are cut on their way.
+TEST(PacketHoldingFrames, ComesOutWholeWhereverTheFramesLieAndHoweverItArrives) {
+    const bytes inner = frame(board, us, {0xAA, 0xBB});
+    struct shape {
+        const char* name;
+        bytes frames;
+    };
+    const shape shapes[] = {{"one frame", inner}, {"two frames", inner + inner}};
+    const bytes after = frame(board, us, {9});
+    for (const shape& held : shapes) {
+        for (std::size_t at = 0; at <= 12; ++at) {
+            bytes payload(12, 0xC7);
+            payload.insert(payload.begin() + static_cast<std::ptrdiff_t>(at), held.frames.begin(),
+                           held.frames.end());
+            const bytes stream = frame(board, us, payload) + after;
+            for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+                SCOPED_TRACE(std::string(held.name) + " at payload byte " + std::to_string(at) +
+                             ", chunks of " + std::to_string(chunk));
+                fake_port port;
+                for (std::size_t from = 0; from < stream.size(); from += chunk) {
+                    const auto to = std::min(from + chunk, stream.size());
+                    port.arrive_later(bytes(stream.begin() + static_cast<std::ptrdiff_t>(from),
+                                            stream.begin() + static_cast<std::ptrdiff_t>(to)));
+                }
+                Tramlet_serial_interface intf(port);
+                std::vector<bytes> received;
+                for (std::size_t i = 0; i < stream.size() && received.size() < 2; ++i) {
+                    // The fake port never waits: the long time-out only keeps a busy machine
+                    // from cutting a receive's tries short.
+                    if (auto p = intf.recv_packet(us, port_duration(1.0), board))
+                        received.push_back(p->data());
+                }
+                ASSERT_EQ(received, (std::vector<bytes>{payload, {9}}));
+            }
+        }
+    }
 }
 
 TEST_F(transport_fixture, WholePacketSurvivesReceivesThatRanOutOfTriesOnGarbage) {
