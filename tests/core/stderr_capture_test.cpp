@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -560,9 +561,21 @@ TEST(StderrCaptureEnd, ASignalThatTheProgramWaitsForIsNotTakenByTheCapturesThrea
     }
 }
 
+// The thread checker runs the handler of a signal only once the thread that took it passes one of
+// the checker's own points, which a thread waiting for a lock never does while the lock's holder
+// is stuck in a write to a full standard error.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool handlers_wait_for_locks = true;
+#else
+constexpr bool handlers_wait_for_locks = false;
+#endif
+
 // A signal handler may end the process with quick_exit() while the thread it interrupted holds
 // the console's lock, writing a line, or while the capture's thread is held up by a real
-// standard error that takes nothing more: what runs at quick_exit() waits for neither.
+// standard error that takes nothing more: what runs at quick_exit() waits for neither. Under the
+// thread checker the interrupted thread does not print through the console to a full standard
+// error, where it could wait for the console's lock that the capture's thread holds; it writes
+// once the capture's thread has taken its line, so that its own lines leave the pipe to it.
 TEST(StderrCaptureEnd, QuickExitFromASignalHandlerEndsTheProcess) {
     struct shape {
         const char* name;
@@ -572,19 +585,27 @@ TEST(StderrCaptureEnd, QuickExitFromASignalHandlerEndsTheProcess) {
     for (const auto& [name, output, runs] :
          {shape{"read at once", child_output::read, 20}, shape{"full", child_output::full, 3}}) {
         SCOPED_TRACE(name);
+        const bool prints = !(output == child_output::full && handlers_wait_for_locks);
         int hung = 0;
         for (int run = 0; run < runs; ++run) {
             const child_end end = run_in_child(
-                [] {
+                [prints] {
                     const stderr_capture capture;
                     ::signal(SIGUSR1, [](int) { std::quick_exit(0); });
-                    std::thread([interrupted = ::pthread_self()] {
+                    std::atomic<bool> taken{false};
+                    std::thread([interrupted = ::pthread_self(), &taken] {
                         raw_write("taken by the capture's thread\n");
                         wait_until_the_pipe_is_read();
+                        taken = true;
                         ::pthread_kill(interrupted, SIGUSR1);
                     }).detach();
+                    while (!prints && !taken) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                     for (;;) {
-                        console::print("printed by the interrupted thread");
+                        if (prints) {
+                            console::print("printed by the interrupted thread");
+                        }
                         raw_write("written by the interrupted thread\n");
                     }
                 },

@@ -33,11 +33,15 @@
 //   thread, Qt's internal threads, or a thread of ours once its run() has returned and Qt is
 //   finishing it;
 // - the memory is not ours by where it lies: not a stack of any thread, not a global, static or
-//   thread-local of the program, not a heap block that the program's own code allocated.
+//   thread-local of the program, not a heap block that the program's own code allocated, not a
+//   file descriptor that the program's own code opened (the checker watches a descriptor as a
+//   piece of memory: Qt's event loop threads wake each other through descriptors of their own,
+//   which one of them closes as it ends).
 // So a race on our data is reported whenever our code runs on both threads, even if Qt makes
 // both accesses and no frame of the program is on either stack (a std::thread lambda, a
 // QThread::run() override or a pool task filling or copying our buffer through Qt), and a race
-// on our stacks, our globals and the blocks we allocate is reported whoever makes the accesses.
+// on our stacks, our globals, the blocks we allocate and the descriptors we open is reported
+// whoever makes the accesses.
 // A block that Qt allocates for us (the bytes of our QByteArray) is told from one it allocates
 // for itself (the wait condition inside a QThread) by who touches it, not by who allocated it:
 // Qt's code allocates both with ours on the stack. So passed over, though ours: a race in which
@@ -72,18 +76,17 @@
 extern "C" {
 // The checker's report inspection interface (compiler-rt tsan_debugging.cpp). Weak, so that a
 // program without the checker that inherits the preload still starts.
-__attribute__((weak)) int __tsan_get_report_data(void* report, const char** description,
-                                                 int* count, int* stack_count, int* mop_count,
-                                                 int* loc_count, int* mutex_count,
-                                                 int* thread_count, int* unique_tid_count,
-                                                 void** sleep_trace, std::size_t trace_size);
+__attribute__((weak)) int __tsan_get_report_data(void* report, const char** description, int* count,
+                                                 int* stack_count, int* mop_count, int* loc_count,
+                                                 int* mutex_count, int* thread_count,
+                                                 int* unique_tid_count, void** sleep_trace,
+                                                 std::size_t trace_size);
 __attribute__((weak)) int __tsan_get_report_mop(void* report, std::size_t idx, int* tid,
                                                 void** addr, int* size, int* write, int* atomic,
                                                 void** trace, std::size_t trace_size);
 __attribute__((weak)) int __tsan_get_report_loc(void* report, std::size_t idx, const char** type,
-                                                void** addr, std::size_t* start,
-                                                std::size_t* size, int* tid, int* fd,
-                                                int* suppressable, void** trace,
+                                                void** addr, std::size_t* start, std::size_t* size,
+                                                int* tid, int* fd, int* suppressable, void** trace,
                                                 std::size_t trace_size);
 }
 
@@ -109,8 +112,8 @@ using stack = std::array<void*, 64>;
 // restore the stack.
 std::span<void* const> below_the_checker(const stack& frames) {
     const auto end = std::find(frames.begin(), frames.end(), nullptr);
-    const auto first = std::find_if(frames.begin(), end,
-                                    [](void* pc) { return file_of(pc) != checker; });
+    const auto first =
+        std::find_if(frames.begin(), end, [](void* pc) { return file_of(pc) != checker; });
     return {first, end};
 }
 
@@ -147,8 +150,8 @@ bool location_is_ours(void* report, std::size_t index, const void* raced) {
     void* address = nullptr;
     std::size_t start = 0, size = 0;
     int tid = 0, fd = 0, suppressable = 0;
-    __tsan_get_report_loc(report, index, &type, &address, &start, &size, &tid, &fd,
-                          &suppressable, frames.data(), frames.size());
+    __tsan_get_report_loc(report, index, &type, &address, &start, &size, &tid, &fd, &suppressable,
+                          frames.data(), frames.size());
     if (type == nullptr) {
         return true;
     }
@@ -156,10 +159,10 @@ bool location_is_ours(void* report, std::size_t index, const void* raced) {
         const void* file = file_of(raced);
         return file == nullptr || file == program;
     }
-    if (std::strcmp(type, "heap") == 0) {
-        return made_by_the_program(below_the_checker(frames));
+    if (std::strcmp(type, "heap") == 0 || std::strcmp(type, "fd") == 0) {
+        return made_by_the_program(below_the_checker(frames));  // allocated, or opened
     }
-    return true;  // a stack, a thread's static storage, a file descriptor
+    return true;  // a stack, a thread's static storage
 }
 
 bool is_qts_own_race(void* report) {
