@@ -127,14 +127,18 @@ constexpr char written_line[] = "written by another thread";
 // and once descriptor 2 is no longer the capture's pipe write one to it too; waits until it has.
 // So the other thread's lines land between any two writes of the capture, as they may when
 // threads run as they will. The first line waits until the pipe is nearly full, so that the lines
-// behind it back up there and the capture reads them a whole buffer at a time. With `die_at`, the
-// other thread, at that line, prints and then ends the process by SIGTERM.
+// behind it back up there and the capture reads them a whole buffer at a time. At the line `at`,
+// a turn may come: the capture's thread waits there until the capture stops, so that lines are
+// still in the pipe then, or the other thread prints and then ends the process by SIGTERM.
 // The other thread writes the console's copy of a printed line (console::print without its
 // listeners): this listener, which holds the capture's thread, would hold that thread's print too.
 class interleaving_console {
   public:
-    explicit interleaving_console(int die_at = -1)
-        : die_at_(die_at),
+    enum class turn { none, wait_for_the_stop, die };
+
+    explicit interleaving_console(turn what = turn::none, int at = 0)
+        : turn_(what),
+          turn_at_(at),
           printer_([this] { print_when_asked(); }),
           id_(console::add_listener([this](const std::string&) { ask_for_a_print(); })) {}
     ~interleaving_console() {
@@ -161,6 +165,9 @@ class interleaving_console {
                 return ::ioctl(2, FIONREAD, &unread) == 0 && unread + PIPE_BUF > room;
             }));
         }
+        if (turn_ == turn::wait_for_the_stop && asked_ == turn_at_) {
+            static_cast<void>(wait_until([&] { return !descriptor_2_is(pipe_); }));
+        }
         std::unique_lock lock(mutex_);
         ++asked_;
         changed_.notify_all();
@@ -179,7 +186,7 @@ class interleaving_console {
             if (!descriptor_2_is(pipe_)) {
                 raw_write(std::string(written_line) + "\n");
             }
-            if (printed_ + 1 == die_at_) {
+            if (turn_ == turn::die && printed_ + 1 == turn_at_) {
                 ::raise(SIGTERM);
             }
             lock.lock();
@@ -188,7 +195,8 @@ class interleaving_console {
         }
     }
 
-    const int die_at_;
+    const turn turn_;
+    const int turn_at_;
     struct stat pipe_ {};
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -207,7 +215,7 @@ TEST(StderrCapture, LinesThatBackUpInThePipeComeOutWholeWhileAnotherThreadPrints
     const std::string unended = "the last line, without its end";
     real_stderr real;
     {
-        interleaving_console console;
+        interleaving_console console(interleaving_console::turn::wait_for_the_stop, 100);
         const stderr_capture capture;
         std::thread writer([&] {
             write_numbered_lines(count);
@@ -382,7 +390,7 @@ TEST(StderrCaptureEnd, AProcessThatDiesWhileLinesBackUpHandsThemOnWhole) {
     constexpr int die_at = 30;
     const child_end end = run_in_child([] {
         with_its_default_action(SIGTERM);
-        interleaving_console console(die_at);
+        interleaving_console console(interleaving_console::turn::die, die_at);
         const stderr_capture capture;
         write_numbered_lines(count);
         wait_in_child([] { return false; }, std::chrono::seconds(20));  // the signal ends it
