@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
