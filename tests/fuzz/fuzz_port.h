@@ -1,6 +1,11 @@
 #pragma once
 // A port for the fuzz targets: reads take what the target put in `waiting` and never wait;
 // writes are taken whole. A target overrides what its board does.
+//
+// Since no read waits, the link's counted tries end every receive, and a target gives the link
+// time-outs that no stall of the process can use up (stall_proof_timeout). With time-outs of
+// milliseconds, a machine loaded past its cores could let one run out while the process was not
+// running, and a property would fail by chance on an input that passes every time alone.
 
 #include <algorithm>
 #include <deque>
@@ -8,6 +13,8 @@
 #include "link/serial_port.h"
 
 namespace tarvic::fuzz {
+
+inline constexpr port_duration stall_proof_timeout{24 * 3600.0};
 
 class fuzz_port : public serial_port {
   public:

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every receive ends on a packet or on a step of the resynchronisation; more receives than
     // bytes and packets are never needed to drain the stream.
     for (std::size_t tries = 0; tries < stream.size() + 2 * sent.size() + 8; ++tries) {
-        auto p = receiver.recv_packet(0x8000, port_duration(1.0), 0x20);
+        auto p = receiver.recv_packet(0x8000, fuzz::stall_proof_timeout, 0x20);
         if (p)
             received.push_back(*p);
         else if (port.drained() && receiver.fifo().size() == 0)

@@ -159,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto board = std::make_shared<scripted_board>(script);
     smbus_options options;
     options.src_id = our_id;
-    options.read_timeout_sequence = {port_duration(0.002), port_duration(0.002)};
-    options.write_timeout_sequence = {port_duration(0.002)};
+    options.read_timeout_sequence = {fuzz::stall_proof_timeout, fuzz::stall_proof_timeout};
+    options.write_timeout_sequence = {fuzz::stall_proof_timeout};
     SMBus_Tramlet_interface client(board, options);
     for (int i = 0; i < 12 && !script.empty(); ++i)
         run_operation(client, script);
