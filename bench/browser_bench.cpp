@@ -23,6 +23,7 @@
 #include "engine/tarvic.h"
 #include "largest_settings.h"
 #include "maps/board_io_tarvic_base.h"
+#include "process_memory.h"
 #include "utf7.h"
 
 namespace {
@@ -112,15 +113,6 @@ QByteArray largest_written() {
     return test::largest_settings_file(browser_chip());
 }
 
-long resident_kib() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> parts = statm.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 bool read_tree(const QString& file) {
     data_store tree;
     try {
@@ -142,7 +134,7 @@ double peak_mib(const std::function<void()>& work) {
     if (child == 0) {
         // Memory that the parent freed would be taken again unseen.
         malloc_trim(0);
-        const long before = resident_kib();
+        const long before = bench::resident_kib();
         work();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

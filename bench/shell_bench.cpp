@@ -17,15 +17,14 @@
 #include <QQuickWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
-#include <unistd.h>
 
 #include "browser/display_item_group.h"
+#include "browser/pixmap_cache.h"
 #include "browser/tab_group.h"
 #include "browser/tab_view.h"
 #include "dashboard/jeita.h"
@@ -35,6 +34,7 @@
 #include "shell/register_browser_tab.h"
 #include "shell/tarvic_demo.h"
 #include "shell/ui_mainwindow.h"
+#include "process_memory.h"
 #include "shell_fixture.h"
 #include "sim/in_process_port.h"
 #include "sim/simulated_board.h"
@@ -267,17 +267,6 @@ BENCHMARK(BM_ContinuousReadCpu)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// The process's resident memory in MiB (Linux).
-double resident_mib() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    const double pages = fields.value(1).toDouble();
-    return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // Resident memory over passes of the start-up loop with the real pages (Dashboard, JEITA,
 // Engineering), each pass ended the way a user ends it by plugging in a board of another
 // edition: once the pass has drawn its first batch, the board is unplugged and comes back as the
@@ -308,7 +297,7 @@ void BM_ResidentMemoryOverPasses(benchmark::State& state) {
                 app.window()->close();
                 return;
             }
-            after_pass.push_back(resident_mib());
+            after_pass.push_back(bench::resident_mib());
             if (static_cast<int>(after_pass.size()) >= passes) {
                 app.window()->close();
                 return;
@@ -356,6 +345,7 @@ int main(int argc, char** argv) {
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
+    tarvic::turn_off_pixmap_cache();  // as the application does
     QApplication::setQuitOnLastWindowClosed(false);
     tarvic::console::set_copy_to_stderr(false);
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "browser/pixmap_cache.h"
 #include "dashboard/demo/demo_scale_graph.h"
 #include "dashboard/demo/demo_scale_meter.h"
 #include "dashboard/demo/demo_scale_thermometer.h"
@@ -23,6 +24,7 @@ int usage() {
 int main(int argc, char** argv) {
     tarvic::choose_scene_renderer(qEnvironmentVariable("QT_QUICK_BACKEND"));
     QApplication app(argc, argv);
+    tarvic::turn_off_pixmap_cache();
     const QStringList args = app.arguments().mid(1);
     const QString window = args.value(0);
     const bool voltmeter = args.contains("--voltmeter");

@@ -5,7 +5,9 @@
 #include <clocale>
 
 #include "app/stop_signals.h"
+#include "browser/pixmap_cache.h"
 #include "core/console.h"
+#include "core/heap.h"
 #include "dashboard/jeita.h"
 #include "dashboard/scene_renderer.h"
 #include "dashboard/ui_dashboard.h"
@@ -18,11 +20,13 @@
 #include "shell/tarvic_demo.h"
 
 int main(int argc, char* argv[]) {
+    tarvic::return_large_blocks_to_the_system();
     tarvic::ignore_closed_output();
     // Everything written to standard error, Qt's messages among it, reaches the console too.
     const tarvic::log_capture capture;
     tarvic::choose_scene_renderer(qEnvironmentVariable("QT_QUICK_BACKEND"));
     QApplication qt(argc, argv);
+    tarvic::turn_off_pixmap_cache();
     // Qt adopts the desktop's locale; numbers in texts, files and point tables always use a point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);  // each pass ends its own event loop

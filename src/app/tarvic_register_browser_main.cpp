@@ -7,8 +7,10 @@
 
 #include "app/stop_signals.h"
 #include "browser/chip_on_link.h"
+#include "browser/pixmap_cache.h"
 #include "browser/qlv_lab_gui_app.h"
 #include "core/console.h"
+#include "core/heap.h"
 #include "engine/tarvic.h"
 #include "link/board_io_evb7315_connect.h"
 #include "link/robust_serial.h"
@@ -18,8 +20,10 @@
 #include "maps/board_io_tarvic_base.h"
 
 int main(int argc, char* argv[]) {
+    tarvic::return_large_blocks_to_the_system();
     tarvic::ignore_closed_output();
     QApplication qt(argc, argv);
+    tarvic::turn_off_pixmap_cache();
     // Qt adopts the desktop's locale; numbers in texts and files always use a point.
     std::setlocale(LC_NUMERIC, "C");
     // A stop asked for while the browser is being built is carried out once its loop runs.

@@ -1,6 +1,5 @@
 #include "shell/gui_application.h"
 
-#include <QPixmapCache>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -287,10 +286,6 @@ void GUI_Application::end_of_pass() {
         window_->release();
         delete window_.data();
     }
-    // Qt's styles cache what they paint under keys made of each widget's palette, which no widget
-    // of the next pass shares: without this the pixmaps of every pass would pile up to the cache's
-    // limit.
-    QPixmapCache::clear();
     if (dfm_) {
         dfm_->close();
         dfm_.reset();

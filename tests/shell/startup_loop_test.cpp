@@ -12,8 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -278,17 +276,6 @@ TEST_F(StartupLoop, AnAlertLineReadLeftWaitingWhenTheWindowClosesIsNotMade) {
     }
     EXPECT_EQ(alert_line_reads, 0);
     EXPECT_TRUE(console.contains("Write vin_lo_alert_limit to 5\n"));
-}
-
-TEST_F(StartupLoop, TheEndOfThePassEmptiesThePixmapCacheOfItsWidgets) {
-    run([&](int, GUI_Application& app) {
-        QPixmap painted(8, 8);
-        painted.fill(Qt::red);
-        QPixmapCache::insert("painted during the pass", painted);
-        app.window()->close();
-    });
-    QPixmap found;
-    EXPECT_FALSE(QPixmapCache::find("painted during the pass", &found));
 }
 
 // --- A stop asked for from outside the windows (SIGINT, SIGTERM) ---
