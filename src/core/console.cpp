@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace tarvic::console {
 namespace {
@@ -26,6 +27,18 @@ struct sink {
     bool copy_to_stderr = true;
     std::FILE* real_stderr = nullptr;  // null: the process's stderr
     std::deque<std::string> history;
+    std::size_t history_text = 0;  // characters in `history`, a line end counted for each line
+
+    // Caller holds the lock.
+    void keep(std::string line) {
+        history_text += line.size() + 1;
+        history.push_back(std::move(line));
+        while (history.size() > 1 &&
+               (history.size() > history_limit || history_text > history_text_limit)) {
+            history_text -= history.front().size() + 1;
+            history.pop_front();
+        }
+    }
 
     // Caller holds the lock.
     void write_out(std::string_view bytes) {
@@ -51,9 +64,7 @@ void emit(std::string_view text, bool copy) {
         if (copy && s.copy_to_stderr) {
             s.write_out(line + '\n');
         }
-        s.history.push_back(line);
-        if (s.history.size() > history_limit)
-            s.history.pop_front();
+        s.keep(line);
         listeners = s.listeners;
     }
     // Called outside the sink's lock, so that a listener may print without deadlocking.

@@ -22,17 +22,20 @@ void print(std::string_view text);
 // name or level.
 void log(std::string_view logger, level lvl, std::string_view text);
 
-// How many of the newest lines the sink keeps for a listener that comes late (the console window
-// of each pass); older ones are still on standard error.
-inline constexpr std::size_t history_limit = 50000;
+// What the sink keeps for a listener that comes late (the console window of each pass): the
+// newest lines, at most history_limit of them and at most history_text_limit characters in all
+// (line ends counted), so that long lines cannot make it costly; the newest line stays whatever
+// its length. Older ones are still on standard error.
+inline constexpr std::size_t history_limit = 10000;
+inline constexpr std::size_t history_text_limit = 1200000;
 
 // The console window listens while it exists; the listener may be called on any thread, and an
 // emission already under way may still reach it shortly after remove_listener (capture shared
 // state, not a window). Returns an id for remove_listener.
 using listener = std::function<void(const std::string& line)>;
 int add_listener(listener fn);
-// Like add_listener, and hands back, oldest first, the lines printed before it (at most
-// history_limit of the newest), so that a window built late starts with them. Every line is
+// Like add_listener, and hands back, oldest first, the newest lines printed before it (within the
+// limits above), so that a window built late starts with them. Every line is
 // either in `earlier` or given to the listener, never both.
 int add_listener_with_history(listener fn, std::vector<std::string>& earlier);
 void remove_listener(int id);

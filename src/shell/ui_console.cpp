@@ -1,9 +1,11 @@
 #include "shell/ui_console.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <mutex>
 #include <string>
@@ -58,7 +60,6 @@ Ui_Console::Ui_Console(QWidget* parent)
     QFont font("Lucida Console", 10, QFont::Normal);
     font.setStyleHint(QFont::Monospace);
     textBrowser->setFont(font);
-    textBrowser->document()->setMaximumBlockCount(static_cast<int>(console::history_limit));
     layout->addWidget(textBrowser);
 
     std::lock_guard lock(mailbox_->mutex);
@@ -114,7 +115,33 @@ void Ui_Console::insert_text(const QString& text) {
     QTextCharFormat white;
     white.setForeground(Qt::white);
     end.insertText(text, white);
+    drop_oldest_lines();
     scroll_to_end();
+}
+
+// The window keeps what the log sink keeps: the newest lines within its two limits. It lets a
+// tenth more gather before it drops the oldest, all in one edit, since every edit at the start of
+// the text makes a shown browser lay out each line again: once in a thousand lines rather than
+// with each batch.
+void Ui_Console::drop_oldest_lines() {
+    QTextDocument* document = textBrowser->document();
+    // The last block is the empty one after the newest line's end; a block's length counts its end.
+    auto lines = static_cast<std::size_t>(document->blockCount() - 1);
+    auto text = static_cast<std::size_t>(document->characterCount() - 1);
+    if (lines <= console::history_limit * 11 / 10 && text <= console::history_text_limit * 11 / 10) {
+        return;
+    }
+    const QTextBlock newest = document->lastBlock().previous();
+    QTextBlock first_kept = document->begin();
+    while (first_kept != newest &&
+           (lines > console::history_limit || text > console::history_text_limit)) {
+        lines -= 1;
+        text -= static_cast<std::size_t>(first_kept.length());
+        first_kept = first_kept.next();
+    }
+    QTextCursor oldest(document);
+    oldest.setPosition(first_kept.position(), QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
 }
 
 void Ui_Console::scroll_to_end() {

@@ -1,7 +1,8 @@
 #pragma once
 // The console window: everything the program prints or logs, from every thread, including what
 // was printed before the window was built (the log sink keeps the newest lines for it). It keeps
-// the newest console::history_limit lines; everything also goes to standard error.
+// the newest lines within the sink's limits (console::history_limit lines, and
+// console::history_text_limit characters); everything also goes to standard error.
 
 #include <memory>
 
@@ -30,6 +31,7 @@ class Ui_Console : public shell_dialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void drop_oldest_lines();
     void scroll_to_end();
     struct mailbox;
     void take_lines();

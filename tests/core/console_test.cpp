@@ -67,6 +67,24 @@ TEST(Console, ALateListenerStartsWithTheNewestEarlierLinesAndGetsNoLineTwice) {
     EXPECT_EQ(later, std::vector<std::string>{"after"});
 }
 
+// Long lines are kept within a limit of characters, so that the newest of them cost little more
+// than short ones; a line longer than that limit is kept all the same while it is the newest.
+TEST(Console, ALateListenerStartsWithTheNewestLinesWithinTheLimitOfCharacters) {
+    tc::set_copy_to_stderr(false);
+    const std::string long_line(999, 'x');  // 1,000 characters with its end
+    for (std::size_t i = 0; i < tc::history_text_limit / 1000 + 5; ++i)
+        tc::print(long_line);
+    std::vector<std::string> earlier;
+    tc::remove_listener(tc::add_listener_with_history([](const std::string&) {}, earlier));
+    EXPECT_EQ(earlier.size(), tc::history_text_limit / 1000);
+
+    tc::print(std::string(tc::history_text_limit + 1, 'y'));
+    tc::remove_listener(tc::add_listener_with_history([](const std::string&) {}, earlier));
+    tc::set_copy_to_stderr(true);
+    ASSERT_EQ(earlier.size(), 1u);
+    EXPECT_EQ(earlier[0].size(), tc::history_text_limit + 1);
+}
+
 // Listeners come while several threads print, past the history limit: each listener has every
 // thread's lines from some line on to the last, in order, each once, whether it found them in
 // the history or was given them.

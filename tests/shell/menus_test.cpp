@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <atomic>
@@ -364,7 +365,37 @@ TEST_F(Menus, TheConsoleShowsWhatWasPrintedBeforeItAndFromOtherThreads) {
     const QString text = text_of(browser);
     EXPECT_LT(text.indexOf("printed before the window\n"),
               text.indexOf("printed by another thread\n"));
-    EXPECT_EQ(browser->document()->maximumBlockCount(), int(console::history_limit));
+}
+
+// The window keeps what the sink keeps, the newest lines within its limits of lines and of
+// characters, and drops the oldest first; it lets a tenth more gather before it drops them.
+TEST(ConsoleWindow, KeepsTheNewestLinesWithinItsLimitsOfLinesAndOfCharacters) {
+    struct limit_case {
+        std::size_t length;  // of each line, its end left out
+        std::size_t lines;   // that the window keeps at the least
+    };
+    const std::size_t most_lines = console::history_text_limit / 400;
+    for (const auto& [length, lines] : {limit_case{10, console::history_limit},
+                                        limit_case{399, most_lines}}) {
+        Ui_Console window;
+        const std::size_t printed = lines * 2;
+        for (std::size_t i = 0; i < printed; ++i) {
+            std::string line = std::to_string(i) + ' ';
+            console::print(line + std::string(length - line.size(), 'x'));
+        }
+        const QTextDocument* document = window.textBrowser->document();
+        const QString newest = QString::number(printed - 1) + ' ';
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return document->lastBlock().previous().text().startsWith(newest); },
+            deadline_ms))
+            << length;
+        const auto kept = static_cast<std::size_t>(document->blockCount() - 1);
+        EXPECT_GE(kept, lines) << length;
+        EXPECT_LE(kept, lines + lines / 10) << length;
+        // The oldest dropped first: what is left runs on to the newest without a gap.
+        EXPECT_TRUE(document->begin().text().startsWith(QString::number(printed - kept) + ' '))
+            << length << ": " << document->begin().text().toStdString();
+    }
 }
 
 TEST_F(Menus, TheConsoleShowsLinesUnchangedScrolledToTheEndAndNoEmptyLogRecord) {
