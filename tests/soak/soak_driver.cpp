@@ -12,6 +12,13 @@
 //   windows          tells the titles of the windows shown
 //   read NAME        tells the text that the visible label named NAME shows
 //   close            closes the main window, as its close button does
+//   fill COUNT       writes COUNT lines of 119 characters to standard error, which the program's
+//                    console takes as it takes every line: it fills the console to its fullest
+//   console TEXT     tells how many lines the console window holds, shown or not, and whether a
+//                    line of them begins with TEXT (its own answers go to the console too, so it
+//                    cannot tell the last line)
+//   leak KIB         takes KIB kibibytes that it never gives back, every page of them touched: a
+//                    leak that the soak plants to show that its memory check catches one
 //
 // and writes the outcome of each to standard error, as "soak driver: ...". The plugin runs on
 // the GUI thread, so an answer also tells that the GUI thread still takes events. A click or a
@@ -28,7 +35,10 @@
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -110,6 +120,40 @@ void read_label(const QString& name) {
     say(name + " shows \"" + label->text() + "\"");
 }
 
+void fill_console(int count) {
+    for (int i = 0; i < count; ++i) {
+        const QString start = QString("soak driver: filler line %1 ").arg(i, 6, 10, QChar('0'));
+        say(start.leftJustified(119, '.').mid(13));  // 119 characters with the prefix
+    }
+}
+
+void tell_console(const QString& start) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* text = window->windowTitle() == "Console Window"
+                         ? window->findChild<QTextBrowser*>()
+                         : nullptr;
+        if (text) {
+            const QTextDocument* document = text->document();
+            bool found = false;
+            for (QTextBlock line = document->begin(); line.isValid() && !found; line = line.next()) {
+                found = line.text().startsWith(start);
+            }
+            // The last block is the empty one after the newest line's end.
+            say(QString("the console holds %1 lines, %2 \"%3\"")
+                    .arg(document->blockCount() - 1)
+                    .arg(found ? "one of them beginning" : "none of them beginning", start));
+            return;
+        }
+    }
+    say("no console window");
+}
+
+void leak(int kib) {
+    static std::vector<std::vector<char>> kept;  // never given back while the program runs
+    kept.emplace_back(static_cast<std::size_t>(kib) * 1024, 'x');
+    say(QString("took %1 KiB for good").arg(kib));
+}
+
 void close_main_window() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(window) && window->isVisible()) {
@@ -159,6 +203,12 @@ class soak_driver : public QObject {
             read_label(words[1]);
         } else if (line == "close") {
             close_main_window();
+        } else if (command == "fill" && words.size() == 2 && words[1].toInt() > 0) {
+            fill_console(words[1].toInt());
+        } else if (command == "console" && !rest.isEmpty()) {
+            tell_console(rest);
+        } else if (command == "leak" && words.size() == 2 && words[1].toInt() > 0) {
+            leak(words[1].toInt());
         } else if (!words.isEmpty()) {
             say("unknown command: " + line);
         }

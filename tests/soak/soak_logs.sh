@@ -26,6 +26,24 @@ label_answer() {  # application log, since, label
                                   print $1, text; exit }' "$1"
 }
 
+# The first answer of the soak's plugin to "console TEXT" after $2, as "TIME LINES FOUND": how
+# many lines the console window held, and 1 when one of them began with TEXT, else 0; nothing when
+# no answer came yet.
+console_answer() {  # application log, since
+    awk -v t="$2" -v holds="soak driver: the console holds " '
+        $1 <= t { next }
+        { text = substr($0, length($1) + 2) }
+        index(text, holds) == 1 { split(substr(text, length(holds) + 1), words, " ")
+                                  print $1, words[1], (words[3] == "one" ? 1 : 0); exit }' "$1"
+}
+
+# The growth of resident memory per replug in KiB, the least-squares slope over the lines
+# "REPLUG KIB" of a file, the first $2 replugs left out; nothing when fewer than two remain.
+growth_per_replug() {  # memory file, replugs left out
+    awk -v skip="$2" '$1 > skip { n++; x += $1; y += $2; xx += $1 * $1; xy += $1 * $2 }
+        END { if (n >= 2 && n * xx != x * x) printf "%.2f\n", (n * xy - x * y) / (n * xx - x * x) }' "$1"
+}
+
 # The lines of the application's log that tell of an error that no fault of the soak explains. A
 # line tells of an error when it holds one of the words with which the application, Qt, the C++
 # library or a sanitizer report one, or has the form of a Qt warning ("QObject::connect: ...",

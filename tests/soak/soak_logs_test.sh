@@ -57,6 +57,38 @@ done <<'EOF'
 14.0|
 EOF
 
+# The plugin's answer to "console TEXT": the lines the console holds, and whether TEXT began one.
+cat >"$logs/console" <<'EOF_LOG'
+10.0 soak driver: filler line 000009 ..........
+11.0 soak driver: the console holds 7 lines, none of them beginning "soak driver: filler line 000009 "
+12.0 soak driver: the console holds 10571 lines, one of them beginning "soak driver: filler line 000009 "
+EOF_LOG
+check "the console before it took the fill" "$(console_answer "$logs/console" 10.5)" "11.0 7 0"
+check "the console with the fill" "$(console_answer "$logs/console" 11.0)" "12.0 10571 1"
+check "no answer yet" "$(console_answer "$logs/console" 12.0)" ""
+
+# Growth per replug (KiB) after the first replugs: a cache that fills during them and then levels
+# off, with noise, passes as none; a leak of 10 KiB per replug shows whatever the noise.
+series() {  # replugs, KiB per replug after the 10th, noise in KiB
+    awk -v n="$1" -v g="$2" -v noise="$3" 'BEGIN {
+        for (i = 1; i <= n; i++) {
+            rss = 70000 + (i <= 10 ? 400 * i : 4000 + g * (i - 10))
+            print i, rss + (i % 3 - 1) * noise }}'
+}
+while read -r replugs growth noise; do
+    series "$replugs" "$growth" "$noise" >"$logs/memory"
+    got=$(growth_per_replug "$logs/memory" 10)
+    check "$replugs replugs growing $growth KiB each, noise $noise KiB: $got" \
+        "$(awk -v g="$got" -v w="$growth" 'BEGIN { print (g - w <= 0.1 && w - g <= 0.1) }')" 1
+done <<'EOF_CASES'
+400 0 0
+400 0 300
+400 10 300
+30 10 0
+EOF_CASES
+check "a slope needs two replugs after the first" \
+    "$(series 11 10 0 >"$logs/memory"; growth_per_replug "$logs/memory" 10)" ""
+
 # Error lines, with the faults at work from 100 to 200: "counted" when no fault explains it.
 while IFS='|' read -r at line wanted; do
     printf '%s %s\n' "$at" "$line" >"$logs/application"
