@@ -1,11 +1,12 @@
 #include "core/console.h"
 
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
+
+#include "core/line_history.h"
 
 namespace tarvic::console {
 namespace {
@@ -26,19 +27,7 @@ struct sink {
     int next_id = 1;
     bool copy_to_stderr = true;
     std::FILE* real_stderr = nullptr;  // null: the process's stderr
-    std::deque<std::string> history;
-    std::size_t history_text = 0;  // characters in `history`, a line end counted for each line
-
-    // Caller holds the lock.
-    void keep(std::string line) {
-        history_text += line.size() + 1;
-        history.push_back(std::move(line));
-        while (history.size() > 1 &&
-               (history.size() > history_limit || history_text > history_text_limit)) {
-            history_text -= history.front().size() + 1;
-            history.pop_front();
-        }
-    }
+    line_history history{history_limit, history_text_limit};
 
     // Caller holds the lock.
     void write_out(std::string_view bytes) {
@@ -64,7 +53,7 @@ void emit(std::string_view text, bool copy) {
         if (copy && s.copy_to_stderr) {
             s.write_out(line + '\n');
         }
-        s.keep(line);
+        s.history.add(line);
         listeners = s.listeners;
     }
     // Called outside the sink's lock, so that a listener may print without deadlocking.
@@ -102,7 +91,7 @@ int add_listener(listener fn) {
 int add_listener_with_history(listener fn, std::vector<std::string>& earlier) {
     auto& s = the_sink();
     std::lock_guard lock(s.mutex);
-    earlier.assign(s.history.begin(), s.history.end());
+    earlier = s.history.lines();
     int id = s.next_id++;
     s.listeners.emplace(id, std::make_shared<listener_entry>(std::move(fn)));
     return id;
