@@ -37,11 +37,14 @@ console_answer() {  # application log, since
                                   print $1, words[1], (words[3] == "one" ? 1 : 0); exit }' "$1"
 }
 
-# The growth of resident memory per replug in KiB, the least-squares slope over the lines
-# "REPLUG KIB" of a file, the first $2 replugs left out; nothing when fewer than two remain.
+# The growth of resident memory per replug in KiB over the lines "REPLUG EDITION KIB" of a file,
+# the first $2 replugs left out: the least-squares slope of a line for each edition, all of one
+# slope, each at a level of its own (the windows of the editions differ in size). Nothing when too
+# few replugs remain to draw one.
 growth_per_replug() {  # memory file, replugs left out
-    awk -v skip="$2" '$1 > skip { n++; x += $1; y += $2; xx += $1 * $1; xy += $1 * $2 }
-        END { if (n >= 2 && n * xx != x * x) printf "%.2f\n", (n * xy - x * y) / (n * xx - x * x) }' "$1"
+    awk -v skip="$2" '$1 > skip { n[$2]++; x[$2] += $1; y[$2] += $3; xx[$2] += $1 * $1; xy[$2] += $1 * $3 }
+        END { for (e in n) { sxy += xy[e] - x[e] * y[e] / n[e]; sxx += xx[e] - x[e] * x[e] / n[e] }
+              if (sxx > 0) printf "%.2f\n", sxy / sxx }' "$1"
 }
 
 # The lines of the application's log that tell of an error that no fault of the soak explains. A

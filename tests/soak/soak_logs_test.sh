@@ -68,12 +68,14 @@ check "the console with the fill" "$(console_answer "$logs/console" 11.0)" "12.0
 check "no answer yet" "$(console_answer "$logs/console" 12.0)" ""
 
 # Growth per replug (KiB) after the first replugs: a cache that fills during them and then levels
-# off, with noise, passes as none; a leak of 10 KiB per replug shows whatever the noise.
+# off, with noise, passes as none; a leak of 10 KiB per replug shows whatever the noise, and
+# whatever the sizes of the two editions that the replugs bring in turn, two of each.
 series() {  # replugs, KiB per replug after the 10th, noise in KiB
     awk -v n="$1" -v g="$2" -v noise="$3" 'BEGIN {
         for (i = 1; i <= n; i++) {
-            rss = 70000 + (i <= 10 ? 400 * i : 4000 + g * (i - 10))
-            print i, rss + (i % 3 - 1) * noise }}'
+            kp0 = int((i - 1) / 2) % 2 == 0
+            rss = (kp0 ? 72000 : 70000) + (i <= 10 ? 400 * i : 4000 + g * (i - 10))
+            print i, (kp0 ? "KP0" : "YR0"), rss + (i % 3 - 1) * noise }}'
 }
 while read -r replugs growth noise; do
     series "$replugs" "$growth" "$noise" >"$logs/memory"
