@@ -14,4 +14,10 @@ void return_large_blocks_to_the_system() {
 #endif
 }
 
+void return_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace tarvic

@@ -2,13 +2,10 @@
 
 #include <QThread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "browser/chip_on_link.h"
 #include "browser/dialog_canceller.h"
 #include "core/console.h"
+#include "core/heap.h"
 #include "engine/tarvic.h"
 #include "link/evb7315_connect.h"
 #include "link/robust_serial.h"
@@ -33,16 +30,6 @@ void attach_link(Tarvic& chip, const std::shared_ptr<SMBus_Tramlet_interface>& l
         return address ? value(*address) : value();
     });
     chip.set_SMBALERT([link] { return value(link->read_smbalert() ? 1 : 0); });
-}
-
-// Hands back to the system the memory that the end of the pass freed. A pass frees large buffers
-// (the window's backing store, images), and the C library keeps freed memory that no longer lies
-// at the end of its heap for later use: over many passes resident memory would grow in steps of
-// such holes.
-void return_freed_memory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 }  // namespace
