@@ -11,15 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QApplication>
 #include <QProcess>
-#include <QTextBrowser>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <string>
 #include <utility>
 

@@ -2,11 +2,11 @@
 // The memory of the benchmark's own process (Linux): what it holds resident, and what its heap has
 // handed out and not taken back, which the reuse of freed pages does not blur.
 
+#include <malloc.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QFile>
 #include <QList>
-#include <malloc.h>
-#include <unistd.h>
 
 namespace tarvic::bench {
 

@@ -34,9 +34,9 @@ class line_history {
     std::unique_ptr<std::uint32_t[]> length_;  // most_lines_ lengths, line ends counted
     std::size_t first_line_ = 0;               // in length_
     std::size_t line_count_ = 0;
-    std::size_t first_character_ = 0;          // in text_
+    std::size_t first_character_ = 0;  // in text_
     std::size_t character_count_ = 0;
-    std::string longer_than_the_ring_;         // the newest line, when it does not fit
+    std::string longer_than_the_ring_;  // the newest line, when it does not fit
 };
 
 }  // namespace tarvic

@@ -128,7 +128,8 @@ void Ui_Console::drop_oldest_lines() {
     // The last block is the empty one after the newest line's end; a block's length counts its end.
     auto lines = static_cast<std::size_t>(document->blockCount() - 1);
     auto text = static_cast<std::size_t>(document->characterCount() - 1);
-    if (lines <= console::history_limit * 11 / 10 && text <= console::history_text_limit * 11 / 10) {
+    if (lines <= console::history_limit * 11 / 10 &&
+        text <= console::history_text_limit * 11 / 10) {
         return;
     }
     const QTextBlock newest = document->lastBlock().previous();

@@ -1,8 +1,8 @@
 // The pixmap cache, once off, keeps no pixmap and so no name: what the programs rely on to paint
 // style-sheeted buttons all day without growing.
+#include <gtest/gtest.h>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <gtest/gtest.h>
 
 #include "browser/pixmap_cache.h"
 

@@ -56,8 +56,8 @@ TEST(Console, ALateListenerStartsWithTheNewestEarlierLinesAndGetsNoLineTwice) {
         tc::print("line " + std::to_string(i));
     std::vector<std::string> earlier;
     std::vector<std::string> later;
-    int id = tc::add_listener_with_history(
-        [&](const std::string& line) { later.push_back(line); }, earlier);
+    int id = tc::add_listener_with_history([&](const std::string& line) { later.push_back(line); },
+                                           earlier);
     tc::print("after");
     tc::remove_listener(id);
     tc::set_copy_to_stderr(true);

@@ -20,8 +20,7 @@ struct plain_history {
     void add(const std::string& line) {
         lines.push_back(line);
         characters += line.size() + 1;
-        while (lines.size() > 1 &&
-               (lines.size() > most_lines || characters > most_characters)) {
+        while (lines.size() > 1 && (lines.size() > most_lines || characters > most_characters)) {
             characters -= lines.front().size() + 1;
             lines.pop_front();
         }
@@ -51,7 +50,8 @@ TEST(LineHistory, KeepsWhatAQueueOfStringsKeepsWhereverTheLinesFallInItsRing) {
             }
             history.add(line);
             plain.add(line);
-            ASSERT_EQ(history.lines(), std::vector<std::string>(plain.lines.begin(), plain.lines.end()))
+            ASSERT_EQ(history.lines(),
+                      std::vector<std::string>(plain.lines.begin(), plain.lines.end()))
                 << "limits " << most_lines << " lines, " << most_characters
                 << " characters, after line " << i;
         }

@@ -375,8 +375,8 @@ TEST(ConsoleWindow, KeepsTheNewestLinesWithinItsLimitsOfLinesAndOfCharacters) {
         std::size_t lines;   // that the window keeps at the least
     };
     const std::size_t most_lines = console::history_text_limit / 400;
-    for (const auto& [length, lines] : {limit_case{10, console::history_limit},
-                                        limit_case{399, most_lines}}) {
+    for (const auto& [length, lines] :
+         {limit_case{10, console::history_limit}, limit_case{399, most_lines}}) {
         Ui_Console window;
         const std::size_t printed = lines * 2;
         for (std::size_t i = 0; i < printed; ++i) {

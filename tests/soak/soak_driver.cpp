@@ -129,13 +129,13 @@ void fill_console(int count) {
 
 void tell_console(const QString& start) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* text = window->windowTitle() == "Console Window"
-                         ? window->findChild<QTextBrowser*>()
-                         : nullptr;
+        auto* text = window->windowTitle() == "Console Window" ? window->findChild<QTextBrowser*>()
+                                                               : nullptr;
         if (text) {
             const QTextDocument* document = text->document();
             bool found = false;
-            for (QTextBlock line = document->begin(); line.isValid() && !found; line = line.next()) {
+            for (QTextBlock line = document->begin(); line.isValid() && !found;
+                 line = line.next()) {
                 found = line.text().startsWith(start);
             }
             // The last block is the empty one after the newest line's end.
