@@ -35,8 +35,8 @@ inline constexpr std::size_t history_text_limit = 1200000;
 using listener = std::function<void(const std::string& line)>;
 int add_listener(listener fn);
 // Like add_listener, and hands back, oldest first, the newest lines printed before it (within the
-// limits above), so that a window built late starts with them. Every line is
-// either in `earlier` or given to the listener, never both.
+// limits above), so that a window built late starts with them. Every line is either in `earlier`
+// or given to the listener, never both.
 int add_listener_with_history(listener fn, std::vector<std::string>& earlier);
 void remove_listener(int id);
 

@@ -1,6 +1,6 @@
 #include "core/heap.h"
 
-#include <cstdlib>
+#include <cstdlib>  // which tells the C library (__GLIBC__)
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
