@@ -38,13 +38,26 @@ console_answer() {  # application log, since
 }
 
 # The growth of resident memory per replug in KiB over the lines "REPLUG EDITION KIB" of a file,
-# the first $2 replugs left out: the least-squares slope of a line for each edition, all of one
-# slope, each at a level of its own (the windows of the editions differ in size). Nothing when too
-# few replugs remain to draw one.
+# the first $2 replugs left out, as "SLOPE ERROR": the least-squares slope of a line for each
+# edition, all of one slope, each at a level of its own (the windows of the editions differ in
+# size), and its standard error, which tells how far the run's own ups and downs could have moved
+# it. Nothing when too few replugs remain to tell.
 growth_per_replug() {  # memory file, replugs left out
-    awk -v skip="$2" '$1 > skip { n[$2]++; x[$2] += $1; y[$2] += $3; xx[$2] += $1 * $1; xy[$2] += $1 * $3 }
-        END { for (e in n) { sxy += xy[e] - x[e] * y[e] / n[e]; sxx += xx[e] - x[e] * x[e] / n[e] }
-              if (sxx > 0) printf "%.2f\n", sxy / sxx }' "$1"
+    awk -v skip="$2" '$1 > skip {
+            e = $2; n[e]++; all++; x[e] += $1; y[e] += $3
+            xx[e] += $1 * $1; xy[e] += $1 * $3; yy[e] += $3 * $3 }
+        END {
+            for (e in n) {
+                editions++
+                sxx += xx[e] - x[e] * x[e] / n[e]
+                sxy += xy[e] - x[e] * y[e] / n[e]
+                syy += yy[e] - y[e] * y[e] / n[e]
+            }
+            left = all - editions - 1  # the degrees of freedom of what the lines leave
+            if (sxx <= 0 || left < 1) exit
+            slope = sxy / sxx
+            residue = syy - slope * sxy
+            printf "%.2f %.2f\n", slope, sqrt((residue > 0 ? residue : 0) / left / sxx) }' "$1"
 }
 
 # The lines of the application's log that tell of an error that no fault of the soak explains. A

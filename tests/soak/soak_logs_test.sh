@@ -67,9 +67,10 @@ check "the console before it took the fill" "$(console_answer "$logs/console" 10
 check "the console with the fill" "$(console_answer "$logs/console" 11.0)" "12.0 10571 1"
 check "no answer yet" "$(console_answer "$logs/console" 12.0)" ""
 
-# Growth per replug (KiB) after the first replugs: a cache that fills during them and then levels
-# off, with noise, passes as none; a leak of 10 KiB per replug shows whatever the noise, and
-# whatever the sizes of the two editions that the replugs bring in turn, two of each.
+# Growth per replug (KiB) after the first replugs, and its standard error: a cache that fills
+# during them and then levels off, with noise, passes as none; a leak of 10 KiB per replug shows
+# whatever the noise, and whatever the sizes of the two editions that the replugs bring in turn,
+# two of each; the error is none without noise, small over many replugs, large over few.
 series() {  # replugs, KiB per replug after the 10th, noise in KiB
     awk -v n="$1" -v g="$2" -v noise="$3" 'BEGIN {
         for (i = 1; i <= n; i++) {
@@ -77,16 +78,19 @@ series() {  # replugs, KiB per replug after the 10th, noise in KiB
             rss = (kp0 ? 72000 : 70000) + (i <= 10 ? 400 * i : 4000 + g * (i - 10))
             print i, (kp0 ? "KP0" : "YR0"), rss + (i % 3 - 1) * noise }}'
 }
-while read -r replugs growth noise; do
+while read -r replugs growth noise least_error most_error; do
     series "$replugs" "$growth" "$noise" >"$logs/memory"
-    got=$(growth_per_replug "$logs/memory" 10)
-    check "$replugs replugs growing $growth KiB each, noise $noise KiB: $got" \
-        "$(awk -v g="$got" -v w="$growth" 'BEGIN { print (g - w <= 0.1 && w - g <= 0.1) }')" 1
+    read -r slope error < <(growth_per_replug "$logs/memory" 10)
+    check "$replugs replugs growing $growth KiB each, noise $noise KiB: $slope, error $error" \
+        "$(awk -v g="$slope" -v w="$growth" -v e="$error" -v a="$least_error" -v b="$most_error" \
+            'BEGIN { near = (e * 2 > 0.1 ? e * 2 : 0.1)  # as far as noise moves the slope
+                     print (g - w <= near && w - g <= near && e >= a && e <= b) }')" 1
 done <<'EOF_CASES'
-400 0 0
-400 0 300
-400 10 300
-30 10 0
+400 0 0 0 0
+400 0 300 0.01 0.2
+400 10 300 0.01 0.2
+30 10 0 0 0
+30 10 300 3 20
 EOF_CASES
 check "a slope needs two replugs after the first" \
     "$(series 11 10 0 >"$logs/memory"; growth_per_replug "$logs/memory" 10)" ""
