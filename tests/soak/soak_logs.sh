@@ -3,6 +3,9 @@
 # where the soak's plugin answers too). scripts/soak sources this file; soak_logs_test runs each
 # function on logs of its own.
 
+# Stamps each line of its input with the $EPOCHREALTIME at which it came.
+stamp() { while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done; }
+
 # The time of the first exchange after $2 that no fault hit; nothing when none came yet.
 first_clean_exchange() {  # board log, since
     awk -v t="$2" '$1 > t && $2 == "smbus" && $0 !~ /\[/ { print $1; exit }' "$1"
