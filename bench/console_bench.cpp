@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
@@ -91,7 +90,7 @@ void BM_ConsoleMemory(benchmark::State& state) {
             window.show();
             QTest::qWait(100);  // drawn once, empty
         }
-        malloc_trim(0);
+        return_freed_memory();
         peak cost;
         std::size_t printed = 0;
         // Three times what it keeps, so that it drops the oldest lines many times over.
