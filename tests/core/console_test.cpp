@@ -87,11 +87,15 @@ TEST(Console, ALateListenerStartsWithTheNewestLinesWithinTheLimitOfCharacters) {
 
 // Listeners come while several threads print, past the history limit: each listener has every
 // thread's lines from some line on to the last, in order, each once, whether it found them in
-// the history or was given them.
+// the history or was given them. All threads together print more than the history keeps, but the
+// others fewer than that after any one's last line, so that this line is kept however the threads
+// are scheduled.
 TEST(Console, ListenersThatComeWhileThreadsPrintMissNoLineAndGetNoneTwice) {
     tc::set_copy_to_stderr(false);
     constexpr int printers = 4;
-    constexpr int lines_each = static_cast<int>(tc::history_limit / printers) + 1000;
+    constexpr int lines_each = static_cast<int>(tc::history_limit * 3 / 10);
+    static_assert(printers * lines_each > tc::history_limit &&
+                  (printers - 1) * lines_each < tc::history_limit);
     constexpr int listeners = 5;
     struct listener_record {
         std::vector<std::string> earlier;
