@@ -245,22 +245,22 @@ std::optional<packet> Tramlet_serial_interface::recv_packet(std::int64_t dest_id
     return std::nullopt;
 }
 
-bool Tramlet_serial_interface::send_in_slot(std::int64_t src_id, std::int64_t dest_id,
-                                            std::span<const std::uint8_t> send_bytes,
-                                            clock::time_point slot_end) {
+std::optional<clock::time_point> Tramlet_serial_interface::send_in_slot(
+    std::int64_t src_id, std::int64_t dest_id, std::span<const std::uint8_t> send_bytes,
+    clock::time_point slot_end) {
     // A port that refuses at once would otherwise be hammered and flood the console: pause
     // between tries and say so once per slot.
     bool reported = false;
     while (clock::now() < slot_end) {
         if (send_packet(src_id, dest_id, send_bytes))
-            return true;
+            return clock::now();
         if (!reported)
             print_to_screen("ask(): send_packet() failed");
         reported = true;
         auto left = slot_end - clock::now();
         std::this_thread::sleep_for(std::min<clock::duration>(send_retry_pause, left));
     }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<structtuple> Tramlet_serial_interface::receive_reply(
@@ -294,12 +294,17 @@ std::optional<structtuple> Tramlet_serial_interface::ask(std::int64_t src_id, st
                                                          const match_template& match_values,
                                                          const ask_options& options) {
     for (auto t : options.retry_timeout_sequence) {
-        auto slot_end = clock::now() + std::chrono::duration_cast<clock::duration>(t);
-        if (!send_in_slot(src_id, dest_id, send_bytes, slot_end)) {
+        const auto slot = std::chrono::duration_cast<clock::duration>(t);
+        auto sent_at = send_in_slot(src_id, dest_id, send_bytes, clock::now() + slot);
+        if (!sent_at) {
             print_to_screen("ask() failed to send_packet(), giving up");
             return std::nullopt;
         }
-        if (auto reply = receive_reply(src_id, dest_id, parser, match_values, options, slot_end))
+        // The board has the whole slot to answer, counted from the moment the request went out:
+        // a send through the port wrapper may first wait seconds for a reconnect, and a receive
+        // cut short by that would send the request again while the board is still answering it.
+        if (auto reply =
+                receive_reply(src_id, dest_id, parser, match_values, options, *sent_at + slot))
             return reply;
     }
     return std::nullopt;

@@ -50,8 +50,9 @@ class Tramlet_serial_interface {
                                       int receive_tries = 8);
 
     // Sends the request and returns the first reply that parses as `parser` and fits the
-    // template; the request is sent again for each time-out of the sequence. Empty when every
-    // try failed. Port errors reach the caller.
+    // template; the request is sent again for each time-out of the sequence, each send waiting
+    // that long for its reply from the moment it went out. Empty when every try failed. Port
+    // errors reach the caller.
     std::optional<structtuple> ask(std::int64_t src_id, std::int64_t dest_id,
                                    std::span<const std::uint8_t> send_bytes,
                                    const structtuple_class& parser,
@@ -63,9 +64,11 @@ class Tramlet_serial_interface {
     StreamWindow& fifo() { return fifo_; }
 
   private:
-    bool send_in_slot(std::int64_t src_id, std::int64_t dest_id,
-                      std::span<const std::uint8_t> send_bytes,
-                      std::chrono::steady_clock::time_point slot_end);
+    // Sends until the port takes the whole packet or the slot ends; the moment the packet went
+    // out, or empty when the slot ended first.
+    std::optional<std::chrono::steady_clock::time_point> send_in_slot(
+        std::int64_t src_id, std::int64_t dest_id, std::span<const std::uint8_t> send_bytes,
+        std::chrono::steady_clock::time_point slot_end);
     std::optional<structtuple> receive_reply(std::int64_t src_id, std::int64_t dest_id,
                                              const structtuple_class& parser,
                                              const match_template& match_values,

@@ -179,6 +179,24 @@ TEST_F(board_fixture, UnplugFailsWithThePortErrorAndReplugReconnects) {
     EXPECT_EQ(wrapper->port(), sim::default_board_device);
 }
 
+// A board that answers as slowly as a real one, whose port the wrapper has to find again first:
+// the finder's scan at that pace outlasts a read's whole slot, and the request that goes out after
+// it still waits its slot for the reply. It is sent once, and no second reply is left to meet the
+// next exchange.
+TEST_F(board_fixture, ARequestThatGoesOutAfterAReconnectIsSentOnce) {
+    board.set_reply_latency(std::chrono::milliseconds(30));
+    board.unplug();
+    EXPECT_THROW(link.read_word(chip, 0x1A), port_error);
+    board.replug();
+    board.clear_transactions();
+    testing::console_capture out;
+    EXPECT_EQ(link.read_word_list(chip, {0x1A}).size(), 1u);
+    EXPECT_EQ(requests().size(), 1u);
+    link.read_word(chip, 0x1A);
+    EXPECT_EQ(requests().size(), 2u);
+    EXPECT_FALSE(out.has("ask() got a valid Tramlet packet but not the expected one"));
+}
+
 TEST_F(board_fixture, TransactionsOfSeveralThreadsDoNotMix) {
     board.write_register(0x1A, 0x0011);
     board.write_register(0x1F, 0x0022);
