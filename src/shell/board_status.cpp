@@ -27,7 +27,8 @@ bool is_not_responding(const status_kind& kind) {
 }
 
 bool is_port_fault(const status_kind& kind) {
-    return kind == "write_timeout_error" || kind == "port_error" || kind == "no_serial_object";
+    return kind == "write_timeout_error" || kind == "port_error" || kind == "no_such_port" ||
+           kind == "no_serial_object";
 }
 
 }  // namespace tarvic

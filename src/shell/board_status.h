@@ -28,7 +28,8 @@ status_kind kind_of(const value& v);
 bool is_chip_fault(const status_kind& kind);
 // A chip fault, or a board that did not answer a read in time: shown orange.
 bool is_not_responding(const status_kind& kind);
-// No board, or its port failed: shown red.
+// No board, or its port failed or is gone (a port still listed, as a board's link is once the
+// board is unplugged, whose device is no longer there): shown red.
 bool is_port_fault(const status_kind& kind);
 // Any of the three: reported with every map that holds one.
 inline bool is_board_fault(const status_kind& kind) {

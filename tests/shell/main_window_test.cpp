@@ -127,6 +127,7 @@ TEST_F(MainWindow, TheStatusBarShowsEachKindInItsColourAndText) {
         {"PEC_error", "orange", orange},
         {"SMBus_Exception", "orange", orange},
         {"port_error", "red", red},
+        {"no_such_port", "red", red},  // a listed port gone before it opened: the board is away
         {"write_timeout_error", "red", red},
         {"no_serial_object", "red", red},
     };
