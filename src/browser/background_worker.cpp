@@ -163,6 +163,16 @@ bool background_worker::running() const {
     return running_;
 }
 
+void background_worker::refuse_writes(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    write_refusal_ = reason;
+}
+
+void background_worker::accept_writes() {
+    std::lock_guard lock(mutex_);
+    write_refusal_.reset();
+}
+
 void background_worker::close() {
     {
         std::lock_guard lock(mutex_);
@@ -208,7 +218,32 @@ void background_worker::read_channel_list(const read_list& names) {
 }
 
 void background_worker::write_channel_list(const write_list& writes) {
+    std::optional<std::string> refusal;
+    {
+        std::lock_guard lock(mutex_);
+        refusal = write_refusal_;
+    }
+    if (refusal) {
+        refuse(writes, *refusal);
+        return;
+    }
     post({worker_request::kind::write, {}, writes, {}, {}});
+}
+
+// Announced from the event loop, as a failure from the worker's thread comes: whoever posted the
+// write has noted it by then (a page, the words of the entry that wrote it).
+void background_worker::refuse(const write_list& writes, const std::string& reason) {
+    for (const auto& [name, raw] : writes) {
+        const std::string message = "Write of " + name + " refused: " + reason;
+        console::print(message);
+        QMetaObject::invokeMethod(
+            this,
+            [this, name = QString::fromStdString(name), message = QString::fromStdString(message),
+             said = QString::fromStdString("not written, " + reason)] {
+                emit write_failed(name, message, said);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void background_worker::dump_channel_list(const dump_request& request) {

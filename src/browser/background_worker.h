@@ -4,7 +4,8 @@
 // worker's own thread. Results leave only through the two queued signals. Posting never blocks
 // the GUI thread, also while the worker is stopped: writes, dumps and calls are never dropped,
 // and a read is merged into an equal one already waiting. Every read and dump gets its answer,
-// whatever fails; a write that fails is announced with write_failed.
+// whatever fails; a write that fails is announced with write_failed. Only while writes are
+// refused (a data-logger run) is a write turned away at once, and announced as failed.
 
 #include <QMetaType>
 #include <QMutex>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +77,12 @@ class background_worker : public QThread {
     // loop pauses instead of ending, so a restart that follows a stop always takes effect.
     void restart();
     bool running() const;
+    // While refused, a write that is posted is not queued: each of its pairs is announced with
+    // write_failed, after the caller has gone on (as a failure from the worker's thread is),
+    // naming `reason`, and nothing of it reaches the board. For a stop that may last days (a
+    // data-logger run), in which a queued write would land long after the user made it.
+    void refuse_writes(const std::string& reason);
+    void accept_writes();
     // Performs the writes and calls still waiting (reads and dumps have nobody left to answer),
     // for at most close_bound, ends the thread and waits for it. Writes not made by then (a board
     // that is gone makes each one wait its time-out and rescan) are printed by name.
@@ -107,6 +115,7 @@ class background_worker : public QThread {
   private:
     bool take(worker_request& request, bool& closing);
     void post(worker_request request);
+    void refuse(const write_list& writes, const std::string& reason);
     void perform(const worker_request& request, bool closing);
     void report_failure(const worker_request& request, const std::exception& failure);
     void read_and_answer(const worker_request& request);
@@ -121,6 +130,7 @@ class background_worker : public QThread {
     std::deque<worker_request> queue_;
     bool running_ = true;
     bool closing_ = false;
+    std::optional<std::string> write_refusal_;
     std::chrono::steady_clock::time_point close_deadline_;
     clock clock_ = [] { return std::chrono::steady_clock::now(); };
     std::vector<std::string> unmade_writes_;

@@ -315,6 +315,11 @@ void Ui_Logger::start_log() {
     start_button->setText("Stop");
     if (worker_) {
         worker_->stop();
+        // A run may last days: a write made meanwhile would reach the chip long after the user
+        // made it, so it is refused at once, and the page that made it says so.
+        worker_->refuse_writes(
+            "the data logger's run has the board to itself; write again once "
+            "the run has ended");
     }
     if (dfm_) {
         dfm_->stop();
@@ -336,6 +341,7 @@ void Ui_Logger::stop_log() {
     // A stopped run still saves; a new run waits until it has.
     start_button->setEnabled(!worker_thread_.isRunning());
     if (worker_) {
+        worker_->accept_writes();
         worker_->restart();
     }
     if (dfm_) {

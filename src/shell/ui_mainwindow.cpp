@@ -366,11 +366,21 @@ void Ui_MainWindow::follow_page_write(const std::string& name, const std::string
         });
 }
 
+// The page that wrote the field shows again the value last read from the chip in place of the
+// one typed, which the chip does not hold: while the data logger runs, no read comes to correct
+// it.
 void Ui_MainWindow::show_write_failure(const QString& name, const QString& message,
                                        const QString& reason) {
-    const auto page = page_writes_.find(name.toStdString());
-    show_write_warning(page == page_writes_.end() ? message
-                                                  : text_of(page->second.entry) + ": " + reason);
+    const std::string field = name.toStdString();
+    const auto page = page_writes_.find(field);
+    if (page == page_writes_.end()) {
+        show_write_warning(message);
+        return;
+    }
+    show_write_warning(text_of(page->second.entry) + ": " + reason);
+    if (const auto read = dump_cache_.find(field); read != dump_cache_.end()) {
+        draw_value(field, read->second);
+    }
 }
 
 bool Ui_MainWindow::edition_changed() {

@@ -148,7 +148,8 @@ class Ui_MainWindow : public QMainWindow {
     // the mouse does not hide it.
     void show_write_warning(const QString& message);
     // The worker's failed write: told in the entry's words when a page wrote it ("VIN HI ALERT
-    // limit: the chip refused the write (NACK)"), as the worker says it otherwise.
+    // limit: the chip refused the write (NACK)"), and the page shows the value last read again;
+    // as the worker says it otherwise.
     void show_write_failure(const QString& name, const QString& message, const QString& reason);
     // A warning whose cause is gone: hidden if the status line still shows it.
     void withdraw_write_warning(const QString& message);

@@ -312,6 +312,35 @@ TEST(BackgroundWorker, AFailedWriteIsAnnouncedWithItsFieldAndReason) {
     }
 }
 
+// While writes are refused (a data-logger run), a write is turned away at once, each of its pairs
+// announced after the poster has gone on, and none reaches the chip; reads wait as before, and a
+// write is taken again once writes are accepted.
+TEST(BackgroundWorker, ARefusedWriteIsAnnouncedAtOnceAndNeverMade) {
+    fake_chip chip;
+    console_capture console;
+    background_worker worker(chip.traffic());
+    worker.stop();
+    worker.start();
+    thread_spy<QString, QString, QString> failed(&worker, &background_worker::write_failed);
+    worker.refuse_writes("the run has the board");
+    worker.write_channel_list({{"en_vin_lo_alert", 1}, {"vin_lo_alert_limit", 3}});
+    worker.read_channel_list({"vin"});
+    EXPECT_EQ(worker.waiting(), 1u);
+    EXPECT_EQ(failed.count(), 0u);  // told from the event loop, not inside the post
+    ASSERT_TRUE(failed.wait_for(2));
+    EXPECT_EQ(std::get<0>(failed.at(1)), "vin_lo_alert_limit");
+    EXPECT_EQ(std::get<1>(failed.at(1)),
+              "Write of vin_lo_alert_limit refused: the run has the board");
+    EXPECT_EQ(std::get<2>(failed.at(1)), "not written, the run has the board");
+    EXPECT_TRUE(console.contains("Write of en_vin_lo_alert refused: the run has the board\n"));
+
+    worker.accept_writes();
+    worker.write_channel_list({{"vin_lo_alert_limit", 4}});
+    worker.close();  // makes the writes that wait, and no read
+    EXPECT_EQ(chip.history(), (std::vector<std::string>{"write vin_lo_alert_limit=4"}));
+    EXPECT_EQ(failed.count(), 2u);
+}
+
 // Every kind of failure that a write can meet on its way to the chip, told in words; a failure
 // whose own text is already in words keeps it.
 TEST(WriteFailureWords, EveryKindOfLinkFailureIsToldInWords) {

@@ -1,5 +1,6 @@
 // tarvic-gui against the tarvic-board-sim program on a pseudo-terminal, found through
-// TARVIC_EXTRA_PORTS like a USB board, with every file below a temporary TARVIC_HOME.
+// TARVIC_EXTRA_PORTS like a USB board, with every file below a temporary TARVIC_HOME. Every test
+// runs twice: with the simulated board's own pace (1 ms a reply) and with a real board's (30 ms).
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -17,7 +18,9 @@
 
 namespace {
 
-constexpr int deadline_ms = 10000;
+// Generous: a wait ends as soon as what it waits for comes, and on a loaded machine a new pass of
+// the application (its window, its gauges) can take many seconds to build.
+constexpr int deadline_ms = 30000;
 
 using tarvic::testing::descriptors_passed_on;
 using tarvic::testing::wait_for_output;
@@ -32,9 +35,9 @@ QProcessEnvironment with_soak_driver() {
     return env;
 }
 
-// tarvic-gui headless on a board program of its own; what the application writes to standard
-// error is read.
-class GuiEndToEnd : public testing::Test {
+// tarvic-gui headless on a board program of its own, which answers after the test's parameter in
+// milliseconds; what the application writes to standard error is read.
+class GuiEndToEnd : public testing::TestWithParam<int> {
   protected:
     ~GuiEndToEnd() override {
         gui.terminate();
@@ -49,21 +52,27 @@ class GuiEndToEnd : public testing::Test {
                QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
         ASSERT_NO_FATAL_FAILURE(start_board(board_options));
         start_on_board(gui, env);
-        ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2")) << seen.data();
+        ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2", deadline_ms))
+            << seen.data();
     }
 
+    // With "--link PATH" among the options, the application is told the link, which follows the
+    // board across replugs; else the board's terminal.
     void start_board(const QStringList& board_options) {
-        board.start(TARVIC_BOARD_SIM, board_options);
+        board.start(TARVIC_BOARD_SIM,
+                    board_options + QStringList{"--latency", QString::number(GetParam())});
         ASSERT_TRUE(board.waitForReadyRead(deadline_ms));
         pty = QString::fromUtf8(board.readLine()).trimmed();
         ASSERT_FALSE(pty.isEmpty());
+        const qsizetype link = board_options.indexOf("--link");
+        port = link >= 0 ? board_options.value(link + 1) : pty;
     }
 
     // Starts `program`, an application, on the board with `env` added to the test's environment,
     // headless on the Qt platform `platform`; its standard error is read.
     void start_on_board(QProcess& program, QProcessEnvironment env,
                         const QString& platform = "offscreen") {
-        env.insert("TARVIC_EXTRA_PORTS", pty + "=1272:8005");
+        env.insert("TARVIC_EXTRA_PORTS", port + "=1272:8005");
         env.insert("TARVIC_HOME", home.path());
         env.insert("QT_QPA_PLATFORM", platform);
         program.setProcessEnvironment(env);
@@ -103,12 +112,13 @@ class GuiEndToEnd : public testing::Test {
 
     QProcess board;
     QString pty;         // the board's terminal
+    QString port;        // the port the application is told of
     QTemporaryDir home;  // every file of the application lies below it
     QProcess gui;
     QByteArray seen;  // what the application has written so far
 };
 
-TEST_F(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
+TEST_P(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
     start({"--edition", "KP1"});
     EXPECT_TRUE(seen.contains("1 board(s) found."));
     EXPECT_TRUE(seen.contains(" : Tarvic-KP1 demoboard EVB7315"));
@@ -125,20 +135,21 @@ TEST_F(GuiEndToEnd, ConnectsToTheSimulatedBoardAndStopsInOrder) {
 
 // What scripts/soak does in its write-refusal phase: a limit typed into the Dashboard through
 // the soak's plugin, which the board refuses, is reported as a failed write.
-TEST_F(GuiEndToEnd, ALimitTypedThatTheBoardRefusesIsReportedAsAFailedWrite) {
+TEST_P(GuiEndToEnd, ALimitTypedThatTheBoardRefusesIsReportedAsAFailedWrite) {
     start({"--fault", "nack_write"}, with_soak_driver());
 
     // The Dashboard is shown a moment after the board is found: type until its entry is there.
     ASSERT_EQ(ask_soak_driver_until("type vin_lo_alert_limit 5", "typed"),
               "soak driver: typed \"5\" into vin_lo_alert_limit")
         << seen.data();
-    EXPECT_TRUE(wait_for_output(gui, seen, "Write of vin_lo_alert_limit failed: i2c_error"))
+    EXPECT_TRUE(
+        wait_for_output(gui, seen, "Write of vin_lo_alert_limit failed: i2c_error", deadline_ms))
         << seen.data();
 }
 
 // The firmware programming tool that "Program Default Firmware" starts, and that outlives the
 // application, holds no descriptor above 2 but those that the application itself was given.
-TEST_F(GuiEndToEnd, TheFirmwareToolHoldsOnlyTheDescriptorsThatTheApplicationWasGiven) {
+TEST_P(GuiEndToEnd, TheFirmwareToolHoldsOnlyTheDescriptorsThatTheApplicationWasGiven) {
     const QString tools = home.path() + "/ProgrammingFiles";
     ASSERT_TRUE(QDir().mkpath(tools));
     ASSERT_TRUE(QFile::copy(TARVIC_TOOL_STANDIN, tools + "/EVB7315_Programmer"));
@@ -148,8 +159,10 @@ TEST_F(GuiEndToEnd, TheFirmwareToolHoldsOnlyTheDescriptorsThatTheApplicationWasG
     start({"--edition", "KP1"}, with_soak_driver());
 
     gui.write("trigger Program Default Firmware\n");
-    ASSERT_TRUE(wait_for_output(gui, seen, "Closing GUI to program EVB7315 board...")) << seen.data();
-    ASSERT_TRUE(wait_until([&] { return QFile::exists(tools + "/started.txt"); }));
+    ASSERT_TRUE(wait_for_output(gui, seen, "Closing GUI to program EVB7315 board...", deadline_ms))
+        << seen.data();
+    ASSERT_TRUE(wait_until([&] { return QFile::exists(tools + "/started.txt"); },
+                           std::chrono::milliseconds(deadline_ms)));
     QFile report(tools + "/descriptors.txt");
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     std::vector<std::string> not_given;
@@ -165,7 +178,7 @@ TEST_F(GuiEndToEnd, TheFirmwareToolHoldsOnlyTheDescriptorsThatTheApplicationWasG
 // How scripts/soak tells that the application is back to green and that its GUI thread answers,
 // and how it ends the application at the end: the status line read through the soak's plugin,
 // then the window closed as its close button closes it.
-TEST_F(GuiEndToEnd, TheSoakReadsTheStatusLineAndClosesTheWindow) {
+TEST_P(GuiEndToEnd, TheSoakReadsTheStatusLineAndClosesTheWindow) {
     start({"--edition", "KP1"}, with_soak_driver());
 
     const QByteArray connected = "statusBar_label shows \"Connected to EVB7315-";
@@ -182,12 +195,12 @@ TEST_F(GuiEndToEnd, TheSoakReadsTheStatusLineAndClosesTheWindow) {
 // A second tarvic-gui started while a first one holds the board's port: its status line names the
 // port as in use by another program, whole on a 1024 x 768 screen, its console says so once
 // however often it scans, and it connects as soon as the first one closes.
-TEST_F(GuiEndToEnd, APortHeldByAnotherProgramIsToldAsBusyAndConnectsOnceFree) {
+TEST_P(GuiEndToEnd, APortHeldByAnotherProgramIsToldAsBusyAndConnectsOnceFree) {
     ASSERT_NO_FATAL_FAILURE(start_board({"--edition", "KP1"}));
     QProcess first;
     start_on_board(first, QProcessEnvironment::systemEnvironment());
     QByteArray first_seen;
-    ASSERT_TRUE(wait_for_output(first, first_seen, "EVB7315 Firmware Version: 1.4.2"))
+    ASSERT_TRUE(wait_for_output(first, first_seen, "EVB7315 Firmware Version: 1.4.2", deadline_ms))
         << first_seen.data();
     QFile screens(home.filePath("screens.json"));
     ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
@@ -198,7 +211,7 @@ TEST_F(GuiEndToEnd, APortHeldByAnotherProgramIsToldAsBusyAndConnectsOnceFree) {
 
     const QByteArray console_line = "EVB7315 port " + pty.toUtf8() +
                                     " is in use by another program; connecting once it is free.";
-    ASSERT_TRUE(wait_for_output(gui, seen, console_line)) << seen.data();
+    ASSERT_TRUE(wait_for_output(gui, seen, console_line, deadline_ms)) << seen.data();
     const QByteArray busy = "statusBar_label shows \"EVB7315 port " + pty.toUtf8() +
                             " is in use by another program. Close that program: this window "
                             "connects once the port is free.\"";
@@ -213,5 +226,115 @@ TEST_F(GuiEndToEnd, APortHeldByAnotherProgramIsToldAsBusyAndConnectsOnceFree) {
     EXPECT_EQ(seen.count(console_line), 1) << seen.data();
     EXPECT_FALSE(seen.contains("Traceback")) << seen.data();
 }
+
+// The requests that the board's log (--log) shows twice in a row: a request is its payload, tag
+// included, and the link makes one exchange at a time, so one sent again follows itself.
+std::vector<std::string> repeated_requests(const QString& board_log) {
+    QFile log(board_log);
+    if (!log.open(QIODevice::ReadOnly)) {
+        return {"the board's log cannot be read"};
+    }
+    QByteArray last;
+    std::vector<std::string> repeated;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (!line.startsWith("smbus ")) {
+            continue;
+        }
+        const QByteArray request = line.left(line.indexOf(" -> "));
+        if (request == last) {
+            repeated.push_back(line.left(80).toStdString());
+        }
+        last = request;
+    }
+    return repeated;
+}
+
+// Unplugged and plugged in again, with the same edition and with another: the application finds
+// the board again each time, and the first request after the reconnect, which waits for the
+// board finder's scan, is sent once: no second reply meets the next exchange as a stray one.
+TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
+    const QString board_log = home.filePath("board.log");
+    board.setStandardErrorFile(board_log);
+    start({"--control", "--log", "--link", home.filePath("evb7315")}, with_soak_driver());
+    const QByteArray status = "read statusBar_label";
+    const QByteArray connected = "statusBar_label shows \"Connected to EVB7315-";
+    ASSERT_TRUE(ask_soak_driver_until(status, connected).contains(connected)) << seen.data();
+
+    const auto tell_board = [this](const QByteArray& command) {
+        board.write(command + "\n");
+        ASSERT_TRUE(board.waitForBytesWritten(deadline_ms));
+    };
+    for (const QByteArray edition : {"KP0", "YR0", "YR0"}) {
+        ASSERT_NO_FATAL_FAILURE(tell_board("unplug"));
+        QDeadlineTimer gone(deadline_ms);
+        while (ask_soak_driver(status, gone).contains(connected) && !gone.hasExpired()) {
+        }
+        ASSERT_NO_FATAL_FAILURE(tell_board("replug " + edition));
+        const QByteArray back = "(Tarvic-" + edition + ") on " + port.toUtf8() + ".\"";
+        ASSERT_TRUE(ask_soak_driver_until(status, back).contains(back)) << edition.data() << "\n"
+                                                                        << seen.data();
+    }
+    // A stray reply would meet the exchanges that follow the last reconnect.
+    ASSERT_TRUE(ask_soak_driver_until("read vin_lo_alert_limit", "vin_lo_alert_limit shows \"")
+                    .contains("vin_lo_alert_limit shows \""));
+    gui.terminate();
+    ASSERT_TRUE(gui.waitForFinished(deadline_ms));
+    seen += gui.readAllStandardError();
+    EXPECT_EQ(repeated_requests(board_log), std::vector<std::string>{});
+    EXPECT_FALSE(seen.contains("ask() got a valid Tramlet packet but not the expected one"))
+        << seen.data();
+}
+
+// A limit typed while the data logger runs: the run has the board to itself, and a write left to
+// wait for its end would reach the chip long after the user made it (a run may last days). It is
+// refused at once, the status line says so in the entry's words, the entry shows the chip's value
+// again, and the write never reaches the board, also once the run has ended.
+TEST_P(GuiEndToEnd, ALimitTypedWhileTheLoggerRunsIsRefusedAtOnceAndNeverWritten) {
+    start({}, with_soak_driver());
+    // What the limit's entry shows; empty while it shows nothing or is not in view.
+    const auto shown_limit = [this](const QDeadlineTimer& deadline) {
+        const QByteArray answer = ask_soak_driver("read vin_lo_alert_limit", deadline);
+        const QByteArray shows = "soak driver: vin_lo_alert_limit shows \"";
+        return answer.startsWith(shows) ? answer.mid(shows.size()).chopped(1) : QByteArray();
+    };
+    QByteArray chip_value;
+    for (QDeadlineTimer read(deadline_ms); chip_value.isEmpty() && !read.hasExpired();) {
+        chip_value = shown_limit(read);
+    }
+    ASSERT_FALSE(chip_value.isEmpty()) << seen.data();
+    const QByteArray typed = chip_value == "6" ? "7" : "6";
+
+    ASSERT_EQ(ask_soak_driver_until("trigger Show Logger", "chooses"),
+              "soak driver: chooses Show Logger");
+    ASSERT_EQ(ask_soak_driver_until("click vbat", "clicks"), "soak driver: clicks vbat");
+    ASSERT_EQ(ask_soak_driver_until("type duration 3", "typed"),
+              "soak driver: typed \"3\" into duration");
+    ASSERT_EQ(ask_soak_driver_until("click start_button", "clicks"),
+              "soak driver: clicks start_button");
+    ASSERT_TRUE(ask_soak_driver_until("read notification", "Ripping data").contains("Ripping data"))
+        << seen.data();
+
+    ASSERT_EQ(ask_soak_driver_until("type vin_lo_alert_limit " + typed, "typed"),
+              "soak driver: typed \"" + typed + "\" into vin_lo_alert_limit");
+    EXPECT_TRUE(
+        wait_for_output(gui, seen,
+                        "Write of vin_lo_alert_limit refused: the data logger's run has the "
+                        "board to itself; write again once the run has ended",
+                        deadline_ms))
+        << seen.data();
+    EXPECT_EQ(shown_limit(QDeadlineTimer(deadline_ms)), chip_value);
+    EXPECT_TRUE(ask_soak_driver("read statusBar_write_warning", QDeadlineTimer(deadline_ms))
+                    .contains("shows \"VIN LO ALERT limit: not written, the data logger's run"));
+
+    ASSERT_TRUE(wait_for_output(gui, seen, "Saved to ", deadline_ms)) << seen.data();
+    ASSERT_TRUE(ask_soak_driver_until("read notification", "Saved to").contains("Saved to"));
+    EXPECT_EQ(shown_limit(QDeadlineTimer(deadline_ms)), chip_value);
+    EXPECT_FALSE(seen.contains("Write vin_lo_alert_limit to")) << seen.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardPace, GuiEndToEnd, testing::Values(1, 30),
+                         [](const testing::TestParamInfo<int>& pace) {
+                             return "at_" + std::to_string(pace.param) + "_ms";
+                         });
 
 }  // namespace

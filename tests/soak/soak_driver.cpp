@@ -10,7 +10,7 @@
 //   click NAME       clicks the visible button (or check box) named NAME
 //   trigger TEXT     chooses the menu item whose text is TEXT ("Dump Cached Data...")
 //   windows          tells the titles of the windows shown
-//   read NAME        tells the text that the visible label named NAME shows
+//   read NAME        tells the text that the visible label (or entry) named NAME shows
 //   close            closes the main window, as its close button does
 //   fill COUNT       writes COUNT lines of 119 characters to standard error, which the program's
 //                    console takes as it takes every line: it fills the console to its fullest
@@ -113,11 +113,13 @@ void tell_windows() {
 }
 
 void read_label(const QString& name) {
-    const QLabel* label = visible_widget<QLabel>(name);
-    if (!label) {
-        return say("no visible label named " + name);
+    if (const QLabel* label = visible_widget<QLabel>(name)) {
+        return say(name + " shows \"" + label->text() + "\"");
     }
-    say(name + " shows \"" + label->text() + "\"");
+    if (const QLineEdit* entry = visible_widget<QLineEdit>(name)) {
+        return say(name + " shows \"" + entry->text() + "\"");
+    }
+    say("no visible label or entry named " + name);
 }
 
 void fill_console(int count) {

@@ -21,7 +21,8 @@ exchanges_hit() {  # board log, from, to, kind
 # text that the label showed, or empty when no such label was in view; nothing when no answer came
 # yet.
 label_answer() {  # application log, since, label
-    awk -v t="$2" -v shows="soak driver: $3 shows \"" -v none="soak driver: no visible label named $3" '
+    awk -v t="$2" -v shows="soak driver: $3 shows \"" \
+        -v none="soak driver: no visible label or entry named $3" '
         $1 <= t { next }
         { text = substr($0, length($1) + 2) }
         text == none { print $1; exit }

@@ -44,7 +44,7 @@ cat >"$logs/answers" <<'EOF'
 10.0 soak driver: statusBar_label shows "No EVB7315 found."
 11.0 soak driver: typed "5" into vin_lo_alert_limit
 12.0 soak driver: write_warning shows "Written as 4.9"
-13.0 soak driver: no visible label named statusBar_label
+13.0 soak driver: no visible label or entry named statusBar_label
 14.0 soak driver: statusBar_label shows "Connected to EVB7315-A (Tarvic-KP0) on /dev/pts/3."
 EOF
 while IFS='|' read -r since wanted; do
