@@ -60,8 +60,17 @@ std::vector<block> blocks_of(const std::string& text, const std::string& pattern
 const block reset_values{{"1f", "0x3ef5"}, {"20", "0x3721"}, {"21", "0x1f22"},
                          {"22", "0x1bc8"}, {"23", "0x18b5"}, {"24", "0x136a"}};
 
-TEST(LinkSelftest, EveryRegisterItTouchedEndsAtItsFirstValue) {
-    child_program board(TARVIC_BOARD_SIM, {"--fault", "nack_write:0x21"});  // refuses writes
+// With the board answering at its own pace and at a real board's (the parameter, in ms).
+class LinkSelftestAtBoardPace : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(BoardPace, LinkSelftestAtBoardPace, ::testing::Values(1, 30),
+                         [](const ::testing::TestParamInfo<int>& pace) {
+                             return "at_" + std::to_string(pace.param) + "_ms";
+                         });
+
+TEST_P(LinkSelftestAtBoardPace, EveryRegisterItTouchedEndsAtItsFirstValue) {
+    child_program board(TARVIC_BOARD_SIM, {"--fault", "nack_write:0x21",  // refuses writes
+                                           "--latency", std::to_string(GetParam())});
     auto pty = board.read_line();
     ASSERT_FALSE(pty.empty());
     auto run = run_selftest(pty + "\n", pty + "=1272:8005");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "child_program.h"
 #include "link/evb7315_connect.h"
@@ -17,8 +18,17 @@
 namespace tarvic {
 namespace {
 
-TEST(LinkEndToEnd, ReadsAndWritesTheChipOverAPseudoTerminal) {
-    testing::child_program sim(TARVIC_BOARD_SIM, {"--edition", "WQ2"});
+// With the board answering at its own pace and at a real board's (the parameter, in ms).
+class LinkEndToEnd : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(BoardPace, LinkEndToEnd, ::testing::Values(1, 30),
+                         [](const ::testing::TestParamInfo<int>& pace) {
+                             return "at_" + std::to_string(pace.param) + "_ms";
+                         });
+
+TEST_P(LinkEndToEnd, ReadsAndWritesTheChipOverAPseudoTerminal) {
+    testing::child_program sim(TARVIC_BOARD_SIM,
+                               {"--edition", "WQ2", "--latency", std::to_string(GetParam())});
     auto path = sim.read_line();
     ASSERT_FALSE(path.empty());
     ::setenv("TARVIC_EXTRA_PORTS", (path + "=1272:8005").c_str(), 1);

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
+#include <string>
 
 #include "browser/display_item.h"
 #include "browser/display_item_group.h"
@@ -97,6 +99,22 @@ class StartupLoop : public ::testing::Test {
         return exchanges;
     }
 
+    // The requests that the board took twice in a row since its transactions were last cleared:
+    // the link makes one exchange at a time, so a request sent again follows itself.
+    int resent_requests() const {
+        int resent = 0;
+        const std::vector<std::uint8_t>* last = nullptr;
+        const auto exchanges = board.transactions();
+        for (const auto& exchange : exchanges) {
+            if (exchange.kind != sim::transaction::type::smbus) {
+                continue;
+            }
+            resent += last && *last == exchange.request;
+            last = &exchange.request;
+        }
+        return resent;
+    }
+
     QTemporaryDir home;
     sim::simulated_board board;  // a KP0 board
     sim::in_process_port_system ports{board};
@@ -106,7 +124,33 @@ class StartupLoop : public ::testing::Test {
     console_capture console;
 };
 
-TEST_F(StartupLoop, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
+// The loop's tests of a board that goes and comes back, with the board answering at its own pace
+// and at a real board's (30 ms a reply), at which the board finder's scan outlasts a read's slot.
+// After each reconnect every request is asked once, and no stray reply is met.
+class StartupLoopAtBoardPace : public StartupLoop, public ::testing::WithParamInterface<int> {
+  protected:
+    StartupLoopAtBoardPace() { board.set_reply_latency(std::chrono::milliseconds(GetParam())); }
+
+    // Plugs the board in again (with another edition when one is given), from here on counting
+    // the requests it takes.
+    void replug(std::optional<std::string> edition = std::nullopt) {
+        board.clear_transactions();
+        board.replug(std::move(edition));
+    }
+
+    void expect_each_request_asked_once() {
+        EXPECT_EQ(resent_requests(), 0);
+        EXPECT_FALSE(console.contains("ask() got a valid Tramlet packet but not the expected one"))
+            << console.all();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BoardPace, StartupLoopAtBoardPace, ::testing::Values(1, 30),
+                         [](const ::testing::TestParamInfo<int>& pace) {
+                             return "at_" + std::to_string(pace.param) + "_ms";
+                         });
+
+TEST_P(StartupLoopAtBoardPace, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
     board.unplug();
     const int status = run([&](int pass, GUI_Application& app) {
         Ui_MainWindow& window = *app.window();
@@ -114,7 +158,7 @@ TEST_F(StartupLoop, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
             EXPECT_EQ(window.tabWidget_A->count(), 0);
             EXPECT_EQ(status_text(window), red_text);
             EXPECT_NE(window.statusBar()->styleSheet().indexOf("background-color: red"), -1);
-            board.replug();  // the refresh thread's scan finds it and ends the pass with 1
+            replug();  // the refresh thread's scan finds it and ends the pass with 1
             return;
         }
         EXPECT_TRUE(wait_for_status(window, green_kp0));
@@ -122,6 +166,7 @@ TEST_F(StartupLoop, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
         EXPECT_EQ(window.tabWidget_A->tabText(0), "Dashboard");
         window.close();
     });
+    expect_each_request_asked_once();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(passes, 2);
     EXPECT_TRUE(console.contains("Disconnecting on exit response - 1\n"));
@@ -131,7 +176,7 @@ TEST_F(StartupLoop, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
 // Another program holds the board's port (here another open of it, refused as the machine refuses
 // a second open): the window says so, naming the port, from the moment it opens; a board gone
 // meanwhile is no board; the pass ends once the board is there with its port free.
-TEST_F(StartupLoop, APortHeldByAnotherProgramIsToldAsBusyUntilTheBoardConnects) {
+TEST_P(StartupLoopAtBoardPace, APortHeldByAnotherProgramIsToldAsBusyUntilTheBoardConnects) {
     auto holder = ports.open(sim::default_board_device);
     const int status = run([&](int pass, GUI_Application& app) {
         Ui_MainWindow& window = *app.window();
@@ -141,7 +186,7 @@ TEST_F(StartupLoop, APortHeldByAnotherProgramIsToldAsBusyUntilTheBoardConnects) 
             board.unplug();
             holder->close();
             EXPECT_TRUE(wait_for_status(window, red_text));
-            board.replug();
+            replug();
             return;
         }
         EXPECT_TRUE(wait_for_status(window, green_kp0));
@@ -149,15 +194,16 @@ TEST_F(StartupLoop, APortHeldByAnotherProgramIsToldAsBusyUntilTheBoardConnects) 
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(passes, 2);
+    expect_each_request_asked_once();
 }
 
-TEST_F(StartupLoop, ANewEditionEndsThePassAndTheNextPassUsesIt) {
+TEST_P(StartupLoopAtBoardPace, ANewEditionEndsThePassAndTheNextPassUsesIt) {
     const int status = run([&](int pass, GUI_Application& app) {
         Ui_MainWindow& window = *app.window();
         if (pass == 1) {
             ASSERT_TRUE(wait_for_status(window, green_kp0));
             board.unplug();
-            board.replug("WQ1");
+            replug("WQ1");
             return;
         }
         EXPECT_EQ(custom_widgets().gl_exit_code, 1);
@@ -168,9 +214,10 @@ TEST_F(StartupLoop, ANewEditionEndsThePassAndTheNextPassUsesIt) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(passes, 2);
     EXPECT_TRUE(console.contains("New Board variant found: WQ1\n"));
+    expect_each_request_asked_once();
 }
 
-TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
+TEST_P(StartupLoopAtBoardPace, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
     run([&](int, GUI_Application& app) {
         Ui_MainWindow& window = *app.window();
         EXPECT_TRUE(wait_for_status(window, green_kp0));
@@ -186,11 +233,12 @@ TEST_F(StartupLoop, TheStatusBarFollowsABoardThatStopsAnsweringAndComesBack) {
         EXPECT_TRUE(wait_for_status(window, green_kp0));  // green again with the next values
         board.unplug();
         EXPECT_TRUE(wait_for_status(window, red_text));
-        board.replug();
+        replug();
         EXPECT_TRUE(wait_for_status(window, green_kp0));
         window.close();
     });
     EXPECT_EQ(passes, 1);
+    EXPECT_EQ(resent_requests(), 0);  // since the replug; the faults before it were resent
 }
 
 // With a chip, the refresh thread starts with the first tab's change: a Dashboard starts it, the
