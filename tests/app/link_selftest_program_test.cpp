@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "board_pace.h"
 #include "child_program.h"
 #include "link/serial_port.h"
 
 namespace {
 
+using tarvic::testing::board_pace_name;
+using tarvic::testing::board_paces;
 using tarvic::testing::child_program;
 
 constexpr const char* missing_port = "/dev/tarvic-no-such-port";
@@ -63,10 +66,7 @@ const block reset_values{{"1f", "0x3ef5"}, {"20", "0x3721"}, {"21", "0x1f22"},
 // With the board answering at its own pace and at a real board's (the parameter, in ms).
 class LinkSelftestAtBoardPace : public ::testing::TestWithParam<int> {};
 
-INSTANTIATE_TEST_SUITE_P(BoardPace, LinkSelftestAtBoardPace, ::testing::Values(1, 30),
-                         [](const ::testing::TestParamInfo<int>& pace) {
-                             return "at_" + std::to_string(pace.param) + "_ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(BoardPace, LinkSelftestAtBoardPace, board_paces, board_pace_name);
 
 TEST_P(LinkSelftestAtBoardPace, EveryRegisterItTouchedEndsAtItsFirstValue) {
     child_program board(TARVIC_BOARD_SIM, {"--fault", "nack_write:0x21",  // refuses writes

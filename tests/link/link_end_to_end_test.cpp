@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "board_pace.h"
 #include "child_program.h"
 #include "link/evb7315_connect.h"
 #include "link/link_errors.h"
@@ -18,13 +19,13 @@
 namespace tarvic {
 namespace {
 
+using testing::board_pace_name;
+using testing::board_paces;
+
 // With the board answering at its own pace and at a real board's (the parameter, in ms).
 class LinkEndToEnd : public ::testing::TestWithParam<int> {};
 
-INSTANTIATE_TEST_SUITE_P(BoardPace, LinkEndToEnd, ::testing::Values(1, 30),
-                         [](const ::testing::TestParamInfo<int>& pace) {
-                             return "at_" + std::to_string(pace.param) + "_ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(BoardPace, LinkEndToEnd, board_paces, board_pace_name);
 
 TEST_P(LinkEndToEnd, ReadsAndWritesTheChipOverAPseudoTerminal) {
     testing::child_program sim(TARVIC_BOARD_SIM,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board_pace.h"
 #include "descriptors.h"
 #include "process_output.h"
 #include "wait_until.h"
@@ -22,6 +23,8 @@ namespace {
 // the application (its window, its gauges) can take many seconds to build.
 constexpr int deadline_ms = 30000;
 
+using tarvic::testing::board_pace_name;
+using tarvic::testing::board_paces;
 using tarvic::testing::descriptors_passed_on;
 using tarvic::testing::wait_for_output;
 using tarvic::testing::wait_until;
@@ -332,9 +335,6 @@ TEST_P(GuiEndToEnd, ALimitTypedWhileTheLoggerRunsIsRefusedAtOnceAndNeverWritten)
     EXPECT_FALSE(seen.contains("Write vin_lo_alert_limit to")) << seen.data();
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardPace, GuiEndToEnd, testing::Values(1, 30),
-                         [](const testing::TestParamInfo<int>& pace) {
-                             return "at_" + std::to_string(pace.param) + "_ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(BoardPace, GuiEndToEnd, board_paces, board_pace_name);
 
 }  // namespace

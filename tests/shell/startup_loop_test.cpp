@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "board_pace.h"
 #include "browser/display_item.h"
 #include "browser/display_item_group.h"
 #include "browser/elided_label.h"
@@ -40,6 +41,8 @@
 namespace tarvic {
 namespace {
 
+using testing::board_pace_name;
+using testing::board_paces;
 using testing::console_capture;
 
 constexpr int deadline_ms = 10000;
@@ -145,10 +148,7 @@ class StartupLoopAtBoardPace : public StartupLoop, public ::testing::WithParamIn
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(BoardPace, StartupLoopAtBoardPace, ::testing::Values(1, 30),
-                         [](const ::testing::TestParamInfo<int>& pace) {
-                             return "at_" + std::to_string(pace.param) + "_ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(BoardPace, StartupLoopAtBoardPace, board_paces, board_pace_name);
 
 TEST_P(StartupLoopAtBoardPace, WithoutABoardTheWindowIsRedUntilTheScanFindsOne) {
     board.unplug();
