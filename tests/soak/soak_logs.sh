@@ -17,6 +17,17 @@ exchanges_hit() {  # board log, from, to, kind
         all++; if (index($0, k)) hit++ } END { print hit + 0, all + 0 }' "$1"
 }
 
+# How many requests the board took twice in a row between two $EPOCHREALTIME values: a request is
+# its payload, tag included, and the link makes one exchange at a time, so one sent again follows
+# itself.
+resent_requests() {  # board log, from, to
+    awk -v a="$2" -v b="$3" '$1 >= a && $1 <= b && $2 == "smbus" {
+            request = $0; sub(/ -> .*/, "", request); sub(/^[^ ]+ /, "", request)
+            if (request == last) n++
+            last = request }
+        END { print n + 0 }' "$1"
+}
+
 # The first answer of the soak's plugin to "read LABEL" after $2, as "TIME WHAT": WHAT is the
 # text that the label showed, or empty when no such label was in view; nothing when no answer came
 # yet.

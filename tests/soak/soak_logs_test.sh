@@ -39,6 +39,27 @@ EOF
 check "the first exchange that no fault hit" "$(first_clean_exchange "$logs/board" 24.0)" "30.0"
 check "no clean exchange yet" "$(first_clean_exchange "$logs/board" 30.0)" ""
 
+# Requests the board took twice in a row: the same payload, whatever the reply; within the window
+# only.
+cat >"$logs/replugs" <<'EOF'
+10.0 smbus 0b 00 68 00 00 00 07 fe -> 0b 00 68 fe 00 00 00 07
+10.1 smbus 0b 00 68 00 00 00 07 fe -> 0b 00 68 fe 00 00 00 07
+11.0 tarvic-board-sim: done: unplug
+12.0 identity 69 -> 55 53 42 53 50 49 2c
+12.5 smbus 04 00 00 00 00 08 -> 04 00 00 00 0c 71 96 00 00 00 08
+13.0 smbus 04 00 00 00 00 09 -> 04 00 00 00 0c 71 97 00 00 00 09
+13.1 smbus 04 00 00 00 00 09 -> 04 00 00 00 0c 71 98 00 00 00 09
+14.0 smbus 04 00 00 00 00 08 -> 04 00 00 00 0c 71 99 00 00 00 08
+EOF
+while read -r from to wanted; do
+    check "requests sent again from $from to $to" \
+        "$(resent_requests "$logs/replugs" "$from" "$to")" "$wanted"
+done <<'EOF'
+0 20 2
+12 20 1
+10.05 12.9 0
+EOF
+
 # The plugin's answer to "read statusBar_label": only the first after the question counts.
 cat >"$logs/answers" <<'EOF'
 10.0 soak driver: statusBar_label shows "No EVB7315 found."
