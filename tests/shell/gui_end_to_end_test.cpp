@@ -252,9 +252,10 @@ std::vector<std::string> repeated_requests(const QString& board_log) {
     return repeated;
 }
 
-// Unplugged and plugged in again, with the same edition and with another: the application finds
-// the board again each time, and the first request after the reconnect, which waits for the
-// board finder's scan, is sent once: no second reply meets the next exchange as a stray one.
+// Unplugged and plugged in again, with the same edition and with another: the status line tells
+// the board gone and found again each time, and the first request after the reconnect, which
+// waits for the board finder's scan, is sent once: no second reply meets the next exchange as a
+// stray one.
 TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
     const QString board_log = home.filePath("board.log");
     board.setStandardErrorFile(board_log);
@@ -267,11 +268,10 @@ TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
         board.write(command + "\n");
         ASSERT_TRUE(board.waitForBytesWritten(deadline_ms));
     };
+    const QByteArray gone = "statusBar_label shows \"No EVB7315 found.";
     for (const QByteArray edition : {"KP0", "YR0", "YR0"}) {
         ASSERT_NO_FATAL_FAILURE(tell_board("unplug"));
-        QDeadlineTimer gone(deadline_ms);
-        while (ask_soak_driver(status, gone).contains(connected) && !gone.hasExpired()) {
-        }
+        ASSERT_TRUE(ask_soak_driver_until(status, gone).contains(gone)) << seen.data();
         ASSERT_NO_FATAL_FAILURE(tell_board("replug " + edition));
         const QByteArray back = "(Tarvic-" + edition + ") on " + port.toUtf8() + ".\"";
         ASSERT_TRUE(ask_soak_driver_until(status, back).contains(back)) << edition.data() << "\n"
