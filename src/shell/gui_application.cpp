@@ -284,6 +284,10 @@ void GUI_Application::end_of_pass() {
     }
     if (window_) {
         window_->release();
+        // Answers of the worker that still wait in the event queue for the window's widgets are
+        // destroyed with them, unread: the queue ordered their posting before this (which the
+        // thread checker cannot see for itself).
+        handover::received();
         delete window_.data();
     }
     if (dfm_) {
