@@ -234,12 +234,12 @@ void background_worker::write_channel_list(const write_list& writes) {
 // write has noted it by then (a page, the words of the entry that wrote it).
 void background_worker::refuse(const write_list& writes, const std::string& reason) {
     for (const auto& [name, raw] : writes) {
-        const std::string message = "Write of " + name + " refused: " + reason;
+        const std::string message = "Write of " + name + " refused while " + reason;
         console::print(message);
         QMetaObject::invokeMethod(
             this,
             [this, name = QString::fromStdString(name), message = QString::fromStdString(message),
-             said = QString::fromStdString("not written, " + reason)] {
+             said = QString::fromStdString("not written while " + reason)] {
                 emit write_failed(name, message, said);
             },
             Qt::QueuedConnection);

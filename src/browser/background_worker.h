@@ -78,8 +78,9 @@ class background_worker : public QThread {
     void restart();
     bool running() const;
     // While refused, a write that is posted is not queued: each of its pairs is announced with
-    // write_failed, after the caller has gone on (as a failure from the worker's thread is),
-    // naming `reason`, and nothing of it reaches the board. For a stop that may last days (a
+    // write_failed, after the caller has gone on (as a failure from the worker's thread is), as
+    // "not written while " and `reason` (what holds the board, and what to do), and nothing of it
+    // reaches the board. For a stop that may last days (a
     // data-logger run), in which a queued write would land long after the user made it.
     void refuse_writes(const std::string& reason);
     void accept_writes();

@@ -317,9 +317,7 @@ void Ui_Logger::start_log() {
         worker_->stop();
         // A run may last days: a write made meanwhile would reach the chip long after the user
         // made it, so it is refused at once, and the page that made it says so.
-        worker_->refuse_writes(
-            "the data logger's run has the board to itself; write again once "
-            "the run has ended");
+        worker_->refuse_writes("the data logger runs; write it again after the run");
     }
     if (dfm_) {
         dfm_->stop();

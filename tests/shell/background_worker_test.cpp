@@ -330,9 +330,9 @@ TEST(BackgroundWorker, ARefusedWriteIsAnnouncedAtOnceAndNeverMade) {
     ASSERT_TRUE(failed.wait_for(2));
     EXPECT_EQ(std::get<0>(failed.at(1)), "vin_lo_alert_limit");
     EXPECT_EQ(std::get<1>(failed.at(1)),
-              "Write of vin_lo_alert_limit refused: the run has the board");
-    EXPECT_EQ(std::get<2>(failed.at(1)), "not written, the run has the board");
-    EXPECT_TRUE(console.contains("Write of en_vin_lo_alert refused: the run has the board\n"));
+              "Write of vin_lo_alert_limit refused while the run has the board");
+    EXPECT_EQ(std::get<2>(failed.at(1)), "not written while the run has the board");
+    EXPECT_TRUE(console.contains("Write of en_vin_lo_alert refused while the run has the board\n"));
 
     worker.accept_writes();
     worker.write_channel_list({{"vin_lo_alert_limit", 4}});

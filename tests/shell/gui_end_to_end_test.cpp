@@ -50,11 +50,13 @@ class GuiEndToEnd : public testing::TestWithParam<int> {
     }
 
     // Starts the board with `board_options`, then the application on it with `env` added to the
-    // test's environment, and reads up to the board's firmware version.
+    // test's environment, headless on the Qt platform `platform`, and reads up to the board's
+    // firmware version.
     void start(const QStringList& board_options,
-               QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+               QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+               const QString& platform = "offscreen") {
         ASSERT_NO_FATAL_FAILURE(start_board(board_options));
-        start_on_board(gui, env);
+        start_on_board(gui, env, platform);
         ASSERT_TRUE(wait_for_output(gui, seen, "EVB7315 Firmware Version: 1.4.2", deadline_ms))
             << seen.data();
     }
@@ -69,6 +71,16 @@ class GuiEndToEnd : public testing::TestWithParam<int> {
         ASSERT_FALSE(pty.isEmpty());
         const qsizetype link = board_options.indexOf("--link");
         port = link >= 0 ? board_options.value(link + 1) : pty;
+    }
+
+    // The headless Qt platform with one screen of 1024 x 768, a small laptop's, on which what the
+    // status line tells must still be whole.
+    QString laptop_screen() {
+        QFile screens(home.filePath("screens.json"));
+        EXPECT_TRUE(screens.open(QIODevice::WriteOnly));
+        screens.write(
+            R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024, "height": 768}]})");
+        return "offscreen:configfile=" + screens.fileName();
     }
 
     // Starts `program`, an application, on the board with `env` added to the test's environment,
@@ -205,12 +217,7 @@ TEST_P(GuiEndToEnd, APortHeldByAnotherProgramIsToldAsBusyAndConnectsOnceFree) {
     QByteArray first_seen;
     ASSERT_TRUE(wait_for_output(first, first_seen, "EVB7315 Firmware Version: 1.4.2", deadline_ms))
         << first_seen.data();
-    QFile screens(home.filePath("screens.json"));
-    ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
-    screens.write(
-        R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024, "height": 768}]})");
-    screens.close();
-    start_on_board(gui, with_soak_driver(), "offscreen:configfile=" + screens.fileName());
+    start_on_board(gui, with_soak_driver(), laptop_screen());
 
     const QByteArray console_line = "EVB7315 port " + pty.toUtf8() +
                                     " is in use by another program; connecting once it is free.";
@@ -290,10 +297,11 @@ TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
 
 // A limit typed while the data logger runs: the run has the board to itself, and a write left to
 // wait for its end would reach the chip long after the user made it (a run may last days). It is
-// refused at once, the status line says so in the entry's words, the entry shows the chip's value
-// again, and the write never reaches the board, also once the run has ended.
+// refused at once, the status line says so in the entry's words, whole on a 1024 x 768 screen,
+// the entry shows the chip's value again, and the write never reaches the board, also once the
+// run has ended.
 TEST_P(GuiEndToEnd, ALimitTypedWhileTheLoggerRunsIsRefusedAtOnceAndNeverWritten) {
-    start({}, with_soak_driver());
+    start({}, with_soak_driver(), laptop_screen());
     // What the limit's entry shows; empty while it shows nothing or is not in view.
     const auto shown_limit = [this](const QDeadlineTimer& deadline) {
         const QByteArray answer = ask_soak_driver("read vin_lo_alert_limit", deadline);
@@ -321,13 +329,14 @@ TEST_P(GuiEndToEnd, ALimitTypedWhileTheLoggerRunsIsRefusedAtOnceAndNeverWritten)
               "soak driver: typed \"" + typed + "\" into vin_lo_alert_limit");
     EXPECT_TRUE(
         wait_for_output(gui, seen,
-                        "Write of vin_lo_alert_limit refused: the data logger's run has the "
-                        "board to itself; write again once the run has ended",
+                        "Write of vin_lo_alert_limit refused while the data logger runs; write "
+                        "it again after the run",
                         deadline_ms))
         << seen.data();
     EXPECT_EQ(shown_limit(QDeadlineTimer(deadline_ms)), chip_value);
     EXPECT_TRUE(ask_soak_driver("read statusBar_write_warning", QDeadlineTimer(deadline_ms))
-                    .contains("shows \"VIN LO ALERT limit: not written, the data logger's run"));
+                    .contains("shows \"VIN LO ALERT limit: not written while the data logger runs; "
+                              "write it again after the run\""));
 
     ASSERT_TRUE(wait_for_output(gui, seen, "Saved to ", deadline_ms)) << seen.data();
     ASSERT_TRUE(ask_soak_driver_until("read notification", "Saved to").contains("Saved to"));
