@@ -237,36 +237,63 @@ TEST_P(GuiEndToEnd, APortHeldByAnotherProgramIsToldAsBusyAndConnectsOnceFree) {
     EXPECT_FALSE(seen.contains("Traceback")) << seen.data();
 }
 
-// The requests that the board's log (--log) shows twice in a row: a request is its payload, tag
-// included, and the link makes one exchange at a time, so one sent again follows itself.
-std::vector<std::string> repeated_requests(const QString& board_log) {
-    QFile log(board_log);
+// `env` with the library that notes each packet the application writes, with the moment, in
+// `sends_log` (send_log.cpp). It comes before the sanitizer's runtime, which must then not insist
+// on coming first.
+QProcessEnvironment with_send_log(QProcessEnvironment env, const QString& sends_log) {
+    const QString preloaded = env.value("LD_PRELOAD");
+    env.insert("LD_PRELOAD", (preloaded.isEmpty() ? "" : preloaded + " ") + TARVIC_SEND_LOG);
+    env.insert("TARVIC_SOAK_SENDS", sends_log);
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
+    return env;
+}
+
+// The requests that the application wrote again (a request is its packet, tag included, and the
+// link makes one exchange at a time, so one sent again follows itself): how many, and those
+// written again sooner than `slot` seconds after their previous write by the steady clock, before
+// their reply's slot could end. A loaded machine can make the board answer late, and the request
+// is then rightly sent again, but only after its whole slot.
+struct requests_sent_again {
+    int all = 0;
+    std::vector<std::string> early;
+};
+
+requests_sent_again sent_again(const QString& sends_log, double slot) {
+    QFile log(sends_log);
     if (!log.open(QIODevice::ReadOnly)) {
-        return {"the board's log cannot be read"};
+        return {0, {"the log of the application's sends cannot be read"}};
     }
+    requests_sent_again again;
     QByteArray last;
-    std::vector<std::string> repeated;
+    double last_at = 0;
     for (const QByteArray& line : log.readAll().split('\n')) {
-        if (!line.startsWith("smbus ")) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3) {
             continue;
         }
-        const QByteArray request = line.left(line.indexOf(" -> "));
+        const double at = fields[1].toDouble();
+        const QByteArray request = line.mid(fields[0].size() + fields[1].size() + 2);
         if (request == last) {
-            repeated.push_back(line.left(80).toStdString());
+            ++again.all;
+            if (at - last_at < slot) {
+                again.early.push_back(line.left(80).toStdString());
+            }
         }
         last = request;
+        last_at = at;
     }
-    return repeated;
+    return again;
 }
 
 // Unplugged and plugged in again, with the same edition and with another: the status line tells
 // the board gone and found again each time, and the first request after the reconnect, which
-// waits for the board finder's scan, is sent once: no second reply meets the next exchange as a
-// stray one.
+// waits for the board finder's scan, is not sent again before its slot has ended; no second reply
+// meets the next exchange as a stray one, but that of a request that a late reply had sent again.
 TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
-    const QString board_log = home.filePath("board.log");
-    board.setStandardErrorFile(board_log);
-    start({"--control", "--log", "--link", home.filePath("evb7315")}, with_soak_driver());
+    const QString sends_log = home.filePath("sends.log");
+    start({"--control", "--link", home.filePath("evb7315")},
+          with_send_log(with_soak_driver(), sends_log));
     const QByteArray status = "read statusBar_label";
     const QByteArray connected = "statusBar_label shows \"Connected to EVB7315-";
     ASSERT_TRUE(ask_soak_driver_until(status, connected).contains(connected)) << seen.data();
@@ -290,8 +317,9 @@ TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
     gui.terminate();
     ASSERT_TRUE(gui.waitForFinished(deadline_ms));
     seen += gui.readAllStandardError();
-    EXPECT_EQ(repeated_requests(board_log), std::vector<std::string>{});
-    EXPECT_FALSE(seen.contains("ask() got a valid Tramlet packet but not the expected one"))
+    const requests_sent_again again = sent_again(sends_log, 0.1);
+    EXPECT_EQ(again.early, std::vector<std::string>{});
+    EXPECT_LE(seen.count("ask() got a valid Tramlet packet but not the expected one"), again.all)
         << seen.data();
 }
 

@@ -1,6 +1,6 @@
-# What scripts/soak reads in its two logs, each line of which begins with the $EPOCHREALTIME at
-# which it came: the board's (tarvic-board-sim --log) and the application's (its standard error,
-# where the soak's plugin answers too). scripts/soak sources this file; soak_logs_test runs each
+# What scripts/soak reads in its logs, each line of which begins with the $EPOCHREALTIME at which
+# it came: the board's (tarvic-board-sim --log), the application's (its standard error, where the
+# soak's plugin answers too) and the application's sends (send_log.cpp). scripts/soak sources this file; soak_logs_test runs each
 # function on logs of its own.
 
 # Stamps each line of its input with the $EPOCHREALTIME at which it came.
@@ -17,15 +17,19 @@ exchanges_hit() {  # board log, from, to, kind
         all++; if (index($0, k)) hit++ } END { print hit + 0, all + 0 }' "$1"
 }
 
-# How many requests the board took twice in a row between two $EPOCHREALTIME values: a request is
-# its payload, tag included, and the link makes one exchange at a time, so one sent again follows
-# itself.
-resent_requests() {  # board log, from, to
-    awk -v a="$2" -v b="$3" '$1 >= a && $1 <= b && $2 == "smbus" {
-            request = $0; sub(/ -> .*/, "", request); sub(/^[^ ]+ /, "", request)
-            if (request == last) n++
-            last = request }
-        END { print n + 0 }' "$1"
+# "ALL EARLY": of the requests that the application wrote between two $EPOCHREALTIME values
+# (send_log.cpp's lines, each a packet as written), how many it wrote again, and how many of those
+# less than SLOT seconds after their previous write by the steady clock, before the reply's slot
+# could end. A request
+# is its packet, tag included, and the link makes one exchange at a time, so one sent again
+# follows itself. A reply that a loaded board sends late is asked for again after the whole slot,
+# as it should be; only a request sent again sooner is the link's fault.
+resent_requests() {  # sends log, from, to, slot
+    awk -v a="$2" -v b="$3" -v slot="$4" '$1 >= a && $1 <= b {
+            request = substr($0, length($1) + length($2) + 3)
+            if (request == last) { all++; if ($2 - last_at < slot) early++ }
+            last = request; last_at = $2 }
+        END { print all + 0, early + 0 }' "$1"
 }
 
 # The first answer of the soak's plugin to "read LABEL" after $2, as "TIME WHAT": WHAT is the

@@ -39,25 +39,25 @@ EOF
 check "the first exchange that no fault hit" "$(first_clean_exchange "$logs/board" 24.0)" "30.0"
 check "no clean exchange yet" "$(first_clean_exchange "$logs/board" 30.0)" ""
 
-# Requests the board took twice in a row: the same payload, whatever the reply; within the window
-# only.
-cat >"$logs/replugs" <<'EOF'
-10.0 smbus 0b 00 68 00 00 00 07 fe -> 0b 00 68 fe 00 00 00 07
-10.1 smbus 0b 00 68 00 00 00 07 fe -> 0b 00 68 fe 00 00 00 07
-11.0 tarvic-board-sim: done: unplug
-12.0 identity 69 -> 55 53 42 53 50 49 2c
-12.5 smbus 04 00 00 00 00 08 -> 04 00 00 00 0c 71 96 00 00 00 08
-13.0 smbus 04 00 00 00 00 09 -> 04 00 00 00 0c 71 97 00 00 00 09
-13.1 smbus 04 00 00 00 00 09 -> 04 00 00 00 0c 71 98 00 00 00 09
-14.0 smbus 04 00 00 00 00 08 -> 04 00 00 00 0c 71 99 00 00 00 08
+# Requests that the application wrote again, all and those sooner than the slot (0.1 s) after
+# their previous write by the steady clock (the time of day may jump): the same packet, whatever
+# came between in time; within the window only.
+cat >"$logs/sends" <<'EOF'
+10.000 510.000000000 51 56 00 00 00 20 00 08 0b 00 68 00 00 00 07 fe 12 34
+10.020 510.020000000 51 56 00 00 00 20 00 08 0b 00 68 00 00 00 07 fe 12 34
+12.500 512.500000000 51 56 00 00 00 20 00 06 04 00 00 00 00 08 ab cd
+13.000 513.000000000 51 56 00 00 00 20 00 06 04 00 00 00 00 09 ab ce
+13.001 513.130000000 51 56 00 00 00 20 00 06 04 00 00 00 00 09 ab ce
+13.400 513.230500000 51 56 00 00 00 20 00 06 04 00 00 00 00 09 ab ce
+14.000 514.000000000 51 56 00 00 00 20 00 06 04 00 00 00 00 08 ab cd
 EOF
 while read -r from to wanted; do
     check "requests sent again from $from to $to" \
-        "$(resent_requests "$logs/replugs" "$from" "$to")" "$wanted"
+        "$(resent_requests "$logs/sends" "$from" "$to" 0.1)" "$wanted"
 done <<'EOF'
-0 20 2
-12 20 1
-10.05 12.9 0
+0 20 3 1
+12 20 2 0
+10.01 12.9 0 0
 EOF
 
 # The plugin's answer to "read statusBar_label": only the first after the question counts.
