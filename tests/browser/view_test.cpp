@@ -231,10 +231,16 @@ TEST_F(browser_on_board, items_repaint_at_a_screens_pace_and_keep_every_value) {
     const auto shown = [&](int raw) {
         return QString::fromStdString("vbat: " + vbat.format_data_into_string(value(raw)));
     };
+    QElapsedTimer feeding;
+    feeding.start();
     for (int raw = 1; raw <= 10; ++raw) {
         tabs.receive_channel_data({{"vbat", raw}});
     }
-    EXPECT_EQ(vbat.text(), shown(1));  // the others wait for the next repaint
+    // The others wait for the next repaint, unless the values took longer than a repaint's
+    // interval to come (a thread that lost the CPU): then a later one may show already.
+    if (feeding.elapsed() < display_item_group::repaint_interval.count()) {
+        EXPECT_EQ(vbat.text(), shown(1));
+    }
     ASSERT_EQ(vbat.history().size(), 10u);
     for (int raw = 1; raw <= 10; ++raw) {
         EXPECT_EQ(vbat.history()[raw - 1].raw, value(raw));
