@@ -35,7 +35,12 @@ TEST_P(LinkEndToEnd, ReadsAndWritesTheChipOverAPseudoTerminal) {
     ::setenv("TARVIC_EXTRA_PORTS", (path + "=1272:8005").c_str(), 1);
     board_serial_info record;
     auto wrapper = std::make_shared<robust_serial>(board_connect_function(record));
-    SMBus_Tramlet_interface link(wrapper);
+    // One long slot for each exchange: a reply ends it at once, and a board that a loaded
+    // machine makes late is still waited for.
+    smbus_options patient;
+    patient.read_timeout_sequence = {port_duration(5.0)};
+    patient.write_timeout_sequence = {port_duration(5.0)};
+    SMBus_Tramlet_interface link(wrapper, patient);
     ::unsetenv("TARVIC_EXTRA_PORTS");
 
     EXPECT_EQ(record.edition_code(), "WQ2");

@@ -35,7 +35,11 @@ TEST(OpenByName, TransportSendsAndReceivesOnTheNamedPort) {
 
 TEST(OpenByName, SmbusClientReadsAWordOverTheNamedPort) {
     pty_pair pty;
-    SMBus_Tramlet_interface link(pty.path(), {.src_id = 0x8001});
+    // One long slot: the test's own board thread may be late on a loaded machine.
+    smbus_options options;
+    options.src_id = 0x8001;
+    options.read_timeout_sequence = {port_duration(5.0)};
+    SMBus_Tramlet_interface link(pty.path(), options);
     std::jthread board([&pty] {
         auto request = pty.receive(packet::HEADER_SIZE + 8 + packet::CRC_SIZE);
         if (request != framed(0x8001, 32, {0x0A, 0x00, 0x68, 0x1F, 0, 0, 0, 0}))

@@ -5,11 +5,13 @@
 #include "descriptors.h"
 #include "link/serial_port.h"
 #include "pty_pair.h"
+#include "wait_until.h"
 
 using namespace std::chrono_literals;
 using tarvic::port_duration;
 using tarvic::testing::descriptors_passed_on;
 using tarvic::testing::pty_pair;
+using tarvic::testing::wait_until;
 
 namespace {
 
@@ -28,6 +30,8 @@ TEST(SerialPort, ReadReturnsWhatArrivedWhenTheTimeoutRunsOut) {
     pty_pair pty;
     auto port = tarvic::open_native_port(pty.path(), {port_duration(0.05), port_duration(0.2)});
     pty.send({1, 2, 3});
+    // The terminal hands the bytes on in a kernel thread of its own, which may be late.
+    ASSERT_TRUE(wait_until([&] { return port->bytes_waiting() == 3; }));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port->read(10), (bytes{1, 2, 3}));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);

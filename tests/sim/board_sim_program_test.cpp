@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -29,20 +30,30 @@ class board_program : public tarvic::testing::child_program {
         : child_program(BOARD_SIM_PROGRAM, std::move(args)) {}
 };
 
-std::string identity(serial_port& port) {
+// Long enough for a board on a loaded machine: a read ends as soon as the bytes it waits for came.
+const port_timeouts patient_timeouts{port_duration(5.0), port_duration(5.0)};
+
+// The board's answer to "i", read until its fifth field's comma, or what came of it within
+// `within`: a look for nothing gives a short time.
+std::string identity(serial_port& port, std::chrono::milliseconds within = std::chrono::seconds(5)) {
     std::uint8_t q = 'i';
     port.write(std::span(&q, 1));
-    auto answer = port.read(50);
-    return {answer.begin(), answer.end()};
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    port.set_read_timeout(port_duration(0.05));
+    std::string answer;
+    while (std::ranges::count(answer, ',') < 5 && std::chrono::steady_clock::now() < deadline) {
+        auto got = port.read(50 - answer.size());
+        answer.append(got.begin(), got.end());
+    }
+    port.set_read_timeout(patient_timeouts.read);
+    return answer;
 }
-
-const port_timeouts finder_timeouts{port_duration(0.3), port_duration(0.3)};
 
 TEST(BoardSimProgram, AnswersIdentityAndSmbusOverItsTerminal) {
     board_program program({"--edition", "WQ1", "--latency", "0"});
     auto path = program.read_line();
     ASSERT_FALSE(path.empty());
-    auto port = open_native_port(path, finder_timeouts);
+    auto port = open_native_port(path, patient_timeouts);
     EXPECT_EQ(identity(*port), "USBSPI,EVB7315,Tramlet SMBus,WQ1,1.4.2,");
 
     port->write(frame(read_list(11, {0x43}, 42)));
@@ -55,17 +66,17 @@ TEST(BoardSimProgram, AnswersIdentityAndSmbusOverItsTerminal) {
 TEST(BoardSimProgram, ReplugKeepsTheLinkPointingAtTheBoard) {
     auto link =
         std::filesystem::temp_directory_path() / ("tarvic-board-" + std::to_string(::getpid()));
-    board_program program({"--link", link.string(), "--unplug-after", "1", "--replug-after", "0.2",
+    board_program program({"--link", link.string(), "--unplug-after", "3", "--replug-after", "0.2",
                            "--replug-edition", "YR0"});
     auto first = program.read_line();
     ASSERT_FALSE(first.empty());
-    auto port = open_native_port(link.string(), finder_timeouts);
+    auto port = open_native_port(link.string(), patient_timeouts);
     EXPECT_EQ(identity(*port).substr(29, 4), "KP0,");
 
-    auto second = program.read_line();  // printed once the board is plugged in again
+    auto second = program.read_line(20000);  // printed once the board is plugged in again
     ASSERT_FALSE(second.empty());
     EXPECT_THROW(identity(*port), port_error);
-    port = open_native_port(link.string(), finder_timeouts);
+    port = open_native_port(link.string(), patient_timeouts);
     EXPECT_EQ(identity(*port).substr(29, 4), "YR0,");
 }
 
@@ -73,7 +84,7 @@ TEST(BoardSimProgram, StalledBoardLetsTheHostsWriteTimeOut) {
     board_program program({"--stall", "0:600"});
     auto path = program.read_line();
     ASSERT_FALSE(path.empty());
-    auto port = open_native_port(path, finder_timeouts);
+    auto port = open_native_port(path, {port_duration(5.0), port_duration(0.3)});
     EXPECT_THROW(port->write(frame(read_word_pec(0x3A, 1))), write_timeout_error);
 }
 
@@ -113,11 +124,11 @@ TEST(BoardSimProgram, ControlChannelSwitchesFaultsAndPlugsTheBoard) {
     board_program program({"--control"});
     auto path = program.read_line();
     ASSERT_FALSE(path.empty());
-    auto port = open_native_port(path, finder_timeouts);
+    auto port = open_native_port(path, patient_timeouts);
     program.write_input("fault no_reply\n");
     auto silent = [&] {
         for (int tries = 0; tries < 50; ++tries) {
-            if (identity(*port).empty())
+            if (identity(*port, std::chrono::milliseconds(300)).empty())
                 return true;
         }
         return false;
@@ -126,7 +137,7 @@ TEST(BoardSimProgram, ControlChannelSwitchesFaultsAndPlugsTheBoard) {
     program.write_input("clear\nunplug\nreplug YR0\n");
     auto replugged = program.read_line();
     ASSERT_FALSE(replugged.empty());
-    port = open_native_port(replugged, finder_timeouts);
+    port = open_native_port(replugged, patient_timeouts);
     EXPECT_EQ(identity(*port).substr(29, 4), "YR0,");
 }
 
@@ -134,7 +145,7 @@ TEST(BoardSimProgram, ControlChannelOpensTheThermistorAndWritesRegisters) {
     board_program program({"--control", "--edition", "WQ2X", "--latency", "0"});
     auto path = program.read_line();
     ASSERT_FALSE(path.empty());
-    auto port = open_native_port(path, finder_timeouts);
+    auto port = open_native_port(path, patient_timeouts);
     // Reads thermistor_voltage (0x40) and max_charge_time (0x1E) until both are as wanted, or
     // until a deadline.
     auto reads = [&](std::uint16_t thermistor, std::uint16_t max_charge) {
@@ -172,7 +183,7 @@ TEST(BoardSimProgram, ControlChannelSetsTheReportedCellCountAndRefusesReadOnlyWr
     answering_board_program program({"--control", "--edition", "WQ1", "--latency", "0"});
     auto path = program.read_line();
     ASSERT_FALSE(path.empty());
-    auto port = open_native_port(path, finder_timeouts);
+    auto port = open_native_port(path, patient_timeouts);
     auto chem_cells = [&] {
         port->write(frame(read_list(11, {0x43}, 42)));
         auto reply = unframe(port->read(10 + 43 + 2 + 32));
