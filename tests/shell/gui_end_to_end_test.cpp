@@ -250,12 +250,14 @@ QProcessEnvironment with_send_log(QProcessEnvironment env, const QString& sends_
 }
 
 // The requests that the application wrote again (a request is its packet, tag included, and the
-// link makes one exchange at a time, so one sent again follows itself): how many, and those
-// written again sooner than `slot` seconds after their previous write by the steady clock, before
-// their reply's slot could end. A loaded machine can make the board answer late, and the request
-// is then rightly sent again, but only after its whole slot.
+// link makes one exchange at a time, so one sent again follows itself): the writes of such
+// requests, and the writes that came sooner than `slot` seconds after the previous one by the
+// steady clock, before their reply's slot could end. A loaded machine can make the board answer
+// late, and the request is then rightly sent again, but only after its whole slot; the board
+// answers each write, and an answer that comes after its exchange took another, or gave up, meets
+// a later exchange as a stray reply.
 struct requests_sent_again {
-    int all = 0;
+    int writes = 0;
     std::vector<std::string> early;
 };
 
@@ -267,6 +269,7 @@ requests_sent_again sent_again(const QString& sends_log, double slot) {
     requests_sent_again again;
     QByteArray last;
     double last_at = 0;
+    int run = 1;  // the writes of the last request so far
     for (const QByteArray& line : log.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 3) {
@@ -274,8 +277,11 @@ requests_sent_again sent_again(const QString& sends_log, double slot) {
         }
         const double at = fields[1].toDouble();
         const QByteArray request = line.mid(fields[0].size() + fields[1].size() + 2);
-        if (request == last) {
-            ++again.all;
+        if (request != last) {
+            run = 1;
+        } else {
+            again.writes += run == 1 ? 2 : 1;
+            ++run;
             if (at - last_at < slot) {
                 again.early.push_back(line.left(80).toStdString());
             }
@@ -319,7 +325,8 @@ TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
     seen += gui.readAllStandardError();
     const requests_sent_again again = sent_again(sends_log, 0.1);
     EXPECT_EQ(again.early, std::vector<std::string>{});
-    EXPECT_LE(seen.count("ask() got a valid Tramlet packet but not the expected one"), again.all)
+    EXPECT_LE(seen.count("ask() got a valid Tramlet packet but not the expected one"),
+              again.writes)
         << seen.data();
 }
 
