@@ -353,8 +353,9 @@ TEST_P(GuiEndToEnd, ALimitTypedWhileTheLoggerRunsIsRefusedAtOnceAndNeverWritten)
     ASSERT_EQ(ask_soak_driver_until("trigger Show Logger", "chooses"),
               "soak driver: chooses Show Logger");
     ASSERT_EQ(ask_soak_driver_until("click vbat", "clicks"), "soak driver: clicks vbat");
-    ASSERT_EQ(ask_soak_driver_until("type duration 3", "typed"),
-              "soak driver: typed \"3\" into duration");
+    // A run longer than any test: a loaded machine cannot end it before the limit is typed.
+    ASSERT_EQ(ask_soak_driver_until("type duration 600", "typed"),
+              "soak driver: typed \"600\" into duration");
     ASSERT_EQ(ask_soak_driver_until("click start_button", "clicks"),
               "soak driver: clicks start_button");
     ASSERT_TRUE(ask_soak_driver_until("read notification", "Ripping data").contains("Ripping data"))
@@ -373,6 +374,8 @@ TEST_P(GuiEndToEnd, ALimitTypedWhileTheLoggerRunsIsRefusedAtOnceAndNeverWritten)
                     .contains("shows \"VIN LO ALERT limit: not written while the data logger runs; "
                               "write it again after the run\""));
 
+    ASSERT_EQ(ask_soak_driver_until("click start_button", "clicks"),
+              "soak driver: clicks start_button");  // the run stops
     ASSERT_TRUE(wait_for_output(gui, seen, "Saved to ", deadline_ms)) << seen.data();
     ASSERT_TRUE(ask_soak_driver_until("read notification", "Saved to").contains("Saved to"));
     EXPECT_EQ(shown_limit(QDeadlineTimer(deadline_ms)), chip_value);
