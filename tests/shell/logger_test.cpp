@@ -874,10 +874,14 @@ TEST_F(Logger, SamplesAFullDiskRefusesGoBesideThenToTheDefaultLogFolder) {
         {"run.csv", "No space left on device"}, {"run.sqlite", "database or disk is full"}};
     for (const auto& [file, reason] : cases) {
         logger_reads = 0;
-        choose({"vin"}, 1, file, 0.1);
+        // A run that only its Stop ends: on a loaded machine one of a second could end, and
+        // save, before the disk is full.
+        choose({"vin"}, 600, file, 0.1);
         logger->output_path->setText(disk.file_path(file));
         logger->start_button->click();
         disk.fill();  // its folder still says it is writable
+        ASSERT_TRUE(QTest::qWaitFor([this] { return logger_reads >= 5; }, deadline_ms));
+        logger->start_button->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return ended(); }, deadline_ms));
         const QString unsaved = QString(file).replace("run", "run_unsaved");
         EXPECT_TRUE(notification().startsWith("Saved to " + home.filePath(unsaved) + " because "))
