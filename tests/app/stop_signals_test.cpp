@@ -72,8 +72,9 @@ TEST(StopSignals, ASecondSignalWhileTheStopIsPendingEndsTheProcessAtOnceByThatSi
         ASSERT_TRUE(program.read_until("ready\n"));
         ::kill(program.pid(), first);
         ASSERT_TRUE(program.wait_until_delivered(first));
-        // A person who sees nothing happen asks again.
-        std::this_thread::sleep_for(one_stop_request + std::chrono::milliseconds(100));
+        // A person who sees nothing happen asks again. The program notes the first in its
+        // handler, which a loaded machine may run a while after the delivery that the test saw.
+        std::this_thread::sleep_for(one_stop_request + std::chrono::milliseconds(500));
         ::kill(program.pid(), second);
         const child_end end = program.wait();
         EXPECT_EQ(end.how(), killed_by(second));
