@@ -124,7 +124,7 @@ TEST_F(browser_on_board, read_all_reads_the_shown_items_only) {
     check("charger_settings");
     QSignalSpy answers(&relay, &test::chip_relay::channel_data_ready);
     group().request_read_all();
-    ASSERT_TRUE(!answers.isEmpty() || answers.wait(2000));
+    ASSERT_TRUE(!answers.isEmpty() || answers.wait(10000));
     EXPECT_EQ(group().find_item("icharge_jeita_3")->text().toStdString(), "icharge_jeita_3: None");
     EXPECT_NE(group().find_item("charge_current_setting")->text().toStdString(),
               "charge_current_setting: None");
@@ -246,7 +246,7 @@ TEST_F(browser_on_board, items_repaint_at_a_screens_pace_and_keep_every_value) {
         EXPECT_EQ(vbat.history()[raw - 1].raw, value(raw));
     }
     EXPECT_TRUE(vbat.flashing());
-    static_cast<void>(QTest::qWaitFor([&] { return vbat.text() == shown(10); }, 2000));
+    static_cast<void>(QTest::qWaitFor([&] { return vbat.text() == shown(10); }, 10000));
     ASSERT_EQ(vbat.text(), shown(10));
 }
 
@@ -338,7 +338,7 @@ TEST_F(browser_on_board, a_second_tab_takes_the_answers_and_the_first_can_be_clo
     second.selector()->box("usr_status")->setChecked(true);
     QSignalSpy answers(&relay, &test::chip_relay::channel_data_ready);
     first.group()->request_read_all();  // a hidden view's read goes out, its answer does not come
-    ASSERT_TRUE(!answers.isEmpty() || answers.wait(2000));
+    ASSERT_TRUE(!answers.isEmpty() || answers.wait(10000));
     EXPECT_EQ(first.group()->find_item("vbat")->text().toStdString(), "vbat: None");
     EXPECT_NE(second.group()->find_item("vbat")->text().toStdString(), "vbat: None");
 

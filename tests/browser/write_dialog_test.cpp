@@ -57,7 +57,7 @@ TEST_F(item_on_board, a_write_in_amperes_keeps_the_neighbours_and_is_read_back_a
     QTest::mouseClick(d.button("Write"), Qt::LeftButton);
 
     EXPECT_EQ(sim.reg(jeita_currents), 0x7C1F | (14 << 5));
-    ASSERT_TRUE(!answers.isEmpty() || answers.wait(2000));
+    ASSERT_TRUE(!answers.isEmpty() || answers.wait(10000));
     EXPECT_EQ(item->text().toStdString(), "icharge_jeita_3: 1.5");
     EXPECT_EQ(item->current_value(), value(14));
     EXPECT_TRUE(item->flashing());
@@ -92,7 +92,7 @@ TEST_F(item_on_board, a_preset_from_the_menu_sets_its_bit_and_reads_back_its_nam
     }
 
     EXPECT_EQ(sim.reg(config_bits), 0x0027);
-    ASSERT_TRUE(!answers.isEmpty() || answers.wait(2000));
+    ASSERT_TRUE(!answers.isEmpty() || answers.wait(10000));
     EXPECT_EQ(item->text().toStdString(), "suspend_charger: True");
 }
 

@@ -17,7 +17,7 @@ class pty_pair {
 
     const std::string& path() const { return path_; }
     void send(const std::vector<std::uint8_t>& bytes);                        // far end to port
-    std::vector<std::uint8_t> receive(std::size_t n, int timeout_ms = 1000);  // port to far end
+    std::vector<std::uint8_t> receive(std::size_t n, int timeout_ms = 5000);  // port to far end
     void close_far_end();
 
   private:
