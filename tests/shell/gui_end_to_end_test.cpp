@@ -296,7 +296,7 @@ requests_sent_again sent_again(const QString& sends_log, double slot) {
 // the board gone and found again each time, and the first request after the reconnect, which
 // waits for the board finder's scan, is not sent again before its slot has ended; no second reply
 // meets the next exchange as a stray one, but that of a request that a late reply had sent again.
-TEST_P(GuiEndToEnd, EveryReplugAsksEachRequestOnceAndMeetsNoStrayReply) {
+TEST_P(GuiEndToEnd, AReplugSendsNoRequestAgainBeforeItsSlotHasEnded) {
     const QString sends_log = home.filePath("sends.log");
     start({"--control", "--link", home.filePath("evb7315")},
           with_send_log(with_soak_driver(), sends_log));

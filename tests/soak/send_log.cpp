@@ -1,8 +1,8 @@
-// Preloaded into the application by scripts/soak: notes each Tramlet packet that the application
-// writes to the board, with the moment the write returned, in the file that TARVIC_SOAK_SENDS
-// names: a line "TIME STEADY HEX-BYTES", TIME the time of day as $EPOCHREALTIME gives it and STEADY
-// the seconds of the steady clock that the link measures its slots with, which no setting of the
-// time of day moves.
+// Preloaded into the application by scripts/soak and the replug end-to-end test: notes each
+// Tramlet packet that the application writes to the board, with the moment the write returned, in
+// the file that TARVIC_SOAK_SENDS names: a line "TIME STEADY HEX-BYTES", TIME the time of day as
+// $EPOCHREALTIME gives it and STEADY the seconds of the steady clock that the link measures its
+// slots with, which no setting of the time of day moves.
 //
 // The soak tells from these lines whether a request was sent again before its slot could end.
 // The application's own clock, read in its own thread, is what counts: a loaded machine can
@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
