@@ -1,5 +1,7 @@
 #include "board_exchange.h"
 
+#include <gtest/gtest.h>
+
 namespace tarvic::sim::testing {
 namespace {
 
@@ -112,6 +114,25 @@ bytes drain(simulated_board& board) {
 std::optional<bytes> ask_board(simulated_board& board, const bytes& request) {
     board.receive(frame(request));
     return unframe(drain(board));
+}
+
+void expect_reply_no_sooner_than(serial_port& port, std::chrono::milliseconds delay) {
+    using clock = std::chrono::steady_clock;
+    const std::size_t reply_size = 26;  // a Read Word with PEC, framed
+    const auto sent = clock::now();
+    port.write(frame(read_word_pec(0x3A, 1)));
+    auto reply = port.read(reply_size);
+    const auto waiting = port.bytes_waiting();
+    if (clock::now() - sent < delay) {
+        EXPECT_TRUE(reply.empty());
+        EXPECT_EQ(waiting, 0U);
+    }
+    port.set_read_timeout(port_duration(2.0));
+    auto rest = port.read(reply_size - reply.size());
+    reply.insert(reply.end(), rest.begin(), rest.end());
+    EXPECT_GE(clock::now() - sent, delay);
+    EXPECT_TRUE(unframe(reply));
+    EXPECT_EQ(port.bytes_waiting(), 0U);
 }
 
 }  // namespace tarvic::sim::testing

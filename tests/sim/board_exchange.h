@@ -1,11 +1,13 @@
 #pragma once
 // Test helpers: SMBus requests built from the wire tables, and one exchange with a board.
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <vector>
 
+#include "link/serial_port.h"
 #include "sim/simulated_board.h"
 
 namespace tarvic::sim::testing {
@@ -33,6 +35,12 @@ std::optional<bytes> unframe(const bytes& wire, std::uint16_t dest = client_id);
 std::optional<bytes> ask_board(simulated_board& board, const bytes& request);
 // Everything the board has ready to send.
 bytes drain(simulated_board& board);
+
+// Writes a read request through `port`, whose read time-out is short, and expects its whole reply
+// no sooner than `delay` after the write. A thread that loses the CPU may look late, never early:
+// only a look taken before the delay ran out may expect nothing yet, and the reply's arrival is
+// measured from a moment before the write.
+void expect_reply_no_sooner_than(serial_port& port, std::chrono::milliseconds delay);
 
 std::uint16_t u16_at(const bytes& b, std::size_t offset);
 std::uint32_t u32_at(const bytes& b, std::size_t offset);

@@ -106,25 +106,12 @@ TEST_F(Faults, GarbageComesBeforeAnIntactReply) {
     EXPECT_TRUE(unframe(bytes(start, wire.end())));
 }
 
-// A thread that loses the CPU may look late, never early: only a look taken before the delay ran
-// out may expect nothing, and the reply's arrival is measured from a moment before the write.
 TEST_F(Faults, LateReplyArrivesAfterTheDelay) {
-    using steady = std::chrono::steady_clock;
     const auto delay = std::chrono::milliseconds(150);
     simulated_board late({.clock = &clock, .late_reply_delay = delay});
     late.inject(fault_kind::late_reply);
     in_process_port port(late, "sim", {port_duration(0.02), {}});
-    const auto sent = steady::now();
-    port.write(frame(read_word_pec(0x3A, 1)));
-    auto reply = port.read(26);
-    if (steady::now() - sent < delay) {
-        EXPECT_TRUE(reply.empty());
-    }
-    port.set_read_timeout(port_duration(1.0));
-    auto rest = port.read(26 - reply.size());
-    reply.insert(reply.end(), rest.begin(), rest.end());
-    EXPECT_GE(steady::now() - sent, delay);
-    EXPECT_TRUE(unframe(reply));
+    expect_reply_no_sooner_than(port, delay);
 }
 
 TEST_F(Faults, CountedFaultsRunOutAndGlobalOnesHitIdentityQueries) {

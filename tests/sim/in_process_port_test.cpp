@@ -22,28 +22,10 @@ std::string identity(serial_port& port) {
     return {answer.begin(), answer.end()};
 }
 
-// The reply must not come sooner than the latency after the request was written. A thread that
-// loses the CPU may look late, never early, so only a look taken before the latency ran out may
-// expect nothing, and the reply's arrival is measured from a moment before the write.
 TEST(InProcessPort, RequestIsAnsweredAfterTheLatency) {
-    using clock = std::chrono::steady_clock;
-    const auto latency = 30ms;
-    simulated_board board({.reply_latency = latency});
+    simulated_board board({.reply_latency = 30ms});
     in_process_port port(board, "sim", {port_duration(0.005), {}});
-    const auto sent = clock::now();
-    port.write(frame(read_word_pec(0x3A, 1)));
-    auto reply = port.read(26);
-    const auto waiting = port.bytes_waiting();
-    if (clock::now() - sent < latency) {
-        EXPECT_TRUE(reply.empty());
-        EXPECT_EQ(waiting, 0U);
-    }
-    port.set_read_timeout(port_duration(2.0));
-    auto rest = port.read(26 - reply.size());
-    reply.insert(reply.end(), rest.begin(), rest.end());
-    EXPECT_GE(clock::now() - sent, latency);
-    EXPECT_TRUE(unframe(reply));
-    EXPECT_EQ(port.bytes_waiting(), 0U);
+    expect_reply_no_sooner_than(port, 30ms);
 }
 
 TEST(InProcessPort, ReadReturnsWhatCameWhenTheTimeOutRunsOut) {

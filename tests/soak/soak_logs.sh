@@ -1,7 +1,7 @@
 # What scripts/soak reads in its logs, each line of which begins with the $EPOCHREALTIME at which
 # it came: the board's (tarvic-board-sim --log), the application's (its standard error, where the
-# soak's plugin answers too) and the application's sends (send_log.cpp). scripts/soak sources this file; soak_logs_test runs each
-# function on logs of its own.
+# soak's plugin answers too) and the application's sends (send_log.cpp). scripts/soak sources this
+# file; soak_logs_test runs each function on logs of its own.
 
 # Stamps each line of its input with the $EPOCHREALTIME at which it came.
 stamp() { while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done; }
@@ -17,26 +17,26 @@ exchanges_hit() {  # board log, from, to, kind
         all++; if (index($0, k)) hit++ } END { print hit + 0, all + 0 }' "$1"
 }
 
-# "ALL EARLY REQUESTS": of the requests that the application wrote between two $EPOCHREALTIME
+# "AGAIN EARLY WRITES": of the requests that the application wrote between two $EPOCHREALTIME
 # values (send_log.cpp's lines, each a packet as written), how many times it wrote one again, how
 # many of those came less than SLOT seconds after the previous write by the steady clock, before
-# the reply's slot could end, and how many requests were written more than once. A request is its
-# packet, tag included, and the link makes one exchange at a time, so one sent again follows
-# itself. A reply that a loaded board sends late is asked for again after the whole slot, as it
-# should be; only a request sent again sooner is the link's fault.
+# the reply's slot could end, and how many writes the requests written more than once took in all.
+# A request is its packet, tag included, and the link makes one exchange at a time, so one sent
+# again follows itself. A reply that a loaded board sends late is asked for again after the whole
+# slot, as it should be; only a request sent again sooner is the link's fault.
 resent_requests() {  # sends log, from, to, slot
     awk -v a="$2" -v b="$3" -v slot="$4" '$1 >= a && $1 <= b {
             request = substr($0, length($1) + length($2) + 3)
             if (request == last) {
-                all++
+                again++
+                writes += run == 1 ? 2 : 1
+                run++
                 if ($2 - last_at < slot) early++
-                if (!again) requests++
-                again = 1
             } else {
-                again = 0
+                run = 1
             }
             last = request; last_at = $2 }
-        END { print all + 0, early + 0, requests + 0 }' "$1"
+        END { print again + 0, early + 0, writes + 0 }' "$1"
 }
 
 # The first answer of the soak's plugin to "read LABEL" after $2, as "TIME WHAT": WHAT is the

@@ -40,8 +40,9 @@ check "the first exchange that no fault hit" "$(first_clean_exchange "$logs/boar
 check "no clean exchange yet" "$(first_clean_exchange "$logs/board" 30.0)" ""
 
 # Requests that the application wrote again: how many times, how many of those sooner than the
-# slot (0.1 s) after their previous write by the steady clock (the time of day may jump), and how
-# many requests: the same packet, whatever came between in time; within the window only.
+# slot (0.1 s) after their previous write by the steady clock (the time of day may jump), and the
+# writes of such requests in all: the same packet, whatever came between in time; within the
+# window only.
 cat >"$logs/sends" <<'EOF'
 10.000 510.000000000 51 56 00 00 00 20 00 08 0b 00 68 00 00 00 07 fe 12 34
 10.020 510.020000000 51 56 00 00 00 20 00 08 0b 00 68 00 00 00 07 fe 12 34
@@ -55,8 +56,8 @@ while read -r from to wanted; do
     check "requests sent again from $from to $to" \
         "$(resent_requests "$logs/sends" "$from" "$to" 0.1)" "$wanted"
 done <<'EOF'
-0 20 3 1 2
-12 20 2 0 1
+0 20 3 1 5
+12 20 2 0 3
 10.01 12.9 0 0 0
 EOF
 
